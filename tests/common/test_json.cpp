@@ -1,0 +1,175 @@
+#include "common/Json.h"
+
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace quorvel;
+
+class TestJson : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dates_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expectedUtc"); // empty: the read fails
+        QTest::newRow("whole seconds") << R"("2025-01-31T12:34:56Z")" << "2025-01-31T12:34:56.000Z";
+        QTest::newRow("fraction") << R"("2025-01-31T12:34:56.789Z")" << "2025-01-31T12:34:56.789Z";
+        QTest::newRow("long fraction") << R"("2025-01-31T12:34:56.123456Z")" << "2025-01-31T12:34:56.123Z";
+        QTest::newRow("offset") << R"("2025-01-31T14:34:56+02:00")" << "2025-01-31T12:34:56.000Z";
+        QTest::newRow("negative offset") << R"("2025-01-31T07:34:56-0500")" << "2025-01-31T12:34:56.000Z";
+        QTest::newRow("unix seconds") << "1735689600" << "2025-01-01T00:00:00.000Z";
+        QTest::newRow("unix seconds fraction") << "1735689600.5" << "2025-01-01T00:00:00.500Z";
+        QTest::newRow("seconds since 2001") << "757382400" << "2025-01-01T00:00:00.000Z";
+        QTest::newRow("zero is 2001") << "0" << "2001-01-01T00:00:00.000Z";
+        QTest::newRow("no zone") << R"("2025-01-31T12:34:56")" << "";
+        QTest::newRow("date only") << R"("2025-01-31")" << "";
+        QTest::newRow("bad month") << R"("2025-13-31T12:34:56Z")" << "";
+        QTest::newRow("boolean") << "true" << "";
+        QTest::newRow("object") << "{}" << "";
+    }
+    void dates()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, expectedUtc);
+        const Json::Value value = Json::Value::parse(json.toStdString());
+        Expected<QDateTime> read = Json::attempt([&] { return Json::readDate(value); });
+        if (expectedUtc.isEmpty()) {
+            QVERIFY(!read);
+            return;
+        }
+        QVERIFY2(read, qPrintable(read ? QString() : read.error()));
+        QCOMPARE(read->toUTC().toString(Qt::ISODateWithMs), expectedUtc);
+    }
+
+    void writesWholeSecondsInUtc()
+    {
+        const QDateTime moment(QDate(2025, 1, 31), QTime(14, 34, 56, 789), QTimeZone(7200));
+        QCOMPARE(Json::formatDate(moment), QStringLiteral("2025-01-31T12:34:56Z"));
+    }
+
+    // nlohmann's get<double>() and get<int>() take booleans; ours must not.
+    void strictKinds_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("bool as number") << "true" << "double" << false;
+        QTest::newRow("bool as integer") << "false" << "integer" << false;
+        QTest::newRow("string as number") << R"("1")" << "double" << false;
+        QTest::newRow("number as string") << "1" << "string" << false;
+        QTest::newRow("fraction as integer") << "1920.5" << "integer" << false;
+        QTest::newRow("whole float as integer") << "1920.0" << "integer" << true;
+        QTest::newRow("beyond int64") << "9223372036854775808" << "integer" << false;
+        QTest::newRow("int64 max") << "9223372036854775807" << "integer" << true;
+        QTest::newRow("beyond float range") << "1e39" << "float" << false;
+        QTest::newRow("float") << "0.5" << "float" << true;
+        QTest::newRow("integer as double") << "3" << "double" << true;
+    }
+    void strictKinds()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, reader);
+        QFETCH(bool, ok);
+        const Json::Value value = Json::Value::parse(json.toStdString());
+        Expected<void> read = Json::attempt([&] {
+            if (reader == "double")
+                Json::readDouble(value);
+            else if (reader == "float")
+                Json::readFloat(value);
+            else if (reader == "integer")
+                Json::readInteger(value);
+            else
+                Json::readString(value);
+        });
+        QCOMPARE(read.hasValue(), ok);
+    }
+
+    void errorNamesTheKeyPath()
+    {
+        const Json::Value doc = Json::Value::parse(R"({"outer": [{"ok": 1}, {"inner": true}]})");
+        Expected<qint64> read = Json::attempt([&] {
+            return Json::field(doc, "outer", [](const Json::Value &array) {
+                return Json::list(array, [](const Json::Value &item) { return Json::field(item, "inner", Json::readInteger); });
+            }).front();
+        });
+        QVERIFY(!read);
+        QVERIFY2(read.error().contains("outer[0]"), qPrintable(read.error()));
+        QVERIFY2(read.error().contains("\"inner\""), qPrintable(read.error()));
+    }
+
+    void nullOptionalIsAbsent()
+    {
+        const Json::Value doc = Json::Value::parse(R"({"a": null})");
+        QVERIFY(!Json::optionalField(doc, "a", Json::readString));
+        QVERIFY(!Json::optionalField(doc, "b", Json::readString));
+        QVERIFY(!Json::attempt([&] { return Json::field(doc, "a", Json::readString); }));
+    }
+
+    void nonFiniteFailsTheWrite()
+    {
+        Json::Value object = Json::Value::object();
+        auto write = [&](double v) {
+            return Json::attempt([&] { Json::put(object, "x", [&] { return Json::number(v); }); });
+        };
+        QVERIFY(!write(std::numeric_limits<double>::quiet_NaN()));
+        QVERIFY(!write(std::numeric_limits<double>::infinity()));
+        QVERIFY(!Json::attempt([&] { return Json::number(std::numeric_limits<float>::quiet_NaN()); }));
+        QVERIFY(write(1.5));
+        QCOMPARE(object["x"].get<double>(), 1.5);
+    }
+
+    void serializesSortedAndPretty()
+    {
+        Json::Value doc = Json::Value::object();
+        doc["zeta"] = 1;
+        doc["alpha"] = Json::Value::array({1, 2});
+        const QByteArray text = Json::serialize(doc);
+        QVERIFY(text.indexOf("alpha") < text.indexOf("zeta"));
+        QVERIFY(text.contains("\n  \"alpha\""));
+        QVERIFY(text.endsWith('\n'));
+    }
+
+    // A disk that fills up mid-write: the file size limit makes write() fail even
+    // for root, who ignores folder permissions.
+    void failedWriteKeepsPreviousFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("doc.json");
+        Json::Value first = Json::Value::object();
+        first["n"] = 1;
+        QVERIFY(Json::writeFile(path, first));
+
+        Json::Value second = Json::Value::object();
+        second["n"] = 2;
+        second["padding"] = std::string(64 * 1024, 'x');
+        Expected<void> written;
+        {
+            FileSizeLimit limit(1024);
+            written = Json::writeFile(path, second);
+        }
+        QVERIFY(!written);
+        QVERIFY2(written.error().contains(path), qPrintable(written.error()));
+        Expected<Json::Value> reread = Json::readFile(path);
+        QVERIFY(reread);
+        QCOMPARE((*reread)["n"].get<int>(), 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.json"});
+    }
+
+    void parseReportsBadJson()
+    {
+        Expected<Json::Value> parsed = Json::parse("{\"a\": ");
+        QVERIFY(!parsed);
+        QVERIFY(parsed.error().startsWith("Invalid JSON"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJson)
+#include "test_json.moc"
