@@ -1,0 +1,152 @@
+#include "recognition/CardReadingRules.h"
+#include "recognition/StubCardClassifier.h"
+#include "recognition/StubCardDetector.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace quorvel;
+
+namespace {
+DetectedRect box(double x, float confidence, std::optional<QString> label = std::nullopt)
+{
+    return DetectedRect{Rect{x, 0.1, 0.1, 0.3}, confidence, std::move(label)};
+}
+
+QList<double> leftEdges(const std::vector<DetectedRect> &boxes)
+{
+    QList<double> edges;
+    for (const DetectedRect &b : boxes)
+        edges.append(b.rect.x);
+    return edges;
+}
+
+const QString kNoLabel = QStringLiteral("<none>");
+} // namespace
+
+class TestCardReadingRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cardBoxLabel_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("isCard");
+        QTest::newRow("no label") << kNoLabel << true;
+        QTest::newRow("Card") << "Card" << true;
+        QTest::newRow("c1") << "c1" << true;
+        QTest::newRow("board_card") << "board_card" << true;
+        QTest::newRow("BOARD") << "BOARD" << true;
+        QTest::newRow("pot") << "pot" << false;
+        QTest::newRow("name") << "name" << false;
+        QTest::newRow("stack") << "stack" << false;
+        QTest::newRow("bet") << "bet" << false;
+        QTest::newRow("player") << "player" << false;
+        QTest::newRow("empty label") << "" << false;
+    }
+    void cardBoxLabel()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, isCard);
+        const std::optional<QString> given = label == kNoLabel ? std::nullopt : std::optional<QString>(label);
+        QCOMPARE(CardReadingRules::isCardBoxLabel(given), isCard);
+        // The filter applies the same test to each detection.
+        const auto kept = CardReadingRules::selectCardBoxes({box(0.2, 0.9f, given)}, 5, 0.4f);
+        QCOMPARE(kept.size(), isCard ? 1u : 0u);
+    }
+
+    void selectsConfidentBoxesLeftToRight()
+    {
+        const std::vector<DetectedRect> detections = {
+            box(0.6, 0.9f, QStringLiteral("card")), box(0.1, 0.9f, QStringLiteral("pot")),
+            box(0.4, 0.4f),                         // exactly the minimum: kept
+            box(0.2, 0.39f),                        // below: dropped
+            box(0.3, std::nanf("")),                // no confidence: dropped
+            box(0.0, 0.95f, QStringLiteral("c2")),
+        };
+        QCOMPARE(leftEdges(CardReadingRules::selectCardBoxes(detections, 5, 0.4f)), (QList<double>{0.0, 0.4, 0.6}));
+    }
+
+    void keepsTheFirstMaxCount_data()
+    {
+        QTest::addColumn<int>("maxCount");
+        QTest::addColumn<QList<double>>("edges");
+        QTest::newRow("two of three") << 2 << QList<double>{0.1, 0.5};
+        QTest::newRow("more than there are") << 5 << QList<double>{0.1, 0.5, 0.7};
+        QTest::newRow("none") << 0 << QList<double>{};
+        QTest::newRow("negative") << -1 << QList<double>{};
+    }
+    void keepsTheFirstMaxCount()
+    {
+        QFETCH(int, maxCount);
+        QFETCH(QList<double>, edges);
+        const std::vector<DetectedRect> detections = {box(0.7, 0.9f), box(0.1, 0.9f), box(0.5, 0.9f)};
+        QCOMPARE(leftEdges(CardReadingRules::selectCardBoxes(detections, maxCount, 0.4f)), edges);
+    }
+
+    void equalLeftEdgesKeepTheDetectorOrder()
+    {
+        const std::vector<DetectedRect> detections = {box(0.5, 0.6f, QStringLiteral("c_first")),
+                                                      box(0.5, 0.9f, QStringLiteral("c_second")),
+                                                      box(0.2, 0.5f, QStringLiteral("c_left"))};
+        const auto kept = CardReadingRules::selectCardBoxes(detections, 2, 0.4f);
+        QCOMPARE(kept.size(), 2u);
+        QCOMPARE(kept[0].label, QStringLiteral("c_left"));
+        QCOMPARE(kept[1].label, QStringLiteral("c_first"));
+    }
+
+    void cardText_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<float>("confidence");
+        QTest::addColumn<float>("clsMinConf");
+        QTest::addColumn<float>("clsBackMinConf");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("no label") << kNoLabel << 0.99f << 0.7f << 0.5f << "";
+        QTest::newRow("back over its threshold") << "Back" << 0.6f << 0.7f << 0.5f << "back";
+        QTest::newRow("back at its threshold") << "back" << 0.5f << 0.7f << 0.5f << "back";
+        QTest::newRow("back under both") << "Back" << 0.45f << 0.7f << 0.5f << "";
+        QTest::newRow("card at threshold") << "Ah" << 0.7f << 0.7f << 0.5f << "Ah";
+        QTest::newRow("card just under") << "Ah" << 0.69f << 0.7f << 0.5f << "";
+        // The back threshold above the card threshold: "back" passes through the
+        // card row as written; any other spelling is not card notation.
+        QTest::newRow("back through card row") << "back" << 0.75f << 0.7f << 0.8f << "back";
+        QTest::newRow("BACK through card row") << "BACK" << 0.75f << 0.7f << 0.8f << "";
+        QTest::newRow("back under both, high back threshold") << "BACK" << 0.65f << 0.7f << 0.8f << "";
+        // Not card notation: unread, however confident.
+        QTest::newRow("ten as two digits") << "10h" << 0.99f << 0.7f << 0.5f << "";
+        QTest::newRow("rank only") << "A" << 0.99f << 0.7f << 0.5f << "";
+        QTest::newRow("unknown suit") << "Ax" << 0.99f << 0.7f << 0.5f << "";
+        QTest::newRow("three letters") << "Ahh" << 0.99f << 0.7f << 0.5f << "";
+        QTest::newRow("empty label") << "" << 0.99f << 0.7f << 0.5f << "";
+        QTest::newRow("class name") << "card" << 0.99f << 0.7f << 0.5f << "";
+        QTest::newRow("lower-case rank") << "ah" << 0.9f << 0.7f << 0.5f << "";
+        QTest::newRow("upper-case suit") << "TD" << 0.9f << 0.7f << 0.5f << "";
+    }
+    void cardText()
+    {
+        QFETCH(QString, label);
+        QFETCH(float, confidence);
+        QFETCH(float, clsMinConf);
+        QFETCH(float, clsBackMinConf);
+        QFETCH(QString, text);
+        const CardClassification classification{label == kNoLabel ? std::nullopt : std::optional<QString>(label),
+                                                confidence};
+        QCOMPARE(CardReadingRules::cardText(classification, clsMinConf, clsBackMinConf), text);
+    }
+
+    void stubsFindAndNameNothing()
+    {
+        QImage image(40, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QVERIFY(StubCardDetector().detect(image).empty());
+        const CardClassification none = StubCardClassifier().classify(image);
+        QCOMPARE(none, (CardClassification{std::nullopt, 0}));
+        QCOMPARE(CardReadingRules::cardText(none, 0.0f, 0.0f), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCardReadingRules)
+#include "test_card_reading_rules.moc"

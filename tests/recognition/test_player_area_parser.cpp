@@ -1,0 +1,316 @@
+#include "recognition/PlayerAreaParser.h"
+
+#include <QtTest>
+
+using namespace quorvel;
+
+namespace {
+// A token whose box is centred at (midX, midY); width 0.2.
+OCRToken token(const QString &text, double midY, double height = 0.1, double midX = 0.5)
+{
+    return OCRToken{text, Rect{midX - 0.1, midY - height / 2, 0.2, height}, 0.9f};
+}
+
+using Tokens = std::vector<OCRToken>;
+using Field = std::optional<qint64>;
+
+struct Chosen {
+    Field name, stack, bet;
+};
+Chosen chosen(const Tokens &tokens)
+{
+    const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+    return Chosen{h.nameTokenIndex, h.stackTokenIndex, h.betTokenIndex};
+}
+} // namespace
+
+Q_DECLARE_METATYPE(PlayerAreaParser::TokenClass)
+Q_DECLARE_METATYPE(quorvel::Rect)
+
+class TestPlayerAreaParser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void classify_data()
+    {
+        using C = PlayerAreaParser::TokenClass;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<C>("kind");
+        QTest::newRow("plain") << "250" << C::numeric;
+        QTest::newRow("decimal comma") << "12,5" << C::numeric;
+        // What the amount reader reads is numeric, whatever the separators.
+        QTest::newRow("english thousands") << "1,060.90" << C::numeric;
+        QTest::newRow("european thousands") << "1.500,25" << C::numeric;
+        QTest::newRow("currency") << "$200" << C::numeric;
+        QTest::newRow("space inside") << "1 500" << C::neither;
+        QTest::newRow("bad grouping") << "1.2.3" << C::neither;
+        QTest::newRow("dash") << "\u2014" << C::neither;
+        QTest::newRow("latin name") << "Ann_42" << C::lettered;
+        QTest::newRow("suffix") << "2.5K" << C::lettered;
+        QTest::newRow("cyrillic") << "\u0418\u0432\u0430\u043D" << C::lettered;
+        QTest::newRow("yo is outside the range") << "\u0401\u0451" << C::neither;
+        QTest::newRow("greek") << "\u03B1\u03B2" << C::neither;
+    }
+    void classify()
+    {
+        QFETCH(QString, text);
+        QFETCH(PlayerAreaParser::TokenClass, kind);
+        QCOMPARE(PlayerAreaParser::classify(text), kind);
+    }
+
+    // Each band is closed at both edges; just outside, the token is not a candidate.
+    void bandEdges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("midY");
+        QTest::addColumn<QString>("field"); // "" when the token is chosen as nothing
+        QTest::newRow("name top edge") << "Ann" << 0.40 << "name";
+        QTest::newRow("name bottom edge") << "Ann" << 0.75 << "name";
+        QTest::newRow("above name band") << "Ann" << 0.39 << "";
+        QTest::newRow("below name band") << "Ann" << 0.76 << "";
+        QTest::newRow("stack top edge") << "250" << 0.65 << "stack";
+        QTest::newRow("stack bottom edge") << "250" << 1.0 << "stack";
+        QTest::newRow("between bet and stack") << "250" << 0.60 << "";
+        QTest::newRow("bet bottom edge") << "250" << 0.55 << "bet";
+        QTest::newRow("bet top edge") << "250" << 0.10 << "bet";
+        QTest::newRow("above bet band") << "250" << 0.09 << "";
+        QTest::newRow("amount in name band") << "250" << 0.50 << "bet";
+        QTest::newRow("neither class") << "1 500" << 0.70 << "";
+    }
+    void bandEdges()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, midY);
+        QFETCH(QString, field);
+        const Chosen c = chosen({token(text, midY)});
+        QCOMPARE(c.name == Field(0) ? "name" : c.stack == Field(0) ? "stack" : c.bet == Field(0) ? "bet" : "",
+                 field);
+    }
+
+    void nameChoice_data()
+    {
+        QTest::addColumn<double>("firstHeight");
+        QTest::addColumn<double>("firstMidY");
+        QTest::addColumn<double>("secondHeight");
+        QTest::addColumn<double>("secondMidY");
+        QTest::addColumn<int>("winner");
+        QTest::newRow("same size, nearer the middle") << 0.115 << 0.70 << 0.100 << 0.52 << 1;
+        QTest::newRow("same size, first nearer") << 0.100 << 0.48 << 0.115 << 0.70 << 0;
+        QTest::newRow("taller wins anywhere") << 0.100 << 0.50 << 0.125 << 0.74 << 1;
+        QTest::newRow("shorter never replaces") << 0.125 << 0.74 << 0.100 << 0.50 << 0;
+        QTest::newRow("0.02 apart is no longer the same size") << 0.10 << 0.50 << 0.12 << 0.70 << 1;
+        QTest::newRow("equal keeps the earlier") << 0.10 << 0.45 << 0.10 << 0.55 << 0;
+        QTest::newRow("identical keeps the earlier") << 0.10 << 0.60 << 0.10 << 0.60 << 0;
+    }
+    void nameChoice()
+    {
+        QFETCH(double, firstHeight);
+        QFETCH(double, firstMidY);
+        QFETCH(double, secondHeight);
+        QFETCH(double, secondMidY);
+        QFETCH(int, winner);
+        const Tokens tokens = {token("Ann", firstMidY, firstHeight), token("Bob", secondMidY, secondHeight)};
+        const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        QCOMPARE(h.nameTokenIndex, Field(winner));
+        QCOMPARE(h.name, tokens[size_t(winner)].text);
+    }
+
+    void stackChoice_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<double>("firstHeight");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<double>("secondHeight");
+        QTest::addColumn<int>("winner");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("taller small amount") << "2" << 0.10 << "1.5" << 0.12 << 1 << "1.5";
+        QTest::newRow("larger amount") << "1200" << 0.10 << "250" << 0.10 << 0 << "1200";
+        QTest::newRow("height beats amount past 0.95") << "1200" << 0.01 << "250" << 0.97 << 1 << "250";
+        QTest::newRow("comma stored as point") << "1" << 0.10 << "1,5" << 0.10 << 1 << "1.5";
+        // The amount reader's value: 12,500 is twelve thousand five hundred.
+        QTest::newRow("thousands comma") << "12,500" << 0.10 << "13" << 0.10 << 0 << "12.500";
+        QTest::newRow("equal scores keep the earlier") << "300" << 0.10 << "300" << 0.10 << 0 << "300";
+    }
+    void stackChoice()
+    {
+        QFETCH(QString, first);
+        QFETCH(double, firstHeight);
+        QFETCH(QString, second);
+        QFETCH(double, secondHeight);
+        QFETCH(int, winner);
+        QFETCH(QString, stored);
+        const Tokens tokens = {token(first, 0.80, firstHeight), token(second, 0.85, secondHeight)};
+        const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        QCOMPARE(h.stackTokenIndex, Field(winner));
+        QCOMPARE(h.stack, stored);
+    }
+
+    void betChoice_data()
+    {
+        QTest::addColumn<double>("firstMidY");
+        QTest::addColumn<double>("firstHeight");
+        QTest::addColumn<double>("secondMidY");
+        QTest::addColumn<double>("secondHeight");
+        QTest::addColumn<int>("winner");
+        QTest::newRow("higher wins") << 0.50 << 0.10 << 0.20 << 0.10 << 1;
+        QTest::newRow("smaller wins on one line") << 0.30 << 0.05 << 0.30 << 0.10 << 0;
+        QTest::newRow("equal keeps the earlier") << 0.30 << 0.10 << 0.30 << 0.10 << 0;
+    }
+    void betChoice()
+    {
+        QFETCH(double, firstMidY);
+        QFETCH(double, firstHeight);
+        QFETCH(double, secondMidY);
+        QFETCH(double, secondHeight);
+        QFETCH(int, winner);
+        const Tokens tokens = {token("20", firstMidY, firstHeight), token("40", secondMidY, secondHeight)};
+        QCOMPARE(chosen(tokens).bet, Field(winner));
+    }
+
+    void betSkipsTheStackText()
+    {
+        // The stack's text, read again higher up, is not the bet even though it
+        // would score best; the other amount is.
+        const Tokens tokens = {token("Ann", 0.5), token("1,200", 0.80), token("1,200", 0.15), token("50", 0.45)};
+        const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        QCOMPARE(h.stackTokenIndex, Field(1));
+        QCOMPARE(h.stack, QStringLiteral("1.200"));
+        QCOMPARE(h.betTokenIndex, Field(3));
+        QCOMPARE(h.bet, QStringLiteral("50"));
+        QCOMPARE(h.name, QStringLiteral("Ann"));
+        QCOMPARE(h.nameTokenIndex, Field(0));
+    }
+
+    void noTokensGiveNothing()
+    {
+        const PlayerHypothesis h = PlayerAreaParser::parseTokens({}, {});
+        QVERIFY(!h.name && !h.stack && !h.bet);
+        QVERIFY(!h.nameTokenIndex && !h.stackTokenIndex && !h.betTokenIndex);
+        QVERIFY(!h.cardsLabels && !h.cardsCrops && !h.cardsHashes && !h.cardsSuggested);
+        QCOMPARE(h.cardsRects, (std::vector<Rect>{Rect{0.26, 0.05, 0.22, 0.32}, Rect{0.52, 0.05, 0.22, 0.32}}));
+    }
+
+    void detectedRectanglesReplaceTheDefaults()
+    {
+        const std::vector<Rect> detected = {Rect{0.1, 0.1, 0.2, 0.3}, Rect{0.4, 0.1, 0.2, 0.3}, Rect{0.7, 0.1, 0.2, 0.3}};
+        QCOMPARE(PlayerAreaParser::parseTokens({token("Ann", 0.5)}, detected).cardsRects, detected);
+    }
+
+    void intersectionOverUnion_data()
+    {
+        QTest::addColumn<Rect>("a");
+        QTest::addColumn<Rect>("b");
+        QTest::addColumn<double>("iou");
+        QTest::newRow("same") << Rect{0.1, 0.1, 0.4, 0.2} << Rect{0.1, 0.1, 0.4, 0.2} << 1.0;
+        QTest::newRow("half") << Rect{0, 0, 0.5, 0.5} << Rect{0, 0, 0.5, 0.25} << 0.5;
+        QTest::newRow("touching edges") << Rect{0, 0, 0.5, 0.5} << Rect{0.5, 0, 0.5, 0.5} << 0.0;
+        QTest::newRow("apart") << Rect{0, 0, 0.1, 0.1} << Rect{0.5, 0.5, 0.1, 0.1} << 0.0;
+        QTest::newRow("zero-size inside") << Rect{0, 0, 0.5, 0.5} << Rect{0.2, 0.2, 0, 0} << 0.0;
+    }
+    void intersectionOverUnion()
+    {
+        QFETCH(Rect, a);
+        QFETCH(Rect, b);
+        QFETCH(double, iou);
+        QCOMPARE(PlayerAreaParser::intersectionOverUnion(a, b), iou);
+        QCOMPARE(PlayerAreaParser::intersectionOverUnion(b, a), iou);
+    }
+
+    // Zone (0.1, 0.1, 0.4, 0.2) against token (0.1, 0.1, 0.2, 0.2): IoU 0.5, centres 0.1 apart.
+    void matchAtThresholds_data()
+    {
+        QTest::addColumn<double>("iouThreshold");
+        QTest::addColumn<double>("centerMaxDist");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("IoU exactly at threshold") << 0.5 << 0.0 << true;
+        QTest::newRow("IoU just under, centre too far") << 0.5001 << 0.0999 << false;
+        QTest::newRow("IoU under, centre exactly at limit") << 0.6 << 0.1 << true;
+        QTest::newRow("IoU under, centre within") << 0.6 << 0.12 << true;
+    }
+    void matchAtThresholds()
+    {
+        QFETCH(double, iouThreshold);
+        QFETCH(double, centerMaxDist);
+        QFETCH(bool, matches);
+        const Tokens tokens = {OCRToken{"Ann", Rect{0.1, 0.1, 0.2, 0.2}, 0.9f}};
+        const auto match = PlayerAreaParser::matchTokenToZone(Rect{0.1, 0.1, 0.4, 0.2}, tokens, iouThreshold, centerMaxDist);
+        QCOMPARE(match, matches ? std::optional<qsizetype>(0) : std::nullopt);
+    }
+
+    void matchPicksBestThenEarliest()
+    {
+        const Rect zone{0.2, 0.2, 0.2, 0.2};
+        // Overlap: the better IoU wins over an earlier, weaker one.
+        const Tokens overlapping = {OCRToken{"a", Rect{0.3, 0.2, 0.2, 0.2}, 1}, OCRToken{"b", zone, 1}};
+        QCOMPARE(PlayerAreaParser::matchTokenToZone(zone, overlapping, 0.3, 0.12), std::optional<qsizetype>(1));
+        // Equal IoU: the earlier token.
+        const Tokens twins = {OCRToken{"a", zone, 1}, OCRToken{"b", zone, 1}};
+        QCOMPARE(PlayerAreaParser::matchTokenToZone(zone, twins, 0.3, 0.12), std::optional<qsizetype>(0));
+        // No overlap: the nearest centre, the earlier on equal distances (both 0.25 here).
+        const Rect square{0.25, 0.25, 0.25, 0.25};
+        const Tokens apart = {OCRToken{"far", Rect{0.8, 0.8, 0.1, 0.1}, 1},
+                              OCRToken{"left", Rect{0.0625, 0.3125, 0.125, 0.125}, 1},
+                              OCRToken{"right", Rect{0.5625, 0.3125, 0.125, 0.125}, 1}};
+        QCOMPARE(PlayerAreaParser::matchTokenToZone(square, apart, 0.3, 0.3), std::optional<qsizetype>(1));
+        QCOMPARE(PlayerAreaParser::matchTokenToZone(square, apart, 0.3, 0.2), std::nullopt);
+        // Nothing to match.
+        QCOMPARE(PlayerAreaParser::matchTokenToZone(std::nullopt, twins, 0.3, 0.12), std::nullopt);
+        QCOMPARE(PlayerAreaParser::matchTokenToZone(zone, {}, 0.0, 1.0), std::nullopt);
+    }
+
+    void zonesOverrideTheBands_data()
+    {
+        QTest::addColumn<QStringList>("labels"); // one zone per label, each over token 1 ("Bob"), then token 3 ("900")
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stack");
+        QTest::newRow("no zones") << QStringList{} << "Ann" << "1.500";
+        QTest::newRow("Name") << QStringList{"Name"} << "Bob" << "1.500";
+        QTest::newRow("NAME") << QStringList{"NAME"} << "Bob" << "1.500";
+        QTest::newRow("player_name is no zone") << QStringList{"player_name"} << "Ann" << "1.500";
+        QTest::newRow("no label") << QStringList{""} << "Ann" << "1.500";
+        // A zone may make a lettered token the stack.
+        QTest::newRow("stack over a name") << QStringList{"stack"} << "Ann" << "Bob";
+        QTest::newRow("the later stack zone counts") << QStringList{"stack", "stack"} << "Ann" << "9.00";
+    }
+    void zonesOverrideTheBands()
+    {
+        QFETCH(QStringList, labels);
+        QFETCH(QString, name);
+        QFETCH(QString, stack);
+        const Tokens tokens = {token("Ann", 0.5, 0.12), token("Bob", 0.3, 0.05, 0.2), token("1,500", 0.85),
+                               token("9,00", 0.7, 0.05, 0.8)};
+        PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        QCOMPARE(h.stack, QStringLiteral("1.500"));
+        std::vector<DetectedRect> zones;
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const OCRToken &target = tokens[i == 0 ? 1 : 3];
+            zones.push_back(DetectedRect{target.box, 0.9f,
+                                         labels[i].isEmpty() ? std::nullopt : std::optional<QString>(labels[i])});
+        }
+        PlayerAreaParser::applyZoneDetections(zones, tokens, h, 0.3, 0.12);
+        QCOMPARE(h.name, name);
+        QCOMPARE(h.stack, stack);
+        // Each text comes with the position of its token.
+        QCOMPARE(tokens[size_t(*h.nameTokenIndex)].text, name);
+        QCOMPARE(PlayerAreaParser::storedAmountText(tokens[size_t(*h.stackTokenIndex)].text), stack);
+    }
+
+    void betZoneWithoutMatchKeepsTheBandChoice()
+    {
+        const Tokens tokens = {token("Ann", 0.5), token("40", 0.3)};
+        PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        const DetectedRect farZone{Rect{0.0, 0.9, 0.05, 0.05}, 0.9f, QStringLiteral("bet")};
+        PlayerAreaParser::applyZoneDetections({farZone}, tokens, h, 0.3, 0.12);
+        QCOMPARE(h.bet, QStringLiteral("40"));
+        QCOMPARE(h.betTokenIndex, Field(1));
+        // A bet zone over a token with a comma stores it like the bands do.
+        const Tokens more = {token("Ann", 0.5), token("40", 0.3), token("2,5", 0.2, 0.05, 0.8)};
+        PlayerAreaParser::applyZoneDetections({DetectedRect{more[2].box, 0.9f, QStringLiteral("Bet")}}, more, h, 0.3,
+                                              0.12);
+        QCOMPARE(h.bet, QStringLiteral("2.5"));
+        QCOMPARE(h.betTokenIndex, Field(2));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerAreaParser)
+#include "test_player_area_parser.moc"
