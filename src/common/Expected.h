@@ -34,7 +34,8 @@ public:
     T &operator*() & { return value(); }
     const T &operator*() const & { return value(); }
 
-    const QString &error() const { return std::get<1>(m_state).message; }
+    // Empty while there is a value, so a message can be built before the check.
+    QString error() const { return hasValue() ? QString() : std::get<1>(m_state).message; }
 
 private:
     std::variant<T, Error> m_state;
