@@ -1,0 +1,26 @@
+#pragma once
+
+#include "account/AuthUser.h"
+#include "common/Json.h"
+
+#include <QString>
+
+namespace quorvel {
+
+// A signed-in session of the Supabase Auth server. Holds bearer tokens: it has no
+// debug output, and is written only to the secret store.
+struct AuthSession {
+    QString accessToken;
+    QString refreshToken;
+    QString tokenType;
+    // When the access token ends, in seconds since 1970 as the server counts them.
+    qint64 expiresAt = 0;
+    AuthUser user;
+
+    // Reads a token answer of the server (or a stored session). A missing
+    // "expires_at" is `nowSecs` + "expires_in". Throws JsonError.
+    static AuthSession fromJson(const Json::Value &answer, qint64 nowSecs);
+    Json::Value toJson() const;
+};
+
+} // namespace quorvel
