@@ -1,0 +1,481 @@
+#include "recognition/VisionOCRService.h"
+#include "recognition/VisionQueue.h"
+#include "support/OCRSampleImages.h"
+
+#include <QtTest>
+
+#include <QPainter>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+using namespace quorvel;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(quorvel::Rect)
+Q_DECLARE_METATYPE(std::optional<QRect>)
+
+namespace {
+
+const QColor felt(22, 74, 44);
+
+// Every pixel names its own position, so a crop shows where it was cut.
+QImage coordinateImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
+    return image;
+}
+
+QImage cardsImage(const std::vector<QRect> &cards, QSize size = QSize(640, 200))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(felt);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1));
+    painter.setBrush(QColor(248, 248, 248));
+    for (const QRect &card : cards)
+        painter.drawRoundedRect(card, 3, 3);
+    return image;
+}
+
+QRectF toPixels(const Rect &r, QSize size)
+{
+    return QRectF(r.x * size.width(), r.y * size.height(), r.width * size.width(), r.height * size.height());
+}
+
+bool near(const QRectF &a, const QRectF &b, double tolerance)
+{
+    return std::abs(a.left() - b.left()) <= tolerance && std::abs(a.top() - b.top()) <= tolerance
+        && std::abs(a.right() - b.right()) <= tolerance && std::abs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+// Opens a gate that work items on the pool wait behind.
+class Gate {
+public:
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+} // namespace
+
+class TestOcr : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cropNormalized_data();
+    void cropNormalized();
+    void cropOfNullImageIsAbsent();
+    void convertVisionBox_data();
+    void convertVisionBox();
+    void joinAndDigitFilter();
+
+    void recognizeStringReadsAndFilters_data();
+    void recognizeStringReadsAndFilters();
+    void twoReadingsJoinWithOneSpace();
+    void nothingToReadGivesNothing();
+    void tokensCarryTheirOwnBoxes();
+
+    void rectanglesComeBackLeftToRightAtMostFive();
+    void rectanglesFollowTheDrawnCards();
+    void rectangleFilters_data();
+    void rectangleFilters();
+
+    void poolRunsAtMostTwoAtOnce();
+    void readersWaitForAFreeWorker();
+    void poolPassesErrorsAndRefusesSelfWaits();
+    void workersRunOpenMPSingleThreaded();
+
+    void readsGeneratedCropsAccurately();
+};
+
+void TestOcr::cropNormalized_data()
+{
+    QTest::addColumn<QSize>("imageSize");
+    QTest::addColumn<Rect>("rect");
+    QTest::addColumn<std::optional<QRect>>("expected");
+
+    QTest::newRow("outward to whole pixels") << QSize(101, 101) << Rect{0.25, 0.5, 0.5, 0.25}
+                                             << std::optional<QRect>(QRect(25, 50, 51, 26));
+    QTest::newRow("whole image") << QSize(100, 80) << Rect{0, 0, 1, 1} << std::optional<QRect>(QRect(0, 0, 100, 80));
+    QTest::newRow("rounding noise is not a pixel") << QSize(100, 100) << Rect{0.3, 0.1, 0.3, 0.2}
+                                                   << std::optional<QRect>(QRect(30, 10, 30, 20));
+    QTest::newRow("partly outside top-left") << QSize(100, 100) << Rect{-0.2, -0.1, 0.5, 0.5}
+                                             << std::optional<QRect>(QRect(0, 0, 30, 40));
+    QTest::newRow("partly outside bottom-right") << QSize(100, 100) << Rect{0.8, 0.9, 0.5, 0.5}
+                                                 << std::optional<QRect>(QRect(80, 90, 20, 10));
+    QTest::newRow("negative size spans the other way") << QSize(100, 100) << Rect{0.5, 0.5, -0.25, -0.25}
+                                                       << std::optional<QRect>(QRect(25, 25, 25, 25));
+    QTest::newRow("huge values clip to the image") << QSize(100, 50) << Rect{-1e300, -1e300, 2e300, 2e300}
+                                                   << std::optional<QRect>(QRect(0, 0, 100, 50));
+    QTest::newRow("wholly outside right") << QSize(100, 100) << Rect{1.2, 0.1, 0.3, 0.3} << std::optional<QRect>();
+    QTest::newRow("wholly outside top-left") << QSize(100, 100) << Rect{-0.5, -0.5, 0.4, 0.4}
+                                             << std::optional<QRect>();
+    QTest::newRow("touching the right edge from outside") << QSize(100, 100) << Rect{1.0, 0, 0.1, 1}
+                                                          << std::optional<QRect>();
+    QTest::newRow("empty width") << QSize(100, 100) << Rect{0.5, 0.5, 0, 0.2} << std::optional<QRect>();
+    QTest::newRow("not a number") << QSize(100, 100) << Rect{std::nan(""), 0, 0.5, 0.5} << std::optional<QRect>();
+    QTest::newRow("infinite") << QSize(100, 100) << Rect{0, 0, INFINITY, 0.5} << std::optional<QRect>();
+}
+
+void TestOcr::cropNormalized()
+{
+    QFETCH(QSize, imageSize);
+    QFETCH(Rect, rect);
+    QFETCH(std::optional<QRect>, expected);
+
+    const QImage image = coordinateImage(imageSize.width(), imageSize.height());
+    const std::optional<QImage> crop = VisionOCRService::cropNormalized(image, rect);
+    QCOMPARE(crop.has_value(), expected.has_value());
+    if (!expected)
+        return;
+    QCOMPARE(crop->size(), expected->size());
+    QCOMPARE(crop->pixel(0, 0), image.pixel(expected->topLeft()));
+    QCOMPARE(crop->pixel(crop->width() - 1, crop->height() - 1), image.pixel(expected->bottomRight()));
+}
+
+void TestOcr::cropOfNullImageIsAbsent()
+{
+    QVERIFY(!VisionOCRService::cropNormalized(QImage(), Rect{0, 0, 1, 1}));
+}
+
+void TestOcr::convertVisionBox_data()
+{
+    QTest::addColumn<Rect>("bottomLeft");
+    QTest::addColumn<Rect>("topLeft");
+    QTest::newRow("touching the top") << Rect{0.1, 0.7, 0.2, 0.3} << Rect{0.1, 0, 0.2, 0.3};
+    QTest::newRow("touching the bottom") << Rect{0.1, 0, 0.2, 0.25} << Rect{0.1, 0.75, 0.2, 0.25};
+    QTest::newRow("inside") << Rect{0.5, 0.25, 0.25, 0.5} << Rect{0.5, 0.25, 0.25, 0.5};
+    QTest::newRow("past the edges is kept") << Rect{-0.1, 0.9, 0.5, 0.2} << Rect{-0.1, -0.1, 0.5, 0.2};
+}
+
+void TestOcr::convertVisionBox()
+{
+    QFETCH(Rect, bottomLeft);
+    QFETCH(Rect, topLeft);
+    const Rect converted = VisionOCRService::convertVisionBox(bottomLeft);
+    QCOMPARE(converted.x, topLeft.x);
+    QVERIFY(qFuzzyCompare(1 + converted.y, 1 + topLeft.y));
+    QCOMPARE(converted.width, topLeft.width);
+    QCOMPARE(converted.height, topLeft.height);
+}
+
+void TestOcr::joinAndDigitFilter()
+{
+    QCOMPARE(VisionOCRService::joinReadings({"12", "500"}), QStringLiteral("12 500"));
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("12 500")), QStringLiteral("12500"));
+    // An empty reading still takes its place between its neighbours.
+    QCOMPARE(VisionOCRService::joinReadings({"Pot:", "", "80"}), QStringLiteral("Pot:  80"));
+    QCOMPARE(VisionOCRService::joinReadings({" ", "a\n"}), QStringLiteral("a"));
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("$1,060.90 bb")), QStringLiteral("1,060.90"));
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("Pot")), QString());
+    // Only ASCII digits count: other scripts' digits are not amounts here.
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("\u0661\u0662 3")), QStringLiteral("3"));
+}
+
+void TestOcr::recognizeStringReadsAndFilters_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("digitsOnly");
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("word, digits only") << "Pot" << true << std::optional<QString>();
+    QTest::newRow("word") << "Pot" << false << std::optional<QString>("Pot");
+    QTest::newRow("amount, digits only") << "Pot: 1,234" << true << std::optional<QString>("1,234");
+    QTest::newRow("amount") << "Pot: 1,234" << false << std::optional<QString>("Pot: 1,234");
+    QTest::newRow("blinds, digits only") << "Blinds: 0.50/1.00" << true << std::optional<QString>("0.501.00");
+}
+
+void TestOcr::recognizeStringReadsAndFilters()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, digitsOnly);
+    QFETCH(std::optional<QString>, expected);
+    const QImage image = samples::renderLines({shown}, samples::font("DejaVu Sans", 15, false), samples::palettes()[0]);
+    QCOMPARE(VisionOCRService::recognizeString(image, digitsOnly), expected);
+}
+
+void TestOcr::twoReadingsJoinWithOneSpace()
+{
+    // Two amounts far apart on one line are two readings.
+    QImage image(360, 40, QImage::Format_RGB32);
+    image.fill(QColor(232, 232, 228));
+    QPainter painter(&image);
+    painter.setFont(samples::font("DejaVu Sans", 16, false));
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(10, 27, QStringLiteral("12"));
+    painter.drawText(280, 27, QStringLiteral("500"));
+    painter.end();
+
+    const std::vector<OCRToken> tokens = VisionOCRService::recognizeTokens(image);
+    QCOMPARE(tokens.size(), std::size_t(2));
+    QCOMPARE(VisionOCRService::recognizeString(image, false), std::optional<QString>("12 500"));
+    QCOMPARE(VisionOCRService::recognizeString(image, true), std::optional<QString>("12500"));
+}
+
+void TestOcr::nothingToReadGivesNothing()
+{
+    QImage blank(200, 40, QImage::Format_RGB32);
+    blank.fill(QColor(28, 30, 36));
+    QCOMPARE(VisionOCRService::recognizeString(blank, false), std::optional<QString>());
+    QVERIFY(VisionOCRService::recognizeTokens(blank).empty());
+    QCOMPARE(VisionOCRService::recognizeString(QImage(), false), std::optional<QString>());
+    QVERIFY(VisionOCRService::recognizeTokens(QImage()).empty());
+    QVERIFY(VisionOCRService::detectRectangles(QImage()).empty());
+    const QImage tiny(1, 1, QImage::Format_RGB32);
+    QVERIFY(VisionOCRService::recognizeTokens(tiny).size() <= 1);
+}
+
+void TestOcr::tokensCarryTheirOwnBoxes()
+{
+    // A name at the top-left and an amount at the bottom-right of a seat-like
+    // region, light on dark as many clients draw them.
+    const QSize size(400, 80);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(28, 30, 36));
+    QPainter painter(&image);
+    const QFont f = samples::font("DejaVu Sans", 15, false);
+    painter.setFont(f);
+    painter.setPen(QColor(238, 238, 238));
+    const QFontMetrics metrics(f);
+    const QPoint namePos(8, 6 + metrics.ascent());
+    const QPoint amountPos(300, 48 + metrics.ascent());
+    painter.drawText(namePos, QStringLiteral("Alice_7"));
+    painter.drawText(amountPos, QStringLiteral("1,250"));
+    painter.end();
+    const QRectF nameInk = metrics.tightBoundingRect(QStringLiteral("Alice_7")).translated(namePos);
+    const QRectF amountInk = metrics.tightBoundingRect(QStringLiteral("1,250")).translated(amountPos);
+
+    const std::vector<OCRToken> tokens = VisionOCRService::recognizeTokens(image);
+    QCOMPARE(tokens.size(), std::size_t(2));
+    QCOMPARE(tokens[0].text, QStringLiteral("Alice_7"));
+    QCOMPARE(tokens[1].text, QStringLiteral("1,250"));
+    QVERIFY2(near(toPixels(tokens[0].box, size), nameInk, 4), "name box");
+    QVERIFY2(near(toPixels(tokens[1].box, size), amountInk, 4), "amount box");
+    for (const OCRToken &token : tokens)
+        QVERIFY(token.confidence > 0.5f && token.confidence <= 1.0f);
+}
+
+void TestOcr::rectanglesComeBackLeftToRightAtMostFive()
+{
+    // Seven cards, drawn in a shuffled order.
+    std::vector<QRect> cards;
+    for (int i : {4, 0, 6, 2, 5, 1, 3})
+        cards.push_back(QRect(12 + i * 88, 40 + (i % 3) * 10, 70, 100));
+    const QImage image = cardsImage(cards);
+    const std::vector<Rect> found = VisionOCRService::detectRectangles(image);
+    QCOMPARE(found.size(), std::size_t(5));
+    for (std::size_t i = 1; i < found.size(); ++i)
+        QVERIFY(found[i - 1].minX() <= found[i].minX());
+    for (const Rect &r : found) {
+        const QRectF pixels = toPixels(r, image.size());
+        QVERIFY2(std::any_of(cards.begin(), cards.end(), [&](const QRect &card) { return near(pixels, card, 3); }),
+                 "every rectangle is one of the drawn cards");
+    }
+}
+
+void TestOcr::rectanglesFollowTheDrawnCards()
+{
+    const std::vector<QRect> cards{QRect(400, 30, 80, 112), QRect(40, 50, 80, 112), QRect(220, 40, 80, 112)};
+    const QImage image = cardsImage(cards);
+    const std::vector<Rect> found = VisionOCRService::detectRectangles(image);
+    QCOMPARE(found.size(), std::size_t(3));
+    QVERIFY(near(toPixels(found[0], image.size()), cards[1], 3));
+    QVERIFY(near(toPixels(found[1], image.size()), cards[2], 3));
+    QVERIFY(near(toPixels(found[2], image.size()), cards[0], 3));
+
+    QVERIFY(VisionOCRService::detectRectangles(cardsImage({})).empty());
+}
+
+void TestOcr::rectangleFilters_data()
+{
+    QTest::addColumn<QPolygon>("shape");
+    QTest::addColumn<bool>("found");
+    // Image 640 × 200: the short side is 200, so the smallest side allowed is 20 px.
+    QTest::newRow("card") << QPolygon(QRect(100, 40, 70, 100)) << true;
+    QTest::newRow("square") << QPolygon(QRect(100, 40, 100, 100)) << true;
+    QTest::newRow("lying card") << QPolygon(QRect(100, 40, 140, 100)) << true;
+    QTest::newRow("strip, aspect 0.3") << QPolygon(QRect(100, 40, 150, 45)) << false;
+    QTest::newRow("too small") << QPolygon(QRect(100, 40, 14, 18)) << false;
+    QTest::newRow("corners 35° off square")
+        << QPolygon({QPoint(100, 150), QPoint(240, 150), QPoint(170, 50), QPoint(100, 50)}) << false;
+    QTest::newRow("triangle") << QPolygon({QPoint(100, 150), QPoint(220, 150), QPoint(160, 40)}) << false;
+}
+
+void TestOcr::rectangleFilters()
+{
+    QFETCH(QPolygon, shape);
+    QFETCH(bool, found);
+    QImage image(640, 200, QImage::Format_RGB32);
+    image.fill(felt);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1));
+    painter.setBrush(QColor(248, 248, 248));
+    painter.drawPolygon(shape);
+    painter.end();
+    const std::vector<Rect> rects = VisionOCRService::detectRectangles(image);
+    QCOMPARE(!rects.empty(), found);
+    if (found) {
+        QCOMPARE(rects.size(), std::size_t(1));
+        QVERIFY(near(toPixels(rects[0], image.size()), shape.boundingRect(), 3));
+    }
+}
+
+void TestOcr::poolRunsAtMostTwoAtOnce()
+{
+    std::atomic<int> running{0}, peak{0}, done{0};
+    std::atomic<int> waitingSeen{0};
+    auto item = [&](VisionWorkerContext &) -> Expected<void> {
+        const int now = ++running;
+        int previous = peak.load();
+        while (now > previous && !peak.compare_exchange_weak(previous, now)) {
+        }
+        std::this_thread::sleep_for(60ms);
+        waitingSeen = std::max(waitingSeen.load(), VisionQueue::shared().waitingCount());
+        --running;
+        ++done;
+        return {};
+    };
+    std::vector<std::future<bool>> callers;
+    for (int i = 0; i < 6; ++i)
+        callers.push_back(std::async(std::launch::async, [&] { return VisionOCRService::performVision(item).hasValue(); }));
+    for (auto &caller : callers)
+        QVERIFY(caller.get());
+    QCOMPARE(done.load(), 6);
+    QCOMPARE(peak.load(), VisionQueue::maxConcurrentOperations);
+    QVERIFY2(waitingSeen.load() >= 1, "more items waited while two ran");
+    QCOMPARE(VisionQueue::shared().runningCount(), 0);
+    QCOMPARE(VisionQueue::shared().waitingCount(), 0);
+}
+
+void TestOcr::readersWaitForAFreeWorker()
+{
+    // Both workers held behind a gate: a reader must queue, not read on its own thread.
+    Gate gate;
+    std::atomic<int> held{0};
+    auto hold = [&](VisionWorkerContext &) -> Expected<void> {
+        ++held;
+        gate.wait();
+        return {};
+    };
+    auto first = std::async(std::launch::async, [&] { return VisionOCRService::performVision(hold).hasValue(); });
+    auto second = std::async(std::launch::async, [&] { return VisionOCRService::performVision(hold).hasValue(); });
+    QTRY_COMPARE(held.load(), 2);
+
+    const QImage image = samples::renderLines({"Pot: 80"}, samples::font("DejaVu Sans", 16, false), samples::palettes()[1]);
+    auto reader = std::async(std::launch::async, [&] { return VisionOCRService::recognizeString(image, true); });
+    QTRY_COMPARE(VisionQueue::shared().waitingCount(), 1);
+    QCOMPARE(reader.wait_for(100ms), std::future_status::timeout);
+    QCOMPARE(VisionQueue::shared().runningCount(), 2);
+
+    gate.open();
+    QVERIFY(first.get());
+    QVERIFY(second.get());
+    QCOMPARE(reader.get(), std::optional<QString>("80"));
+}
+
+void TestOcr::poolPassesErrorsAndRefusesSelfWaits()
+{
+    const Expected<void> failed = VisionOCRService::performVision(
+        [](VisionWorkerContext &) -> Expected<void> { return makeError(QStringLiteral("request failed")); });
+    QVERIFY(!failed);
+    QCOMPARE(failed.error(), QStringLiteral("request failed"));
+
+    const Expected<void> thrown = VisionOCRService::performVision(
+        [](VisionWorkerContext &) -> Expected<void> { throw std::runtime_error("bad image"); });
+    QVERIFY(!thrown);
+    QVERIFY(thrown.error().contains(QStringLiteral("bad image")));
+
+    // A reader inside a work item would wait for a worker it occupies; it is refused.
+    std::optional<Expected<void>> inner;
+    std::optional<QString> innerReading = QStringLiteral("unset");
+    const QImage image = samples::renderLines({"42"}, samples::font("DejaVu Sans", 16, false), samples::palettes()[1]);
+    const Expected<void> outer = VisionOCRService::performVision([&](VisionWorkerContext &) -> Expected<void> {
+        inner = VisionOCRService::performVision([](VisionWorkerContext &) -> Expected<void> { return {}; });
+        innerReading = VisionOCRService::recognizeString(image, false);
+        return {};
+    });
+    QVERIFY(outer);
+    QVERIFY(inner && !*inner);
+    QCOMPARE(innerReading, std::optional<QString>());
+    QVERIFY(!VisionQueue::isWorkerThread());
+}
+
+void TestOcr::workersRunOpenMPSingleThreaded()
+{
+    // Tesseract's OpenMP loops on two workers at once, each spread over every
+    // core, run many times slower than single-threaded ones.
+    int maxThreads = -1, maxActiveLevels = -1;
+    QVERIFY(VisionOCRService::performVision([&](VisionWorkerContext &) -> Expected<void> {
+        maxThreads = omp_get_max_threads();
+        maxActiveLevels = omp_get_max_active_levels();
+        return {};
+    }));
+    QCOMPARE(maxThreads, 1);
+    QCOMPARE(maxActiveLevels, 0);
+}
+
+void TestOcr::readsGeneratedCropsAccurately()
+{
+    const std::vector<samples::Sample> all = samples::accuracySamples(12);
+    QVERIFY(all.size() >= 30);
+    int fields = 0, exact = 0;
+    QStringList misses;
+    for (const samples::Sample &sample : all) {
+        if (sample.kind == QLatin1String("seat")) {
+            QStringList read;
+            for (const OCRToken &token : VisionOCRService::recognizeTokens(sample.image))
+                read << token.text;
+            for (const QString &field : sample.fields) {
+                ++fields;
+                if (read.contains(field))
+                    ++exact;
+                else
+                    misses << QStringLiteral("%1 read as [%2]").arg(field, read.join(QStringLiteral(" | ")));
+            }
+        } else {
+            ++fields;
+            const std::optional<QString> read = VisionOCRService::recognizeString(sample.image, false);
+            if (read == sample.fields.front())
+                ++exact;
+            else
+                misses << QStringLiteral("%1 read as [%2]").arg(sample.fields.front(), read.value_or(QString()));
+        }
+    }
+    const double rate = 100.0 * exact / fields;
+    qInfo("OCR exact-read rate: %d of %d fields (%.1f %%) in %zu crops", exact, fields, rate, all.size());
+    for (const QString &miss : misses)
+        qInfo("  miss: %s", qPrintable(miss));
+    QVERIFY2(rate >= 95.0, qPrintable(QStringLiteral("exact-read rate %1 %").arg(rate, 0, 'f', 1)));
+}
+
+QTEST_MAIN(TestOcr)
+#include "test_ocr.moc"
