@@ -1,15 +1,32 @@
+#include "app/BuildSettings.h"
+#include "app/QuorvelApp.h"
+#include "app/WebLinks.h"
+#include "app/views/MainWindow.h"
+#include "app/views/UrlOpener.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationVersion(quorvel::BuildSettings::applicationVersion());
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvel"));
-    window.resize(1100, 800);
+    quorvel::QuorvelApp app;
+    if (auto started = app.start(); !started) {
+        // Nothing works without the store: stop before any window exists.
+        const QByteArray message = QStringLiteral("Could not create ModelContainer: %1\n").arg(started.error()).toUtf8();
+        std::fputs(message.constData(), stderr);
+        return EXIT_FAILURE;
+    }
+
+    const quorvel::ContentEnvironment environment{app.sharedModelContainer(), app.userStore()};
+    quorvel::MainWindow window(environment, app.versionStore(),
+                               quorvel::WebLinks::siteLinks(quorvel::BuildSettings::websiteUrl()),
+                               quorvel::desktopUrlOpener());
     window.show();
-    return app.exec();
+    return application.exec();
 }

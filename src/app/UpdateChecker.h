@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace quorvel {
+
+// What one update check ended with.
+struct UpdateCheckResult {
+    enum class Outcome {
+        updateFound, // the feed offers a version newer than the installed one
+        noUpdate,    // the feed offers the installed version or an older one
+        failed,      // the feed could not be read or is not a valid feed
+    };
+
+    Outcome outcome = Outcome::failed;
+    QString version;  // the version the feed offers (updateFound, noUpdate)
+    QUrl downloadURL; // the feed's download page, when it names one
+    QString error;    // what went wrong (failed)
+    bool interactive = false; // the user asked for this check and expects an answer
+};
+
+// Reads the update feed, a small JSON document {"version": "...", "url": "..."},
+// over HTTPS (plain http only to this machine, for tests) and compares the offered
+// version with the installed one. It only reports: it never downloads or runs
+// anything. Lives on the main thread; results arrive through `checkFinished`.
+class UpdateChecker : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 maxFeedBytes = 64 * 1024;
+    static constexpr int transferTimeoutMs = 20000;
+
+    // An empty feed address means no feed is configured; every check then fails
+    // with a message saying so.
+    UpdateChecker(QUrl feedURL, QString currentVersion, QObject *parent = nullptr);
+    ~UpdateChecker() override;
+
+    QUrl feedURL() const { return m_feedURL; }
+    QString currentVersion() const { return m_currentVersion; }
+
+    // False while a check is running.
+    bool canCheckForUpdates() const { return !m_running; }
+
+    // Starts a check unless one is running, in which case that one's result
+    // serves both requests.
+    void checkForUpdatesInBackground();
+    // The same, but the result is marked interactive so the window shows it.
+    void checkForUpdates();
+
+signals:
+    void canCheckForUpdatesChanged(bool canCheck);
+    void checkFinished(const quorvel::UpdateCheckResult &result);
+
+private:
+    void start(bool interactive);
+    void onReplyFinished(QNetworkReply *reply, quint64 check);
+    void finish(UpdateCheckResult result);
+    UpdateCheckResult readFeed(const QByteArray &bytes) const;
+
+    QUrl m_feedURL;
+    QString m_currentVersion;
+    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    quint64 m_check = 0; // number of the running check; replies of older ones are dropped
+    bool m_running = false;
+    bool m_interactive = false;
+};
+
+} // namespace quorvel
+
+Q_DECLARE_METATYPE(quorvel::UpdateCheckResult)

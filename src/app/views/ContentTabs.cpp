@@ -1,0 +1,44 @@
+#include "app/views/ContentTabs.h"
+
+#include "app/views/PlaceholderView.h"
+#include "app/views/SymbolIcon.h"
+
+#include <QTabWidget>
+
+namespace quorvel::ContentTabs {
+
+namespace {
+
+std::function<QWidget *(const ContentEnvironment &)> placeholder(const QString &title)
+{
+    return [title](const ContentEnvironment &) { return new PlaceholderView(title); };
+}
+
+} // namespace
+
+QList<Tab> tabs()
+{
+    // Session, Tracker, Annotator, Converter, Combiner and Guide get their real
+    // screens here as those screens join the application.
+    return {
+        {QStringLiteral("Session"), QStringLiteral("text.justify.left"), placeholder(QStringLiteral("Session"))},
+        {QStringLiteral("Tracker"), QStringLiteral("chart.line.uptrend.xyaxis"), placeholder(QStringLiteral("Tracker"))},
+        {QStringLiteral("Annotator"), QStringLiteral("rectangle.and.pencil.and.ellipsis"),
+         placeholder(QStringLiteral("Annotator"))},
+        {QStringLiteral("Converter"), QStringLiteral("arrow.2.squarepath"), placeholder(QStringLiteral("Converter"))},
+        {QStringLiteral("Combiner"), QStringLiteral("square.stack.3d.down.right"), placeholder(QStringLiteral("Combiner"))},
+        {QStringLiteral("Guide"), QStringLiteral("questionmark.circle"), placeholder(QStringLiteral("Guide"))},
+    };
+}
+
+void populate(QTabWidget *tabWidget, const ContentEnvironment &environment)
+{
+    for (const Tab &tab : tabs()) {
+        QWidget *page = tab.make(environment);
+        page->setObjectName(tab.title.toLower() + QStringLiteral("Tab"));
+        tabWidget->addTab(page, SymbolIcon::icon(tab.symbol), tab.title);
+    }
+    tabWidget->setCurrentIndex(0);
+}
+
+} // namespace quorvel::ContentTabs
