@@ -1,12 +1,27 @@
-# quorvel_add_library(NAME <target> [LIBS ...])
-#   A library made of every .cpp and .h in the calling folder (not its subfolders).
-#   New files are picked up at build time, so several people can add files to one
-#   folder without touching this list.
+# quorvel_add_library(NAME <target> [LIBS ...] [EXCLUDE file ...])
+#   A library made of every .cpp and .h in the calling folder (not its subfolders),
+#   less the EXCLUDE files. New files are picked up at build time, so several people
+#   can add files to one folder without touching this list.
 function(quorvel_add_library)
-  cmake_parse_arguments(ARG "" "NAME" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(_excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_excluded})
+  endforeach()
   add_library(${ARG_NAME} STATIC ${_sources})
+  # AUTOMOC reruns only when a file it already knows changes, so a header added to
+  # the folder would be missed by an incremental build (no moc code, link errors).
+  # When the folder's file list changes, drop AUTOMOC's stamp to make it rescan.
+  set(_list ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_sources.txt)
+  set(_previous "")
+  if(EXISTS ${_list})
+    file(READ ${_list} _previous)
+  endif()
+  if(NOT _previous STREQUAL _sources)
+    file(WRITE ${_list} "${_sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_autogen/timestamp)
+  endif()
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
   target_compile_options(${ARG_NAME} PRIVATE -Wall -Wextra)
