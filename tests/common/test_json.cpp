@@ -138,9 +138,17 @@ private slots:
     }
 
     // A disk that fills up mid-write: the file size limit makes write() fail even
-    // for root, who ignores folder permissions.
+    // for root, who ignores folder permissions. A small document fails only when
+    // the buffered bytes are flushed, a large one already while writing.
+    void failedWriteKeepsPreviousFile_data()
+    {
+        QTest::addColumn<int>("paddingBytes");
+        QTest::newRow("fails on the final flush") << 4 * 1024;
+        QTest::newRow("fails while writing") << 64 * 1024;
+    }
     void failedWriteKeepsPreviousFile()
     {
+        QFETCH(int, paddingBytes);
         QTemporaryDir dir;
         const QString path = dir.filePath("doc.json");
         Json::Value first = Json::Value::object();
@@ -149,7 +157,7 @@ private slots:
 
         Json::Value second = Json::Value::object();
         second["n"] = 2;
-        second["padding"] = std::string(64 * 1024, 'x');
+        second["padding"] = std::string(std::size_t(paddingBytes), 'x');
         Expected<void> written;
         {
             FileSizeLimit limit(1024);
