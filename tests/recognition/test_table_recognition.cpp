@@ -1,0 +1,394 @@
+// Live table recognition: the service's card, pot and seat operations over fake
+// models, the engine's mapping, the factory, and whole rendered frames.
+
+#include "recognition/StubCardClassifier.h"
+#include "recognition/StubCardDetector.h"
+#include "recognition/VisionOCREngine.h"
+#include "recognition/VisionOCREngineFactory.h"
+#include "recognition/VisionOCRService.h"
+#include "support/PokerTableFrame.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtTest>
+
+using namespace quorvel;
+namespace tf = quorvel::tableframe;
+
+namespace {
+
+const OCRThresholds kStart = OCRThresholds::startingValues();
+
+// A classifier with one answer for every card.
+class ConstantClassifier final : public CardClassifierProtocol {
+public:
+    explicit ConstantClassifier(CardClassification answer) : m_answer(std::move(answer)) {}
+    CardClassification classify(const QImage &) const override { return m_answer; }
+
+private:
+    CardClassification m_answer;
+};
+
+QString dump(const RecognitionResult &result)
+{
+    Json::Value value = Json::Value::object();
+    value["message"] = result.message.toStdString();
+    value["players"] = Json::array(result.players, [](const PlayerInfo &p) { return p.toJson(); });
+    value["table"] = result.table.toJson();
+    value["notes"] = Json::array(std::vector<QString>(result.detectedNotes.begin(), result.detectedNotes.end()),
+                                 [](const QString &note) { return Json::string(note); });
+    return QString::fromUtf8(Json::serialize(value));
+}
+
+QString dump(const OCRFullResult &reading)
+{
+    // Names stay absent here, so "(none)" marks them apart from an empty text.
+    RecognitionResult asResult = VisionOCREngine::makeResult(reading);
+    for (std::size_t i = 0; i < reading.players.size(); ++i) {
+        if (!reading.players[i].name)
+            asResult.players[i].name = QStringLiteral("(none)");
+    }
+    return dump(asResult);
+}
+
+OCREngineModels frameModels()
+{
+    return OCREngineModels{std::make_shared<tf::FixedDetector>(tf::seatDetections()),
+                           std::make_shared<tf::FixedDetector>(tf::boardDetections()),
+                           std::make_shared<tf::FakeClassifier>()};
+}
+
+const QImage &tableFrame()
+{
+    static const QImage frame = tf::render();
+    return frame;
+}
+
+// A frame with nothing on it.
+QImage plainFrame(QSize size = QSize(640, 360))
+{
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(QColor(22, 74, 44));
+    return frame;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(quorvel::OCRFullResult)
+Q_DECLARE_METATYPE(quorvel::RecognitionResult)
+Q_DECLARE_METATYPE(quorvel::Rect)
+Q_DECLARE_METATYPE(std::vector<quorvel::DetectedRect>)
+Q_DECLARE_METATYPE(std::optional<quorvel::CardClassification>)
+
+class TestTableRecognition : public QObject {
+    Q_OBJECT
+
+private slots:
+    void engineMapsTheReading_data();
+    void engineMapsTheReading();
+    void factoryHandsOverEverything();
+
+    void detectCards_data();
+    void detectCards();
+    void readPotTakesTheSurestPotBox();
+
+    void recognizesARenderedTable();
+    void concurrentReadingEqualsSequential();
+    void tableWithoutModels();
+    void layoutEdgeCases();
+    void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
+};
+
+void TestTableRecognition::engineMapsTheReading_data()
+{
+    QTest::addColumn<OCRFullResult>("reading");
+    QTest::addColumn<RecognitionResult>("expected");
+
+    using P = OCRFullResult::Player;
+    const OCRFullResult::Table noTable;
+    const auto result = [](std::vector<PlayerInfo> players, TableInfo table, QStringList notes) {
+        return RecognitionResult{QStringLiteral("Frame: OK"), std::move(players), std::move(table), std::move(notes)};
+    };
+
+    QTest::newRow("nothing read") << OCRFullResult{} << result({}, TableInfo{}, {});
+    QTest::newRow("unnamed seats all read Player")
+        << OCRFullResult{{P{std::nullopt, QStringLiteral("100"), std::nullopt, {}}, P{}}, noTable}
+        << result({PlayerInfo{"Player", QStringLiteral("100"), std::nullopt, {}}, PlayerInfo{"Player", {}, {}, {}}},
+                  TableInfo{}, {});
+    QTest::newRow("an empty name stays empty")
+        << OCRFullResult{{P{QString(""), std::nullopt, std::nullopt, {}}}, noTable}
+        << result({PlayerInfo{"", {}, {}, {}}}, TableInfo{}, {});
+    QTest::newRow("cards keep their texts and order")
+        << OCRFullResult{{P{QStringLiteral("ann"), std::nullopt, QStringLiteral("5"),
+                            {OCRCard{"Ah"}, OCRCard{""}, OCRCard{"back"}}}},
+                         OCRFullResult::Table{{OCRCard{"2c"}, OCRCard{""}}, std::nullopt, std::nullopt}}
+        << result({PlayerInfo{"ann", {}, QStringLiteral("5"), {Card{"Ah"}, Card{""}, Card{"back"}}}},
+                  TableInfo{{Card{"2c"}, Card{""}}, {}, {}}, {});
+    QTest::newRow("pot then blinds")
+        << OCRFullResult{{}, OCRFullResult::Table{{}, QStringLiteral("1.250"), QStringLiteral("Blinds: 5/10")}}
+        << result({}, TableInfo{{}, QStringLiteral("1.250"), QStringLiteral("Blinds: 5/10")},
+                  {"Pot=1.250", "Blinds=Blinds: 5/10"});
+    QTest::newRow("pot only")
+        << OCRFullResult{{}, OCRFullResult::Table{{}, QStringLiteral("40"), std::nullopt}}
+        << result({}, TableInfo{{}, QStringLiteral("40"), {}}, {"Pot=40"});
+    // An empty blinds text is kept in the table but gives no note.
+    QTest::newRow("empty blinds")
+        << OCRFullResult{{}, OCRFullResult::Table{{}, std::nullopt, QString("")}}
+        << result({}, TableInfo{{}, {}, QString("")}, {});
+    QTest::newRow("empty pot still noted")
+        << OCRFullResult{{}, OCRFullResult::Table{{}, QString(""), QStringLiteral("1/2")}}
+        << result({}, TableInfo{{}, QString(""), QStringLiteral("1/2")}, {"Pot=", "Blinds=1/2"});
+}
+
+void TestTableRecognition::engineMapsTheReading()
+{
+    QFETCH(OCRFullResult, reading);
+    QFETCH(RecognitionResult, expected);
+    const RecognitionResult actual = VisionOCREngine::makeResult(reading);
+    QCOMPARE(dump(actual), dump(expected));
+    QVERIFY(actual == expected);
+}
+
+void TestTableRecognition::factoryHandsOverEverything()
+{
+    const OCRROIConfig config = tf::config();
+    const OCREngineModels models = frameModels();
+    const OCRThresholds thresholds{0.25, 0.11, 0.41f, 0.42f, 0.43f, 0.31f, 0.71f, 0.51f};
+    VisionOCREngineFactory factory;
+    const std::shared_ptr<RecognitionEngine> engine = factory.makeEngine(config, models, thresholds);
+    auto *vision = dynamic_cast<VisionOCREngine *>(engine.get());
+    QVERIFY(vision);
+    const VisionOCRService &service = *vision->service();
+    QVERIFY(service.config == config);
+    QCOMPARE(service.playerAreasDetector, models.playerDetector);
+    QCOMPARE(service.boardCardsDetector, models.boardDetector);
+    QCOMPARE(service.cardClassifier, models.classifier);
+    const OCRThresholds copied{service.iouThreshold,     service.centerMaxDist,      service.detMinConfPlayer,
+                               service.detMinConfBoard,  service.detMinConfPot,      service.textZoneDetMinConf,
+                               service.clsMinConf,       service.clsBackMinConf};
+    QVERIFY(copied == thresholds);
+    // Each engine gets a service of its own.
+    const auto other = factory.makeEngine(config, models, thresholds);
+    QVERIFY(dynamic_cast<VisionOCREngine *>(other.get())->service() != vision->service());
+}
+
+void TestTableRecognition::detectCards_data()
+{
+    QTest::addColumn<std::vector<DetectedRect>>("detections");
+    QTest::addColumn<bool>("withDetector");
+    QTest::addColumn<std::optional<CardClassification>>("classifier");
+    QTest::addColumn<Rect>("area");
+    QTest::addColumn<int>("maxCount");
+    QTest::addColumn<float>("clsBackMinConf");
+    QTest::addColumn<QStringList>("expected");
+
+    const Rect inside{0.25, 0.25, 0.5, 0.5};
+    const auto box = [](double x, float confidence, std::optional<QString> label) {
+        return DetectedRect{Rect{x, 0.2, 0.1, 0.5}, confidence, std::move(label)};
+    };
+    const std::vector<DetectedRect> two{box(0.5, 0.9f, QStringLiteral("c2")), box(0.1, 0.9f, std::nullopt)};
+    const auto says = [](const char *label, float confidence) {
+        return std::optional<CardClassification>(CardClassification{QString::fromLatin1(label), confidence});
+    };
+    const std::optional<CardClassification> none;
+
+    QTest::newRow("no detector") << two << false << says("Ah", 0.9f) << inside << 2 << 0.5f << QStringList{};
+    QTest::newRow("area outside the frame") << two << true << says("Ah", 0.9f) << Rect{1.2, 0.1, 0.2, 0.2} << 2
+                                            << 0.5f << QStringList{};
+    QTest::newRow("no classifier: unnamed cards") << two << true << none << inside << 2 << 0.5f
+                                                  << QStringList{"", ""};
+    QTest::newRow("named") << two << true << says("Ah", 0.7f) << inside << 2 << 0.5f << QStringList{"Ah", "Ah"};
+    QTest::newRow("unsure") << two << true << says("Ah", 0.69f) << inside << 2 << 0.5f << QStringList{"", ""};
+    QTest::newRow("a back in any case") << two << true << says("Back", 0.6f) << inside << 2 << 0.5f
+                                        << QStringList{"back", "back"};
+    QTest::newRow("an unsure back") << two << true << says("Back", 0.45f) << inside << 2 << 0.5f
+                                    << QStringList{"", ""};
+    // Above clsMinConf but below clsBackMinConf: only card notation may pass,
+    // and "BACK" is not card notation.
+    QTest::newRow("a back held to the card threshold") << two << true << says("BACK", 0.75f) << inside << 2 << 0.8f
+                                                       << QStringList{"", ""};
+    QTest::newRow("not card notation") << two << true << says("10h", 0.99f) << inside << 2 << 0.5f
+                                       << QStringList{"", ""};
+    QTest::newRow("no label") << two << true << std::optional<CardClassification>(CardClassification{})
+                              << inside << 2 << 0.5f << QStringList{"", ""};
+    // Boxes wholly outside the region's crop give no card; the others still do.
+    QTest::newRow("a box outside the crop is dropped")
+        << std::vector<DetectedRect>{box(0.1, 0.9f, QStringLiteral("c1")), box(1.5, 0.9f, QStringLiteral("c2")),
+                                     box(0.6, 0.9f, QStringLiteral("card"))}
+        << true << says("Kd", 0.9f) << inside << 5 << 0.5f << QStringList{"Kd", "Kd"};
+    QTest::newRow("only card boxes, at most maxCount")
+        << std::vector<DetectedRect>{box(0.1, 0.9f, QStringLiteral("pot")), box(0.2, 0.9f, QStringLiteral("name")),
+                                     box(0.3, 0.39f, QStringLiteral("c1")), box(0.4, 0.4f, QStringLiteral("Card")),
+                                     box(0.5, 0.9f, QStringLiteral("board_card")), box(0.6, 0.9f, std::nullopt)}
+        << true << none << inside << 2 << 0.5f << QStringList{"", ""};
+}
+
+void TestTableRecognition::detectCards()
+{
+    QFETCH(std::vector<DetectedRect>, detections);
+    QFETCH(bool, withDetector);
+    QFETCH(std::optional<CardClassification>, classifier);
+    QFETCH(Rect, area);
+    QFETCH(int, maxCount);
+    QFETCH(float, clsBackMinConf);
+    QFETCH(QStringList, expected);
+
+    OCRThresholds thresholds = kStart;
+    thresholds.clsBackMinConf = clsBackMinConf;
+    OCREngineModels models;
+    if (classifier)
+        models.classifier = std::make_shared<ConstantClassifier>(*classifier);
+    const VisionOCRService service(tf::config(), models, thresholds);
+    const tf::FixedDetector detector(detections);
+    const std::vector<OCRCard> cards =
+        service.detectCards(plainFrame(), maxCount, withDetector ? &detector : nullptr, area, 0.4f);
+    QStringList texts;
+    for (const OCRCard &card : cards)
+        texts << card.raw;
+    QCOMPARE(texts, expected);
+}
+
+void TestTableRecognition::readPotTakesTheSurestPotBox()
+{
+    const OCRROIConfig config = tf::config();
+    // No board model: no pot, and nothing is read.
+    QCOMPARE(VisionOCRService(config, {}, kStart).readPot(tableFrame()), std::nullopt);
+
+    const auto board = std::make_shared<tf::FixedDetector>(tf::boardDetections());
+    const VisionOCRService service(config, OCREngineModels{nullptr, board, nullptr}, kStart);
+    QCOMPARE(service.readPot(tableFrame()), QStringLiteral("12,500"));
+    QCOMPARE(board->runs(), 1);
+
+    // A pot box at exactly detMinConfPot counts; one just below does not.
+    OCRThresholds strict = kStart;
+    strict.detMinConfPot = 0.95f;
+    QCOMPARE(VisionOCRService(config, OCREngineModels{nullptr, board, nullptr}, strict).readPot(tableFrame()),
+             QStringLiteral("12,500"));
+    strict.detMinConfPot = 0.96f;
+    QCOMPARE(VisionOCRService(config, OCREngineModels{nullptr, board, nullptr}, strict).readPot(tableFrame()),
+             std::nullopt);
+
+    // A pot box over the cards only: nothing there is a number.
+    const auto overCards = std::make_shared<tf::FixedDetector>(
+        std::vector<DetectedRect>{DetectedRect{tf::boardCardRect(2), 0.9f, QStringLiteral("pot")}});
+    QCOMPARE(VisionOCRService(config, OCREngineModels{nullptr, overCards, nullptr}, kStart).readPot(tableFrame()),
+             std::nullopt);
+}
+
+void TestTableRecognition::recognizesARenderedTable()
+{
+    const auto models = frameModels();
+    VisionOCREngineFactory factory;
+    const std::shared_ptr<RecognitionEngine> engine = factory.makeEngine(tf::config(), models, kStart);
+    const RecognitionResult result = engine->recognize(tableFrame());
+    QCOMPARE(dump(result), dump(tf::expectedResult()));
+    QVERIFY(result == tf::expectedResult());
+
+    // One detector run per region serves both of its uses; one classification
+    // per card box kept (5 on the board, 2 in each seat).
+    QCOMPARE(std::static_pointer_cast<const tf::FixedDetector>(models.boardDetector)->runs(), 1);
+    QCOMPARE(std::static_pointer_cast<const tf::FixedDetector>(models.playerDetector)->runs(), 6);
+    QCOMPARE(std::static_pointer_cast<const tf::FakeClassifier>(models.classifier)->runs(), 5 + 2 * 6);
+}
+
+void TestTableRecognition::concurrentReadingEqualsSequential()
+{
+    const VisionOCRService service(tf::config(), frameModels(), kStart);
+    const OCRFullResult sequential = service.recognizeTable(tableFrame(), VisionOCRService::Schedule::sequential);
+    QCOMPARE(dump(VisionOCREngine::makeResult(sequential)), dump(tf::expectedResult()));
+    // Several frames at once, as overlapping engines would read them: each
+    // concurrent reading still equals the sequential one, field by field and in
+    // seat order.
+    std::vector<QFuture<OCRFullResult>> readings;
+    for (int i = 0; i < 3; ++i)
+        readings.push_back(QtConcurrent::run([&] { return service.recognizeTable(tableFrame()); }));
+    for (QFuture<OCRFullResult> &reading : readings) {
+        const OCRFullResult concurrent = reading.result();
+        QCOMPARE(dump(concurrent), dump(sequential));
+        QVERIFY(concurrent == sequential);
+    }
+}
+
+void TestTableRecognition::tableWithoutModels()
+{
+    const RecognitionResult result =
+        VisionOCREngine(std::make_shared<const VisionOCRService>(tf::config(), OCREngineModels{}, kStart))
+            .recognize(tableFrame());
+    RecognitionResult expected = tf::expectedResult();
+    for (PlayerInfo &player : expected.players)
+        player.cards.clear();
+    expected.table.communityCards.clear();
+    expected.table.pot.reset();
+    expected.detectedNotes = {QStringLiteral("Blinds=") + tf::blindsText()};
+    QCOMPARE(dump(result), dump(expected));
+
+    // The stubs read the same as no models at all: no boxes, no names.
+    const OCREngineModels stubs{std::make_shared<StubCardDetector>(), std::make_shared<StubCardDetector>(),
+                                std::make_shared<StubCardClassifier>()};
+    QCOMPARE(dump(VisionOCREngine::makeResult(VisionOCRService(tf::config(), stubs, kStart).recognizeTable(tableFrame()))),
+             dump(expected));
+}
+
+void TestTableRecognition::layoutEdgeCases()
+{
+    const QImage &frame = tableFrame();
+    const RecognitionResult full = tf::expectedResult();
+
+    // A seat outside the frame reads nothing and is called "Player"; the seats
+    // around it keep their places.
+    OCRROIConfig config = tf::config();
+    config.playerSlots.insert(config.playerSlots.begin() + 1, PlayerSlotROI{Rect{1.1, 0.2, 0.2, 0.1}});
+    config.playerSlots.resize(3);
+    RecognitionResult result = VisionOCREngine(std::make_shared<const VisionOCRService>(config, frameModels(), kStart))
+                                   .recognize(frame);
+    QCOMPARE(result.players.size(), std::size_t(3));
+    QCOMPARE(dump(RecognitionResult{{}, {result.players[1]}, {}, {}}),
+             dump(RecognitionResult{{}, {PlayerInfo{"Player", {}, {}, {}}}, {}, {}}));
+    QVERIFY(result.players[0] == full.players[0]);
+    QVERIFY(result.players[2] == full.players[1]);
+
+    // No seats and no blinds region: the board and pot are still read, and the
+    // notes hold the pot line only.
+    config = tf::config();
+    config.playerSlots.clear();
+    config.blindsROI.reset();
+    result = VisionOCREngine(std::make_shared<const VisionOCRService>(config, frameModels(), kStart)).recognize(frame);
+    QVERIFY(result.players.empty());
+    QCOMPARE(result.table.blinds, std::nullopt);
+    QVERIFY(result.table.communityCards == full.table.communityCards);
+    QCOMPARE(result.detectedNotes, QStringList{QStringLiteral("Pot=12,500")});
+
+    // A board detector without a classifier: one unnamed card per kept box.
+    result = VisionOCREngine(std::make_shared<const VisionOCRService>(
+                                 config, OCREngineModels{nullptr, frameModels().boardDetector, nullptr}, kStart))
+                 .recognize(frame);
+    QVERIFY(result.table.communityCards == std::vector<Card>(5, Card{""}));
+}
+
+void TestTableRecognition::unsureZonesAndCardBoxesKeepTheirOwnThresholds()
+{
+    // One seat of the rendered table. A "name" zone over the stack would make the
+    // stack the name, and a "c1" box would be a card; both are judged by their
+    // own thresholds.
+    OCRROIConfig config = tf::config();
+    config.playerSlots.resize(1);
+    config.blindsROI.reset();
+    const std::vector<DetectedRect> detections{
+        DetectedRect{tf::seatStackZone(), 0.35f, QStringLiteral("NAME")},
+        DetectedRect{tf::seatCardRect(0), 0.35f, QStringLiteral("c1")},
+    };
+    const OCREngineModels models{std::make_shared<tf::FixedDetector>(detections), nullptr,
+                                 std::make_shared<tf::FakeClassifier>()};
+    OCRThresholds thresholds = kStart; // zones from 0.3, hole cards from 0.4
+    OCRFullResult reading = VisionOCRService(config, models, thresholds).recognizeTable(tableFrame());
+    QCOMPARE(reading.players.at(0).name, QStringLiteral("1,234"));
+    QVERIFY(reading.players.at(0).cards.empty());
+
+    thresholds.textZoneDetMinConf = 0.36f;
+    thresholds.detMinConfPlayer = 0.35f;
+    reading = VisionOCRService(config, models, thresholds).recognizeTable(tableFrame());
+    QCOMPARE(reading.players.at(0).name, QStringLiteral("Ace_Hunter"));
+    QVERIFY(reading.players.at(0).cards == std::vector<OCRCard>{OCRCard{"Qs"}});
+}
+
+QTEST_MAIN(TestTableRecognition)
+#include "test_table_recognition.moc"

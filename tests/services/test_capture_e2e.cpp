@@ -1,0 +1,101 @@
+// The live pipeline end to end: a window showing a rendered poker table on a
+// private Xvfb, captured by the X11 capture source, read by the capture service
+// with the real recognition engine factory (no models), gives the seated players.
+
+#include "recognition/VisionOCREngineFactory.h"
+#include "services/CaptureService.h"
+#include "services/ScreenCaptureManager.h"
+#include "support/PokerTableFrame.h"
+#include "support/X11ImageWindow.h"
+#include "support/XvfbServer.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using namespace quorvel;
+namespace tf = quorvel::tableframe;
+
+namespace {
+
+template <class T>
+std::optional<T> await(QFuture<T> future, int timeoutMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!future.isFinished())
+        return std::nullopt;
+    return future.result();
+}
+
+QStringList namesOf(const RecognitionResult &result)
+{
+    QStringList names;
+    for (const PlayerInfo &player : result.players)
+        names << player.name;
+    return names;
+}
+
+} // namespace
+
+class TestCaptureE2E : public QObject {
+    Q_OBJECT
+
+private slots:
+    void capturedTableNamesTheSeatedPlayers();
+};
+
+void TestCaptureE2E::capturedTableNamesTheSeatedPlayers()
+{
+    XvfbServer xvfb;
+    QVERIFY2(xvfb.isRunning(), qPrintable(xvfb.error()));
+    const QImage table = tf::render();
+    const QPoint position(200, 120);
+    X11ImageWindow window(xvfb.displayName(), table, position);
+    QVERIFY2(window.isShown(), qPrintable(window.error()));
+
+    auto manager = std::make_shared<ScreenCaptureManager>(xvfb.displayName());
+    CaptureService service(manager, std::make_shared<VisionOCREngineFactory>(), tf::config(), OCREngineModels{},
+                           OCRThresholds::startingValues());
+    std::vector<RecognitionResult> results;
+    connect(&service, &CaptureServiceProtocol::recognitionPublisher, this,
+            [&](const RecognitionResult &result) { results.push_back(result); });
+    QString failure;
+    connect(&service, &CaptureServiceProtocol::streamFailed, this, [&](const QString &text) { failure = text; });
+
+    const CaptureDisplay source{window.windowId(), QString(), QRect(position, table.size()), false};
+    const auto started = await(service.start(source, true, table.width(), 15));
+    QVERIFY(started.has_value());
+    QVERIFY2(started->hasValue(), started->hasValue() ? "" : qPrintable(started->error()));
+    QVERIFY(service.isRunning());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!results.empty() || !failure.isEmpty(), 30000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    // The frame is the window pixel for pixel, so the reading is the one of the
+    // rendered table without models: every seat named, stacks and bets read, no
+    // cards and no pot, the blinds as the only note.
+    RecognitionResult expected = tf::expectedResult();
+    for (PlayerInfo &player : expected.players)
+        player.cards.clear();
+    expected.table.communityCards.clear();
+    expected.table.pot.reset();
+    expected.detectedNotes = {QStringLiteral("Blinds=") + tf::blindsText()};
+    const RecognitionResult &first = results.front();
+    QCOMPARE(namesOf(first), namesOf(expected));
+    QVERIFY(first == expected);
+
+    // A new layout reaches the next engine: two seats only.
+    OCRROIConfig twoSeats = tf::config();
+    twoSeats.playerSlots.resize(2);
+    service.updateConfig(twoSeats, OCREngineModels{}, OCRThresholds::startingValues());
+    QTRY_VERIFY_WITH_TIMEOUT(results.back().players.size() == 2, 30000);
+    QCOMPARE(namesOf(results.back()), (QStringList{tf::seats()[0].name, tf::seats()[1].name}));
+
+    service.stop();
+    QVERIFY(!service.isRunning());
+}
+
+QTEST_MAIN(TestCaptureE2E)
+#include "test_capture_e2e.moc"
