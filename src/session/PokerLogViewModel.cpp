@@ -33,9 +33,17 @@ PokerLogViewModel::PokerLogViewModel(Dependencies dependencies, QObject *parent)
       m_uiCoalescer(new UIPublishCoalescer(m_scheduler, this)),
       m_logBufferService(new LogBufferService(m_scheduler, this)),
       m_liveExportService(new LiveExportService(this)),
+      m_modelsManager(dependencies.modelsRoot),
+      m_autoCaptureService(new AutoCaptureService(this, dependencies.autoCaptureSecond.count() > 0
+                                                            ? dependencies.autoCaptureSecond
+                                                            : std::chrono::nanoseconds(std::chrono::seconds(1)))),
+      m_datasetService(std::make_unique<DatasetService>(dependencies.datasetRoot, std::move(dependencies.datasetClock))),
       m_cpuStatPath(dependencies.cpuStatPath.isEmpty() ? QStringLiteral("/proc/stat") : dependencies.cpuStatPath)
 {
     m_cpuMonitor = std::make_unique<CPUMonitor>(nullptr, m_cpuStatPath);
+    connect(m_autoCaptureService, &AutoCaptureService::isRunningChanged, this,
+            &PokerLogViewModel::setAutoCaptureIsRunning);
+    connect(m_autoCaptureService, &AutoCaptureService::isBusyChanged, this, &PokerLogViewModel::setAutoCaptureIsBusy);
 }
 
 PokerLogViewModel::~PokerLogViewModel()
@@ -120,7 +128,12 @@ void PokerLogViewModel::setTilesRefreshInterval(double value)
 
 void PokerLogViewModel::setFullConfig(const OCRROIConfig &value)
 {
+    const std::size_t slotsBefore = m_fullConfig.playerSlots.size();
     assign(m_fullConfig, value, &PokerLogViewModel::fullConfigChanged);
+    // Player items address their slot by index: after a change of the slot count
+    // the overlay must take a fresh set.
+    if (m_fullConfig.playerSlots.size() != slotsBefore)
+        emit roiOverlayItemsChanged();
 }
 
 void PokerLogViewModel::setSelectedROIId(const std::optional<QString> &value)
@@ -191,6 +204,16 @@ void PokerLogViewModel::setAutoCaptureEnabled(bool value)
 void PokerLogViewModel::setAutoCaptureInterval(double value)
 {
     assign(m_autoCaptureInterval, value, &PokerLogViewModel::autoCaptureIntervalChanged);
+}
+
+void PokerLogViewModel::setAutoCaptureIsRunning(bool value)
+{
+    assign(m_autoCaptureIsRunning, value, &PokerLogViewModel::autoCaptureIsRunningChanged);
+}
+
+void PokerLogViewModel::setAutoCaptureIsBusy(bool value)
+{
+    assign(m_autoCaptureIsBusy, value, &PokerLogViewModel::autoCaptureIsBusyChanged);
 }
 
 void PokerLogViewModel::setCpuUsage(double value)

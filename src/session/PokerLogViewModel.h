@@ -6,12 +6,16 @@
 #include "recognition/OCRThresholds.h"
 #include "recognition/RecognitionResult.h"
 #include "services/CaptureDisplay.h"
+#include "services/AutoCaptureService.h"
 #include "services/CaptureServiceProtocol.h"
+#include "services/DatasetService.h"
+#include "services/LiveExportService.h"
 #include "services/ModelsManager.h"
 #include "services/ROIProfile.h"
 #include "session/EngineConfigSnapshot.h"
 #include "session/LogBufferService.h"
 #include "session/ModelValidity.h"
+#include "session/ROIItem.h"
 #include "session/SessionScheduler.h"
 #include "session/UIPublishCoalescer.h"
 
@@ -22,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +35,6 @@
 namespace quorvel {
 
 class CPUMonitor;
-class LiveExportService;
 
 // The session coordinator behind the Session screen. It owns the live pipeline's
 // services, holds the whole session state as notifying properties that the views
@@ -43,7 +47,10 @@ class LiveExportService;
 // (construction, state, CPU monitoring, log flushing),
 // PokerLogViewModelCapture.cpp (capture control and the result flow),
 // PokerLogViewModelEngine.cpp (engine configuration and rebuild),
-// PokerLogViewModelLiveExport.cpp and PokerLogViewModelAutoCapture.cpp.
+// PokerLogViewModelLiveExport.cpp, PokerLogViewModelAutoCapture.cpp,
+// PokerLogViewModelModels.cpp (model reload, install and validity),
+// PokerLogViewModelDataset.cpp (snapshots) and PokerLogViewModelRegions.cpp
+// (overlay items, nudging and region captions).
 class PokerLogViewModel final : public QObject {
     Q_OBJECT
     // capture and preview
@@ -78,6 +85,8 @@ class PokerLogViewModel final : public QObject {
     Q_PROPERTY(std::optional<QString> lastLiveExportError READ lastLiveExportError NOTIFY lastLiveExportErrorChanged)
     Q_PROPERTY(bool autoCaptureEnabled READ autoCaptureEnabled WRITE setAutoCaptureEnabled NOTIFY autoCaptureEnabledChanged)
     Q_PROPERTY(double autoCaptureInterval READ autoCaptureInterval WRITE setAutoCaptureInterval NOTIFY autoCaptureIntervalChanged)
+    Q_PROPERTY(bool autoCaptureIsRunning READ autoCaptureIsRunning NOTIFY autoCaptureIsRunningChanged)
+    Q_PROPERTY(bool autoCaptureIsBusy READ autoCaptureIsBusy NOTIFY autoCaptureIsBusyChanged)
     Q_PROPERTY(double cpuUsage READ cpuUsage NOTIFY cpuUsageChanged)
     Q_PROPERTY(QString lastLogLine READ lastLogLine WRITE setLastLogLine NOTIFY lastLogLineChanged)
     // thresholds
@@ -138,7 +147,29 @@ public:
         std::shared_ptr<SessionScheduler> scheduler;
         // Empty: /proc/stat.
         QString cpuStatPath;
+        // Empty: the data folder's "Quorvel_Models".
+        QString modelsRoot;
+        // Empty: the data folder's "Quorvel_Dataset".
+        QString datasetRoot;
+        // Empty: the current time names the snapshots.
+        DatasetService::Clock datasetClock;
+        // How long one second of the auto-capture interval lasts; 0: a real second.
+        std::chrono::nanoseconds autoCaptureSecond{0};
     };
+
+    // The four stored model paths, one per slot; absent: the slot is empty.
+    struct ModelPaths {
+        std::optional<QString> playerDetector;
+        std::optional<QString> boardDetector;
+        std::optional<QString> classifier;
+        std::optional<QString> strategy;
+    };
+
+    // Shown for the table rectangle while the configuration has none.
+    static constexpr Rect kDefaultTableRect{0.2, 0.25, 0.6, 0.5};
+    // Keyboard resizing keeps each edge within these lengths.
+    static constexpr double kMinRegionEdge = 0.02;
+    static constexpr double kMaxRegionEdge = 1;
 
     // Every caller asks for its engine rebuild this long after the change.
     static constexpr double kEngineRebuildDelay = 0.08;
@@ -157,6 +188,8 @@ public:
     UIPublishCoalescer &uiCoalescer() { return *m_uiCoalescer; }
     LogBufferService &logBufferService() { return *m_logBufferService; }
     LiveExportService &liveExportService() { return *m_liveExportService; }
+    AutoCaptureService &autoCaptureService() { return *m_autoCaptureService; }
+    DatasetService &datasetService() { return *m_datasetService; }
     const ModelsManager &modelsManager() const { return m_modelsManager; }
     CPUMonitor &cpuMonitor() { return *m_cpuMonitor; }
 
@@ -193,6 +226,9 @@ public:
     const std::optional<QString> &lastLiveExportError() const { return m_lastLiveExportError; }
     bool autoCaptureEnabled() const { return m_autoCaptureEnabled; }
     double autoCaptureInterval() const { return m_autoCaptureInterval; }
+    // The auto-capture service's own state, followed as it changes.
+    bool autoCaptureIsRunning() const { return m_autoCaptureIsRunning; }
+    bool autoCaptureIsBusy() const { return m_autoCaptureIsBusy; }
     double cpuUsage() const { return m_cpuUsage; }
     const QString &lastLogLine() const { return m_lastLogLine; }
     // thresholds
@@ -359,8 +395,84 @@ public:
     const std::optional<QString> &lastAppliedConfigHash() const { return m_lastAppliedConfigHash; }
 
     // ---- live export ----
+    // Starts (or restarts) the live-export loop with the settings, state and
+    // status functions below; each call reads the coordinator as it is then.
+    void startLiveExport();
     // Cancels the live-export loop, if any, and shows it as not running.
     void stopLiveExport();
+    // (enabled, URL, period) as they stand at each call, unclamped: the service
+    // bounds the period and posts nothing while the URL is blank. With the
+    // coordinator gone: (false, "", 5).
+    LiveExportService::ConfigProvider liveExportConfig();
+    // The shown (throttled) result, not the latest raw one; absent with the
+    // coordinator gone.
+    LiveExportService::StateProvider readRecognition();
+    // A status report of the live-export loop: shows it running or not and its
+    // last error (none clears it).
+    void liveExportStatusChanged(bool running, const std::optional<QString> &error);
+
+    // ---- model reload, install and validity ----
+    // Loads all four slots from the given paths and publishes each model with its
+    // file name, labels, version, hash and validity; an absent path clears its
+    // slot, a file that does not load leaves the slot empty but named. Then asks
+    // for an engine rebuild. The loads run here, on the main thread, so reloads
+    // never overtake one another; the future is finished on return.
+    QFuture<void> reloadModels(const std::optional<QString> &playerDetectorPath,
+                               const std::optional<QString> &boardDetectorPath,
+                               const std::optional<QString> &classifierPath,
+                               const std::optional<QString> &strategyPath);
+    QFuture<void> reloadModels(const ModelPaths &paths);
+    // Copies a model file into its slot and reloads the models with it in place
+    // of the slot's stored path. Returns the installed path, for the caller to
+    // store. On failure shows and logs "Failed to install model: " with the
+    // reason, leaves every slot as it was and returns none.
+    std::optional<QString> installModel(const QString &source, ModelsManager::ModelSlot slot,
+                                        const ModelPaths &storedPaths);
+
+    static ModelValidity playerDetectorValidity(const QStringList &labels);
+    static ModelValidity boardDetectorValidity(const QStringList &labels);
+    // Any label at all: valid; none: partial.
+    static ModelValidity classifierValidity(const QStringList &labels);
+    static ModelValidity strategyValidity(const QStringList &labels);
+
+    // ---- dataset snapshots and auto-capture ----
+    // Saves the current preview frame as a training snapshot and logs
+    // "Dataset saved: manifest_….json" or "Dataset save failed: …". Without a
+    // preview frame nothing is saved or logged. Saves are queued one after
+    // another; a save under way finishes, and logs, after capture stops.
+    QFuture<void> saveDatasetSnapshot();
+    // Which models a snapshot taken now is said to come from, per slot.
+    DatasetManifest::Meta snapshotMeta() const;
+    // The log line for a save's outcome.
+    static QString datasetSaveLine(const Expected<DatasetSaveResult> &outcome);
+    // Auto-capture settings: enabled only while auto-capture is switched on,
+    // capture runs and a preview frame exists; the interval at least 1 s. With
+    // the coordinator gone: (false, 5).
+    AutoCaptureService::ConfigProvider autoCaptureConfig();
+    // One snapshot save; nothing with the coordinator gone.
+    AutoCaptureService::Action autoCaptureAction();
+    // Starts (or restarts) the auto-capture loop with the two functions above.
+    void startAutoCapture();
+    // startAutoCapture when auto-capture is switched on; otherwise nothing.
+    void startAutoCaptureIfEnabled();
+    void stopAutoCapture();
+
+    // ---- region overlay items and editing ----
+    // The table, the board and one item per player slot, in that order, each
+    // bound to its rectangle in fullConfig; a write replaces fullConfig in one
+    // change and asks for an engine rebuild. Build them again on
+    // roiOverlayItemsChanged.
+    std::vector<ROIItem> roiOverlayItems(const std::optional<QString> &selectedId);
+    // Moves (resize false) or resizes (resize true) a region by a keyboard step.
+    // A move keeps the region inside its bounds (the unit square for the table,
+    // the table for the others); a resize keeps each edge within 0.02…1 and
+    // leaves the origin. An id of no existing region, or a step that is not a
+    // number, changes nothing and asks for no rebuild.
+    void nudgeROI(const QString &id, bool resize, double dx, double dy);
+    // "Table", "Board", "P<n + 1> Area" for "p<n>_area"; any other id unchanged.
+    static QString roiDisplayName(const QString &id);
+    // n of "p<n>_area" (decimal, optional sign); none for any other id.
+    static std::optional<qint64> seatIndexOfRegionId(const QString &id);
 
 signals:
     // capture and preview
@@ -395,6 +507,8 @@ signals:
     void lastLiveExportErrorChanged();
     void autoCaptureEnabledChanged();
     void autoCaptureIntervalChanged();
+    void autoCaptureIsRunningChanged();
+    void autoCaptureIsBusyChanged();
     void cpuUsageChanged();
     void lastLogLineChanged();
     // thresholds
@@ -419,6 +533,9 @@ signals:
     void boardModelSlotChanged();
     void classifierModelSlotChanged();
     void strategyModelSlotChanged();
+    // The overlay items no longer match fullConfig (the player slots changed):
+    // items built earlier must be built again.
+    void roiOverlayItemsChanged();
 
 private:
     template <class T, class Signal>
@@ -456,8 +573,16 @@ private:
     void applyEngineConfigIfChanged();
 
     // auto-capture
-    void startAutoCaptureIfEnabled();
-    void stopAutoCapture();
+    void setAutoCaptureIsRunning(bool value);
+    void setAutoCaptureIsBusy(bool value);
+
+    // models
+    void publishModels(const ModelsManager::LoadedModels &loaded);
+
+    // regions
+    ROIItem regionItem(const QString &id, const QString &label, const QColor &color,
+                       std::function<std::optional<Rect>(const OCRROIConfig &)> read,
+                       std::function<bool(OCRROIConfig &, const Rect &)> write);
 
     // ---- services ----
     std::shared_ptr<SessionScheduler> m_scheduler;
@@ -468,6 +593,8 @@ private:
     LogBufferService *m_logBufferService = nullptr;
     LiveExportService *m_liveExportService = nullptr;
     ModelsManager m_modelsManager;
+    AutoCaptureService *m_autoCaptureService = nullptr;
+    std::unique_ptr<DatasetService> m_datasetService;
     std::unique_ptr<CPUMonitor> m_cpuMonitor;
     QString m_cpuStatPath;
 
@@ -504,6 +631,8 @@ private:
     std::optional<QString> m_lastLiveExportError;
     bool m_autoCaptureEnabled = false;
     double m_autoCaptureInterval = 5;
+    bool m_autoCaptureIsRunning = false;
+    bool m_autoCaptureIsBusy = false;
     double m_cpuUsage = 0;
     QString m_lastLogLine;
     // thresholds

@@ -1,0 +1,91 @@
+// What the coordinator's model and region operations cost the GUI thread, where
+// they run: reloadModels with the four slots filled by small test models (the
+// loads, the file hashes and the label checks; real models add their own load
+// and hashing time on top), and the overlay's per-build and per-key costs.
+//
+//     model_reload_bench
+
+#include "session/PokerLogViewModel.h"
+#include "support/TestModels.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace quorvel;
+
+namespace {
+
+struct Models {
+    QTemporaryDir folder;
+    QString player, board, classifier, strategy;
+
+    Models()
+    {
+        TestModels::DetectorSpec detector;
+        detector.boxes = {{0.5f, 0.5f, 0.25f, 0.25f}};
+        detector.scores = {{0.9f, 0.1f, 0.0f, 0.0f, 0.0f}};
+        detector.metadata.insert(QStringLiteral("classLabels"), QStringLiteral(R"(["c1","c2","name","stack","bet"])"));
+        player = TestModels::makeDetector(folder.path(), QStringLiteral("p.onnx"), detector);
+        detector.metadata.insert(QStringLiteral("classLabels"),
+                                 QStringLiteral(R"(["board1","board2","board3","board4","board5"])"));
+        board = TestModels::makeDetector(folder.path(), QStringLiteral("b.onnx"), detector);
+        classifier = TestModels::makeClassifier(
+            folder.path(), QStringLiteral("c.onnx"),
+            TestModels::fixedClassifier({0.5f, 0.3f, 0.2f}, {QStringLiteral("Ah"), QStringLiteral("Kd"), QStringLiteral("back")}));
+        strategy = TestModels::makeStrategy(folder.path(), QStringLiteral("s.json"));
+    }
+};
+
+PokerLogViewModel::Dependencies isolated(const QTemporaryDir &folder)
+{
+    PokerLogViewModel::Dependencies deps;
+    deps.modelsRoot = folder.filePath(QStringLiteral("models"));
+    deps.datasetRoot = folder.filePath(QStringLiteral("dataset"));
+    return deps;
+}
+
+void BM_ReloadFourModels(benchmark::State &state)
+{
+    Models models;
+    PokerLogViewModel vm(isolated(models.folder));
+    for (auto _ : state)
+        vm.reloadModels(models.player, models.board, models.classifier, models.strategy);
+    if (vm.playerModelValidity() != ModelValidity::valid || !vm.customStrategyEngine())
+        state.SkipWithError("the models did not load");
+}
+BENCHMARK(BM_ReloadFourModels)->Unit(benchmark::kMillisecond);
+
+void BM_OverlayItemsDefaultLayout(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    PokerLogViewModel vm(isolated(folder));
+    const std::optional<QString> selected = QStringLiteral("p3_area");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vm.roiOverlayItems(selected));
+}
+BENCHMARK(BM_OverlayItemsDefaultLayout)->Unit(benchmark::kMicrosecond);
+
+void BM_NudgeSeat(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    PokerLogViewModel vm(isolated(folder));
+    double step = 0.01;
+    for (auto _ : state) {
+        vm.nudgeROI(QStringLiteral("p3_area"), false, step, 0);
+        step = -step;
+    }
+}
+BENCHMARK(BM_NudgeSeat)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

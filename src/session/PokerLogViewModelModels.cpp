@@ -1,0 +1,134 @@
+// Model reload, install and validity: the four model slots, loaded through the
+// model-slot manager and judged from their class labels.
+
+#include "session/PokerLogViewModel.h"
+
+#include <QSet>
+
+namespace quorvel {
+
+namespace {
+
+QSet<QString> lowerCased(const QStringList &labels)
+{
+    QSet<QString> set;
+    for (const QString &label : labels)
+        set.insert(label.toLower());
+    return set;
+}
+
+const QString kInstallFailed = QStringLiteral("Failed to install model: ");
+
+} // namespace
+
+QFuture<void> PokerLogViewModel::reloadModels(const std::optional<QString> &playerDetectorPath,
+                                              const std::optional<QString> &boardDetectorPath,
+                                              const std::optional<QString> &classifierPath,
+                                              const std::optional<QString> &strategyPath)
+{
+    publishModels(m_modelsManager.loadModels(playerDetectorPath, boardDetectorPath, classifierPath, strategyPath));
+    scheduleEngineRebuild(kEngineRebuildDelay); // the rebuild sees the new model hashes
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> PokerLogViewModel::reloadModels(const ModelPaths &paths)
+{
+    return reloadModels(paths.playerDetector, paths.boardDetector, paths.classifier, paths.strategy);
+}
+
+void PokerLogViewModel::publishModels(const ModelsManager::LoadedModels &loaded)
+{
+    // Every slot is overwritten, so a slot without a path ends up cleared.
+    setPlayerDetector(loaded.playerDetector, loaded.playerInfo);
+    setPlayerModelValidity(playerDetectorValidity(loaded.playerInfo.labels));
+    setBoardDetector(loaded.boardDetector, loaded.boardInfo);
+    setBoardModelValidity(boardDetectorValidity(loaded.boardInfo.labels));
+    setClassifier(loaded.classifier, loaded.classifierInfo);
+    setClassifierModelValidity(classifierValidity(loaded.classifierInfo.labels));
+    setStrategyEngine(loaded.strategy, loaded.strategyInfo);
+    setStrategyModelValidity(strategyValidity(loaded.strategyInfo.labels));
+}
+
+std::optional<QString> PokerLogViewModel::installModel(const QString &source, ModelsManager::ModelSlot slot,
+                                                       const ModelPaths &storedPaths)
+{
+    const Expected<QString> installed = m_modelsManager.installModel(source, slot);
+    if (!installed) {
+        // Shown in the error panel and kept in the session log, where it is still
+        // there after the panel has been cleared by the next capture start.
+        const QString message = kInstallFailed + installed.error();
+        setLastErrorMessage(message);
+        appendLog(message);
+        return std::nullopt;
+    }
+    ModelPaths paths = storedPaths;
+    switch (slot) {
+    case ModelsManager::ModelSlot::playerDetector:
+        paths.playerDetector = *installed;
+        break;
+    case ModelsManager::ModelSlot::boardDetector:
+        paths.boardDetector = *installed;
+        break;
+    case ModelsManager::ModelSlot::classifier:
+        paths.classifier = *installed;
+        break;
+    case ModelsManager::ModelSlot::strategy:
+        paths.strategy = *installed;
+        break;
+    }
+    reloadModels(paths);
+    return *installed;
+}
+
+ModelValidity PokerLogViewModel::playerDetectorValidity(const QStringList &labels)
+{
+    const QSet<QString> set = lowerCased(labels);
+    static const QSet<QString> required{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("name"),
+                                        QStringLiteral("stack"), QStringLiteral("bet")};
+    if (set.contains(required))
+        return ModelValidity::valid;
+    if (set.contains(QStringLiteral("c1")) || set.contains(QStringLiteral("c2")))
+        return ModelValidity::partial;
+    return labels.isEmpty() ? ModelValidity::unknown : ModelValidity::invalid;
+}
+
+ModelValidity PokerLogViewModel::boardDetectorValidity(const QStringList &labels)
+{
+    const QSet<QString> set = lowerCased(labels);
+    int found = 0;
+    for (int i = 1; i <= 5; ++i)
+        found += set.contains(QStringLiteral("board") + QString::number(i)) ? 1 : 0;
+    if (found == 5)
+        return ModelValidity::valid;
+    if (found > 0)
+        return ModelValidity::partial;
+    return labels.isEmpty() ? ModelValidity::unknown : ModelValidity::invalid;
+}
+
+ModelValidity PokerLogViewModel::classifierValidity(const QStringList &labels)
+{
+    return labels.isEmpty() ? ModelValidity::partial : ModelValidity::valid;
+}
+
+ModelValidity PokerLogViewModel::strategyValidity(const QStringList &labels)
+{
+    if (labels.isEmpty())
+        return ModelValidity::unknown;
+    QSet<QString> set;
+    for (const QString &label : labels)
+        set.insert(label.trimmed().toLower());
+    // "all_in" too: the advice engine and the guide's sample model both use it.
+    static const QSet<QString> allowed{QStringLiteral("fold"),  QStringLiteral("check"),  QStringLiteral("call"),
+                                       QStringLiteral("bet"),   QStringLiteral("raise"),  QStringLiteral("allin"),
+                                       QStringLiteral("all-in"), QStringLiteral("all_in"), QStringLiteral("wait")};
+    static const QSet<QString> basic{QStringLiteral("fold"), QStringLiteral("check"), QStringLiteral("call"),
+                                     QStringLiteral("bet"), QStringLiteral("raise")};
+    if (!allowed.contains(set))
+        return ModelValidity::invalid;
+    const qsizetype basicCount = QSet<QString>(set).intersect(basic).size();
+    if (basicCount >= 3)
+        return ModelValidity::valid;
+    return basicCount > 0 ? ModelValidity::partial : ModelValidity::invalid;
+}
+
+} // namespace quorvel
