@@ -2,6 +2,7 @@
 
 #include "app/views/PlaceholderView.h"
 #include "app/views/SymbolIcon.h"
+#include "screen/PokerLogView.h"
 
 #include <QTabWidget>
 
@@ -21,7 +22,8 @@ QList<Tab> tabs()
     // Session, Tracker, Annotator, Converter, Combiner and Guide get their real
     // screens here as those screens join the application.
     return {
-        {QStringLiteral("Session"), QStringLiteral("text.justify.left"), placeholder(QStringLiteral("Session"))},
+        {QStringLiteral("Session"), QStringLiteral("text.justify.left"),
+         [](const ContentEnvironment &environment) { return new PokerLogView(environment.modelContext); }},
         {QStringLiteral("Tracker"), QStringLiteral("chart.line.uptrend.xyaxis"), placeholder(QStringLiteral("Tracker"))},
         {QStringLiteral("Annotator"), QStringLiteral("rectangle.and.pencil.and.ellipsis"),
          placeholder(QStringLiteral("Annotator"))},

@@ -1,0 +1,70 @@
+#include "screen/SectionCardHeader.h"
+
+#include "screen/SessionStyle.h"
+#include "screen/SymbolGlyph.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kPadX = 10;
+constexpr int kPadY = 6;
+constexpr int kSpacing = 8;
+constexpr int kIcon = 16;
+
+} // namespace
+
+SectionCardHeader::SectionCardHeader(const QString &symbol, const QString &title, QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_title(title)
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(title);
+}
+
+void SectionCardHeader::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    update();
+}
+
+QSize SectionCardHeader::sizeHint() const
+{
+    const QFontMetrics metrics(SessionStyle::headline());
+    const int width = kPadX * 2 + kIcon + kSpacing + metrics.horizontalAdvance(m_title);
+    const int height = kPadY * 2 + std::max(kIcon, metrics.height());
+    return QSize(width, height);
+}
+
+void SectionCardHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(plate, 8, 8);
+    painter.fillPath(path, SessionStyle::gray(m_expanded ? 0.18 : 0.12));
+    painter.setPen(QPen(SessionStyle::gray(m_expanded ? 0.4 : 0.3), 1));
+    painter.drawPath(path);
+    if (hasFocus()) {
+        painter.setPen(QPen(SessionStyle::accent(0.6), 1.5));
+        painter.drawPath(path);
+    }
+
+    const QColor ink = palette().color(QPalette::WindowText);
+    const QRectF iconRect(kPadX, (height() - kIcon) / 2.0, kIcon, kIcon);
+    SymbolGlyph::paint(painter, iconRect, m_symbol, ink);
+    painter.setFont(SessionStyle::headline());
+    painter.setPen(ink);
+    painter.drawText(QRectF(kPadX + kIcon + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_title);
+}
+
+} // namespace quorvel
