@@ -5,11 +5,17 @@
 #include "recognition/VisionOCREngineFactory.h"
 #include "screen/BoardSectionView.h"
 #include "screen/CardChrome.h"
+#include "screen/ControlsLayoutView.h"
+#include "screen/InspectorColumn.h"
 #include "screen/LogSectionView.h"
 #include "screen/PlayerSlotLayout.h"
 #include "screen/PlayersSectionView.h"
 #include "screen/PokerAdviceSectionView.h"
+#include "screen/PreviewRegionEditor.h"
 #include "screen/PreviewSectionView.h"
+#include "screen/ROISettingsSectionView.h"
+#include "screen/RegionEditingBindings.h"
+#include "screen/RegionPresetsController.h"
 #include "screen/SessionStyle.h"
 #include "screen/SessionTexts.h"
 #include "screen/SymbolGlyph.h"
@@ -162,31 +168,17 @@ void PokerLogView::buildFrame()
     m_preview->setObjectName(QStringLiteral("previewCard"));
     m_log = new LogSectionView;
     m_log->setObjectName(QStringLiteral("logCard"));
+    m_regionSettings = new ROISettingsSectionView;
     for (QWidget *card : {static_cast<QWidget *>(m_advice), static_cast<QWidget *>(m_board),
                           static_cast<QWidget *>(m_players), static_cast<QWidget *>(m_preview),
-                          static_cast<QWidget *>(m_log)})
+                          static_cast<QWidget *>(m_log), static_cast<QWidget *>(m_regionSettings)})
         cardLayout->addWidget(new CardChrome(card, std::nullopt, cards));
     cardLayout->addStretch(1);
     scroll->setWidget(cards);
     stack->addWidget(scroll, 1);
 
-    // The inspector: hidden at first, 320 to 520 wide, 380 when it opens. Its
-    // panels go into inspectorContent(); until they exist it holds the capture
-    // controls a live session needs.
-    m_inspector = new QScrollArea(m_splitter);
-    m_inspector->setObjectName(QStringLiteral("inspector"));
-    m_inspector->setWidgetResizable(true);
-    m_inspector->setFrameShape(QFrame::NoFrame);
-    m_inspector->setMinimumWidth(320);
-    m_inspector->setMaximumWidth(520);
-    m_inspectorContent = new QWidget;
-    m_inspectorContent->setObjectName(QStringLiteral("inspectorContent"));
-    auto *panels = new QVBoxLayout(m_inspectorContent);
-    panels->setContentsMargins(12, 12, 12, 12);
-    panels->setSpacing(12);
-    panels->addWidget(new CardChrome(buildCaptureControls(), std::nullopt, m_inspectorContent));
-    panels->addStretch(1);
-    m_inspector->setWidget(m_inspectorContent);
+    // The inspector: hidden at first, 320 to 520 wide, 380 when it opens.
+    m_inspector = new InspectorColumn(*this, m_splitter);
     m_inspector->hide();
     m_splitter->addWidget(column);
     m_splitter->addWidget(m_inspector);
@@ -197,41 +189,6 @@ void PokerLogView::buildFrame()
             [this] { setControlsSidebarPresented(!m_controlsPresented); });
     connect(m_retry, &QPushButton::clicked, this, [this] { retryCapture(); });
     connect(m_openSettings, &QPushButton::clicked, this, &PokerLogView::openScreenRecordingSettings);
-}
-
-QWidget *PokerLogView::buildCaptureControls()
-{
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("captureControls"));
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(SessionStyle::plainLabel(QStringLiteral("Capture"), SessionStyle::headline(), QColor(), panel));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    m_playStop = new QPushButton(panel);
-    m_playStop->setObjectName(QStringLiteral("captureToggleButton"));
-    m_displayPicker = new QComboBox(panel);
-    m_displayPicker->setObjectName(QStringLiteral("displayPicker"));
-    m_displayPicker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *refresh = new QToolButton(panel);
-    refresh->setObjectName(QStringLiteral("refreshDisplaysButton"));
-    refresh->setIcon(SymbolGlyph::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText)));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
-    row->addWidget(m_playStop);
-    row->addWidget(m_displayPicker, 1);
-    row->addWidget(refresh);
-    layout->addLayout(row);
-
-    connect(m_playStop, &QPushButton::clicked, this, [this] { toggleCapture(); });
-    connect(refresh, &QToolButton::clicked, this, [this] { refreshDisplays(); });
-    connect(m_displayPicker, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            setSelectedDisplayID(m_displayPicker->itemData(index).value<quint32>());
-    });
-    updateCaptureControls();
-    return panel;
 }
 
 void PokerLogView::setControlsSidebarPresented(bool presented)
@@ -332,12 +289,21 @@ void PokerLogView::bindCoordinator()
     connect(m_preview, &PreviewSectionView::deselectRequested, this, &PokerLogView::deselectROI);
     updateEditingCaption();
 
+    // Region editing: the overlay over the picture, the Layout card and panel.
+    m_regionEditor = std::make_unique<PreviewRegionEditor>(*vm, m_preview->overlayHost());
+    m_regionPresets = std::make_unique<RegionPresetsController>(*vm, m_settings, *m_presetsStore);
+    RegionEditingBindings::bindRegionSettingsCard(
+        m_regionSettings, *vm, [this](int count) { playersCountChanged(count); },
+        [this](const QString &id) { selectROI(id); });
+    m_layoutPanel = new ControlsLayoutView;
+    RegionEditingBindings::bindLayoutPanel(m_layoutPanel, *vm, *m_regionPresets, this);
+    m_inspector->setLayoutPanel(m_layoutPanel);
+
     // Log.
     connect(m_log, &LogSectionView::clearRequested, this, &PokerLogView::clearLog);
 
     // Error panel and capture controls.
     connect(vm, &PokerLogViewModel::lastErrorMessageChanged, this, &PokerLogView::updateErrorPanel);
-    connect(vm, &PokerLogViewModel::isCapturingChanged, this, &PokerLogView::updateCaptureControls);
     updateErrorPanel();
 
     // Changes made after the screen was shown: region edits rebuild the engine,
@@ -366,24 +332,6 @@ void PokerLogView::updateErrorPanel()
     const auto &message = m_vm->lastErrorMessage();
     m_errorMessage->setText(message.value_or(QString()));
     m_errorPanel->setVisible(message.has_value());
-}
-
-void PokerLogView::updateCaptureControls()
-{
-    const bool capturing = m_vm->isCapturing();
-    m_playStop->setText(capturing ? QStringLiteral("Stop") : QStringLiteral("Play"));
-    m_playStop->setIcon(SymbolGlyph::icon(capturing ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"),
-                                          capturing ? QColor(52, 199, 89) : SessionStyle::accent()));
-
-    const QSignalBlocker block(m_displayPicker);
-    m_displayPicker->clear();
-    for (const CaptureDisplay &display : m_displays)
-        m_displayPicker->addItem(QString::asprintf("Display %u", display.id), QVariant::fromValue<quint32>(display.id));
-    int current = -1;
-    for (int i = 0; i < m_displayPicker->count(); ++i)
-        if (m_selectedDisplayID && m_displayPicker->itemData(i).value<quint32>() == *m_selectedDisplayID)
-            current = i;
-    m_displayPicker->setCurrentIndex(current);
 }
 
 void PokerLogView::updateEditingCaption()
@@ -466,7 +414,6 @@ QFuture<void> PokerLogView::refreshDisplays()
                 m_selectedDisplayID = m_displays.front().id;
             m_vm->setDisplays(m_displays);
             m_vm->setSelectedDisplayID(m_selectedDisplayID);
-            updateCaptureControls();
         });
 }
 
@@ -630,7 +577,6 @@ void PokerLogView::setSelectedDisplayID(std::optional<quint32> id)
 {
     m_selectedDisplayID = id;
     m_vm->setSelectedDisplayID(id);
-    updateCaptureControls();
 }
 
 // ---- regions, preview and settings ----

@@ -27,11 +27,16 @@ class QVBoxLayout;
 namespace quorvel {
 
 class BoardSectionView;
+class ControlsLayoutView;
+class InspectorColumn;
 class LogSectionView;
 class ObjectStore;
 class PlayersSectionView;
 class PokerAdviceSectionView;
+class PreviewRegionEditor;
 class PreviewSectionView;
+class ROISettingsSectionView;
+class RegionPresetsController;
 class ROIPresetsStore;
 class ScreenCaptureSource;
 
@@ -122,8 +127,8 @@ public:
     // ---- inspector ----
     bool isControlsSidebarPresented() const { return m_controlsPresented; }
     void setControlsSidebarPresented(bool presented);
-    // The inspector's panel column: panels are added to its layout, in order.
-    QWidget *inspectorContent() const { return m_inspectorContent; }
+    // The inspector column with its six cards.
+    InspectorColumn *inspector() const { return m_inspector; }
     // The layer over the preview picture where the region overlay goes.
     QWidget *previewOverlayHost() const;
 
@@ -132,6 +137,12 @@ public:
     PlayersSectionView *playersCard() const { return m_players; }
     PreviewSectionView *previewCard() const { return m_preview; }
     LogSectionView *logCard() const { return m_log; }
+    // Region editing: the last card of the column, the inspector's Layout panel,
+    // the overlay over the preview picture and the preset actions.
+    ROISettingsSectionView *regionSettingsCard() const { return m_regionSettings; }
+    ControlsLayoutView *layoutPanel() const { return m_layoutPanel; }
+    PreviewRegionEditor *regionEditor() const { return m_regionEditor.get(); }
+    RegionPresetsController &presets() { return *m_regionPresets; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -139,7 +150,6 @@ protected:
 
 private:
     void buildFrame();
-    QWidget *buildCaptureControls();
     void bindCoordinator();
     void appear();
     void disappear();
@@ -147,7 +157,6 @@ private:
     void scheduleTilePass();
     void updateAdvice();
     void updateErrorPanel();
-    void updateCaptureControls();
     void updateEditingCaption();
     void scheduleLogReload();
 
@@ -174,15 +183,17 @@ private:
     QLabel *m_errorMessage = nullptr;
     QPushButton *m_retry = nullptr;
     QPushButton *m_openSettings = nullptr;
-    QScrollArea *m_inspector = nullptr;
-    QWidget *m_inspectorContent = nullptr;
-    QPushButton *m_playStop = nullptr;
-    QComboBox *m_displayPicker = nullptr;
+    InspectorColumn *m_inspector = nullptr;
     PokerAdviceSectionView *m_advice = nullptr;
     BoardSectionView *m_board = nullptr;
     PlayersSectionView *m_players = nullptr;
     PreviewSectionView *m_preview = nullptr;
     LogSectionView *m_log = nullptr;
+    ROISettingsSectionView *m_regionSettings = nullptr;
+    ControlsLayoutView *m_layoutPanel = nullptr;
+    // Declared after the coordinator: they go first.
+    std::unique_ptr<PreviewRegionEditor> m_regionEditor;
+    std::unique_ptr<RegionPresetsController> m_regionPresets;
 };
 
 } // namespace quorvel
