@@ -15,21 +15,15 @@ namespace quorvel {
 BoardSectionView::BoardSectionView(QWidget *parent) : QWidget(parent)
 {
     using namespace SessionStyle;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-
-    auto *headerRow = new QHBoxLayout;
-    headerRow->setSpacing(10);
-    headerRow->setContentsMargins(0, 2, 0, 2);
-    m_header = new SectionCardHeader(QStringLiteral("square.grid.3x3"), QStringLiteral("Board"), this);
-    m_header->setObjectName(QStringLiteral("boardHeader"));
+    const SectionCardHeader::SectionLayout section =
+        SectionCardHeader::createSectionLayout(this, QStringLiteral("square.grid.3x3"), QStringLiteral("Board"),
+                                               QStringLiteral("boardHeader"));
+    auto *layout = section.column;
+    auto *headerRow = section.headerRow;
+    m_header = section.header;
     m_status = plainLabel(SessionTexts::boardModelStatus(false, false), caption(), secondary(), this);
     m_status->setObjectName(QStringLiteral("boardModelStatus"));
-    headerRow->addWidget(m_header);
-    headerRow->addStretch(1);
     headerRow->addWidget(m_status);
-    layout->addLayout(headerRow);
 
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("boardBody"));

@@ -69,17 +69,12 @@ public:
 LogSectionView::LogSectionView(QWidget *parent) : QWidget(parent)
 {
     using namespace SessionStyle;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-
-    auto *headerRow = new QHBoxLayout;
-    headerRow->setSpacing(10);
-    headerRow->setContentsMargins(0, 2, 0, 2);
-    m_header = new SectionCardHeader(QStringLiteral("doc.text"), QStringLiteral("Log"), this);
-    m_header->setObjectName(QStringLiteral("logHeader"));
-    headerRow->addWidget(m_header);
-    headerRow->addStretch(1);
+    const SectionCardHeader::SectionLayout section =
+        SectionCardHeader::createSectionLayout(this, QStringLiteral("doc.text"), QStringLiteral("Log"),
+                                               QStringLiteral("logHeader"));
+    auto *layout = section.column;
+    auto *headerRow = section.headerRow;
+    m_header = section.header;
     m_clear = new QToolButton(this);
     m_clear->setObjectName(QStringLiteral("logClearButton"));
     m_clear->setText(QStringLiteral("Clear"));
@@ -87,7 +82,6 @@ LogSectionView::LogSectionView(QWidget *parent) : QWidget(parent)
     m_clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_clear->setAutoRaise(true);
     headerRow->addWidget(m_clear);
-    layout->addLayout(headerRow);
 
     m_model = new LogListModel(this);
     m_list = new QListView(this);

@@ -20,17 +20,12 @@ namespace quorvel {
 PlayersSectionView::PlayersSectionView(QWidget *parent) : QWidget(parent)
 {
     using namespace SessionStyle;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-
-    auto *headerRow = new QHBoxLayout;
-    headerRow->setSpacing(10);
-    headerRow->setContentsMargins(0, 2, 0, 2);
-    m_header = new SectionCardHeader(QStringLiteral("person.3"), QStringLiteral("Players"), this);
-    m_header->setObjectName(QStringLiteral("playersHeader"));
-    headerRow->addWidget(m_header);
-    headerRow->addStretch(1);
+    const SectionCardHeader::SectionLayout section =
+        SectionCardHeader::createSectionLayout(this, QStringLiteral("person.3"), QStringLiteral("Players"),
+                                               QStringLiteral("playersHeader"));
+    auto *layout = section.column;
+    auto *headerRow = section.headerRow;
+    m_header = section.header;
     auto *refreshRow = new QHBoxLayout;
     refreshRow->setSpacing(6);
     refreshRow->addWidget(plainLabel(QStringLiteral("Refresh"), caption(), secondary(), this));
@@ -44,7 +39,6 @@ PlayersSectionView::PlayersSectionView(QWidget *parent) : QWidget(parent)
     m_refresh->setCurrentIndex(0);
     refreshRow->addWidget(m_refresh);
     headerRow->addLayout(refreshRow);
-    layout->addLayout(headerRow);
 
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("playersBody"));

@@ -15,21 +15,15 @@ namespace quorvel {
 PokerAdviceSectionView::PokerAdviceSectionView(QWidget *parent) : QWidget(parent)
 {
     using namespace SessionStyle;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-
-    auto *headerRow = new QHBoxLayout;
-    headerRow->setSpacing(10);
-    headerRow->setContentsMargins(0, 2, 0, 2);
-    m_header = new SectionCardHeader(QStringLiteral("lightbulb"), QStringLiteral("Advice"), this);
-    m_header->setObjectName(QStringLiteral("adviceHeader"));
+    const SectionCardHeader::SectionLayout section =
+        SectionCardHeader::createSectionLayout(this, QStringLiteral("lightbulb"), QStringLiteral("Advice"),
+                                               QStringLiteral("adviceHeader"));
+    auto *layout = section.column;
+    auto *headerRow = section.headerRow;
+    m_header = section.header;
     m_headerAction = plainLabel(QString(), subheadline(), secondary(), this);
     m_headerAction->setObjectName(QStringLiteral("adviceHeaderAction"));
-    headerRow->addWidget(m_header);
-    headerRow->addStretch(1);
     headerRow->addWidget(m_headerAction);
-    layout->addLayout(headerRow);
 
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("adviceBody"));

@@ -41,17 +41,12 @@ protected:
 PreviewSectionView::PreviewSectionView(QWidget *parent) : QWidget(parent)
 {
     using namespace SessionStyle;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-
-    auto *headerRow = new QHBoxLayout;
-    headerRow->setSpacing(10);
-    headerRow->setContentsMargins(0, 2, 0, 2);
-    m_header = new SectionCardHeader(QStringLiteral("display"), QStringLiteral("Preview"), this);
-    m_header->setObjectName(QStringLiteral("previewHeader"));
-    headerRow->addWidget(m_header);
-    headerRow->addStretch(1);
+    const SectionCardHeader::SectionLayout section =
+        SectionCardHeader::createSectionLayout(this, QStringLiteral("display"), QStringLiteral("Preview"),
+                                               QStringLiteral("previewHeader"));
+    auto *layout = section.column;
+    auto *headerRow = section.headerRow;
+    m_header = section.header;
     auto *heightRow = new QHBoxLayout;
     heightRow->setSpacing(8);
     heightRow->addWidget(plainLabel(QStringLiteral("Height"), caption(), QColor(), this));
@@ -70,7 +65,6 @@ PreviewSectionView::PreviewSectionView(QWidget *parent) : QWidget(parent)
     m_heightLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     heightRow->addWidget(m_heightLabel);
     headerRow->addLayout(heightRow);
-    layout->addLayout(headerRow);
 
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("previewBody"));

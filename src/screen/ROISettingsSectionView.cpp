@@ -61,22 +61,16 @@ ROISettingsSectionView::ROISettingsSectionView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("roiSettingsSection"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-
-    auto *headerRow = new QHBoxLayout;
-    headerRow->setSpacing(10);
-    headerRow->setContentsMargins(0, 2, 0, 2);
-    m_header = new SectionCardHeader(QStringLiteral("rectangle.dashed"), QStringLiteral("Layout"), this);
-    m_header->setObjectName(QStringLiteral("roiHeader"));
+    const SectionCardHeader::SectionLayout section =
+        SectionCardHeader::createSectionLayout(this, QStringLiteral("rectangle.dashed"), QStringLiteral("Layout"),
+                                               QStringLiteral("roiHeader"));
+    auto *column = section.column;
+    auto *headerRow = section.headerRow;
+    m_header = section.header;
     m_expandAllButton = new QPushButton(this);
     m_expandAllButton->setObjectName(QStringLiteral("expandAllButton"));
     m_expandAllButton->setToolTip(QStringLiteral("Toggle to expand/collapse all cards"));
-    headerRow->addWidget(m_header);
-    headerRow->addStretch(1);
     headerRow->addWidget(m_expandAllButton);
-    column->addLayout(headerRow);
     connect(m_header, &QAbstractButton::clicked, this, [this] { emit expandedChangeRequested(!m_expanded); });
     connect(m_expandAllButton, &QPushButton::clicked, this, [this] { setExpandAll(!m_expandAll); });
 

@@ -3,8 +3,10 @@
 #include "screen/SessionStyle.h"
 #include "screen/SymbolGlyph.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace quorvel {
 
@@ -65,6 +67,25 @@ void SectionCardHeader::paintEvent(QPaintEvent *)
     painter.setPen(ink);
     painter.drawText(QRectF(kPadX + kIcon + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_title);
+}
+
+SectionCardHeader::SectionLayout SectionCardHeader::createSectionLayout(QWidget *section, const QString &symbol,
+                                                                      const QString &title,
+                                                                      const QString &headerObjectName)
+{
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto *headerRow = new QHBoxLayout;
+    headerRow->setSpacing(10);
+    headerRow->setContentsMargins(0, 2, 0, 2);
+    auto *header = new SectionCardHeader(symbol, title, section);
+    header->setObjectName(headerObjectName);
+    headerRow->addWidget(header);
+    headerRow->addStretch(1);
+    column->addLayout(headerRow);
+    return SectionLayout{column, headerRow, header};
 }
 
 } // namespace quorvel
