@@ -105,18 +105,8 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
 
 QIcon icon(const QString &symbol, const QColor &color, int size)
 {
-    QIcon result;
-    for (int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            paint(painter, QRectF(0, 0, size * scale, size * scale), symbol, color);
-        }
-        pixmap.setDevicePixelRatio(scale);
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return SymbolGlyph::iconFromDrawing(
+        [&](QPainter &painter, const QRectF &rect) { paint(painter, rect, symbol, color); }, size);
 }
 
 } // namespace quorvel::InspectorGlyph

@@ -93,13 +93,19 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
 
 QIcon icon(const QString &symbol, const QColor &color, int size)
 {
+    return iconFromDrawing(
+        [&](QPainter &painter, const QRectF &rect) { paint(painter, rect, symbol, color); }, size);
+}
+
+QIcon iconFromDrawing(const std::function<void(QPainter &, const QRectF &)> &draw, int size)
+{
     QIcon result;
     for (int scale : {1, 2}) {
         QPixmap pixmap(size * scale, size * scale);
         pixmap.fill(Qt::transparent);
         {
             QPainter painter(&pixmap);
-            paint(painter, QRectF(0, 0, size * scale, size * scale), symbol, color);
+            draw(painter, QRectF(0, 0, size * scale, size * scale));
         }
         pixmap.setDevicePixelRatio(scale);
         result.addPixmap(pixmap);

@@ -5,6 +5,10 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
+class QPainter;
+
 class QPainter;
 
 namespace quorvel::SymbolGlyph {
@@ -17,5 +21,8 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
 
 // The same drawing as an icon.
 QIcon icon(const QString &symbol, const QColor &color, int size = 16);
+
+// An icon of `size` points drawn by `draw` into the square it is given, at 1× and 2×.
+QIcon iconFromDrawing(const std::function<void(QPainter &, const QRectF &)> &draw, int size);
 
 } // namespace quorvel::SymbolGlyph
