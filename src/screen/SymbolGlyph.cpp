@@ -66,6 +66,11 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
         painter.drawRoundedRect(QRectF(at(0.06, 0.12), at(0.94, 0.7)), s * 0.06, s * 0.06);
         painter.drawLine(at(0.5, 0.7), at(0.5, 0.86));
         painter.drawLine(at(0.3, 0.88), at(0.7, 0.88));
+    } else if (symbol == QLatin1String("rectangle.dashed")) {
+        QPen dashed = pen;
+        dashed.setStyle(Qt::DashLine);
+        painter.setPen(dashed);
+        painter.drawRect(QRectF(at(0.08, 0.2), at(0.92, 0.8)));
     } else if (symbol == QLatin1String("doc.text")) {
         painter.drawRoundedRect(QRectF(at(0.18, 0.06), at(0.82, 0.94)), s * 0.06, s * 0.06);
         for (double y : {0.32, 0.5, 0.68})
