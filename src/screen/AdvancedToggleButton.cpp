@@ -3,8 +3,10 @@
 #include "screen/InspectorGlyph.h"
 #include "screen/SessionStyle.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace quorvel {
 
@@ -76,6 +78,20 @@ void AdvancedToggleButton::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
+}
+
+AdvancedToggleButton *AdvancedToggleButton::addCentredRow(QVBoxLayout *column, QWidget *owner,
+                                                         const QString &objectName)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 6, 0, 0);
+    auto *button = new AdvancedToggleButton(owner);
+    button->setObjectName(objectName);
+    row->addStretch(1);
+    row->addWidget(button);
+    row->addStretch(1);
+    column->addLayout(row);
+    return button;
 }
 
 } // namespace quorvel

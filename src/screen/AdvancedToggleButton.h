@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+class QVBoxLayout;
+
 namespace quorvel {
 
 // The centred "Advanced" button of the capture and models panels: a slider
@@ -12,6 +14,9 @@ class AdvancedToggleButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit AdvancedToggleButton(QWidget *parent = nullptr);
+
+    // Appends a row to `column` holding a new button, centred, owned by `owner`.
+    static AdvancedToggleButton *addCentredRow(QVBoxLayout *column, QWidget *owner, const QString &objectName);
 
     void setCollapsed(bool collapsed);
     bool isCollapsed() const { return m_collapsed; }

@@ -107,14 +107,7 @@ ControlsCaptureView::ControlsCaptureView(QWidget *parent) : QWidget(parent)
     connect(space, &QShortcut::activated, this, &ControlsCaptureView::spaceShortcut);
 
     // Advanced toggle row, centred.
-    auto *toggleRow = new QHBoxLayout;
-    toggleRow->setContentsMargins(0, 6, 0, 0);
-    m_advancedButton = new AdvancedToggleButton(this);
-    m_advancedButton->setObjectName(QStringLiteral("captureAdvancedButton"));
-    toggleRow->addStretch(1);
-    toggleRow->addWidget(m_advancedButton);
-    toggleRow->addStretch(1);
-    layout->addLayout(toggleRow);
+    m_advancedButton = AdvancedToggleButton::addCentredRow(layout, this, QStringLiteral("captureAdvancedButton"));
 
     // Advanced section.
     m_advanced = new QWidget(this);

@@ -153,14 +153,7 @@ ControlsModelsView::ControlsModelsView(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < 4; ++i)
         layout->addWidget(buildSlotRow(i));
 
-    auto *toggleRow = new QHBoxLayout;
-    toggleRow->setContentsMargins(0, 6, 0, 0);
-    m_advancedButton = new AdvancedToggleButton(this);
-    m_advancedButton->setObjectName(QStringLiteral("modelsAdvancedButton"));
-    toggleRow->addStretch(1);
-    toggleRow->addWidget(m_advancedButton);
-    toggleRow->addStretch(1);
-    layout->addLayout(toggleRow);
+    m_advancedButton = AdvancedToggleButton::addCentredRow(layout, this, QStringLiteral("modelsAdvancedButton"));
 
     m_advanced = new QWidget(this);
     m_advanced->setObjectName(QStringLiteral("modelsAdvancedSection"));
