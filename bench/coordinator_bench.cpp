@@ -10,6 +10,8 @@
 //     coordinator_bench                        # Google Benchmark figures, then a summary line
 //     coordinator_bench --benchmark_filter=Drag
 
+#include "support/GuiStallMeter.h"
+
 #include "services/CaptureService.h"
 #include "session/PokerLogViewModel.h"
 #include "session/RecognitionEquality.h"
@@ -179,20 +181,7 @@ DragFigures runDrag()
     figures.results = 0;
     const int framesBefore = source->offered.load();
 
-    // Heartbeat: the gap between two ticks is the longest the GUI thread was busy.
-    QElapsedTimer beat;
-    beat.start();
-    qint64 lastBeat = beat.nsecsElapsed();
-    qint64 longestGap = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = beat.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastBeat);
-        lastBeat = now;
-    });
-    heartbeat.start();
+    GuiStallMeter stalls;
 
     // The drag: 120 moves in 2 s, each a new board rectangle and two requests.
     int moves = 0;
@@ -209,13 +198,11 @@ DragFigures runDrag()
         if (++moves == 120)
             drag.stop();
     });
-    lastBeat = beat.nsecsElapsed();
+    stalls.start();
     drag.start();
     runUntil([&] { return moves == 120; }, 5000);
     runFor(300); // the debounced rebuild after the last move
-    heartbeat.stop();
-
-    figures.longestStallMs = double(longestGap) / 1e6;
+    figures.longestStallMs = stalls.stop();
     figures.rebuilds = factory->built - builtBefore;
     figures.frames = source->offered.load() - framesBefore;
 

@@ -9,6 +9,8 @@
 //     dataset_bench                                   # figures, then a summary line
 //     dataset_bench --benchmark_repetitions=3
 
+#include "support/GuiStallMeter.h"
+
 #include "services/DatasetService.h"
 #include "support/OCRSampleImages.h"
 
@@ -65,19 +67,8 @@ void BM_NineSeatSaveWithCrops(benchmark::State &state)
     service.save(frame, config, true, true, OCRThresholds::startingValues(), models, std::nullopt, {}).waitForFinished();
 
     for (auto _ : state) {
-        QElapsedTimer beat;
-        beat.start();
-        qint64 lastBeat = beat.nsecsElapsed();
-        qint64 longestGap = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(1);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            const qint64 now = beat.nsecsElapsed();
-            longestGap = std::max(longestGap, now - lastBeat);
-            lastBeat = now;
-        });
-        heartbeat.start();
+        GuiStallMeter stalls;
+        stalls.start();
 
         QEventLoop loop;
         QObject context;
@@ -91,8 +82,7 @@ void BM_NineSeatSaveWithCrops(benchmark::State &state)
             });
         loop.exec();
         const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-        heartbeat.stop();
-        longestGap = std::max(longestGap, beat.nsecsElapsed() - lastBeat);
+        const double stallMs = stalls.stop();
         state.SetIterationTime(wallMs / 1000.0);
         if (!saved || !*saved) {
             state.SkipWithError("the save failed");
@@ -108,7 +98,6 @@ void BM_NineSeatSaveWithCrops(benchmark::State &state)
                 if (player.hypothesis.cardsCrops)
                     for (const auto &crop : *player.hypothesis.cardsCrops)
                         crops += crop.has_value();
-        const double stallMs = double(longestGap) / 1e6;
         state.counters["gui_stall_ms"] = stallMs;
         state.counters["crops"] = crops;
         g_worst.wallMs = std::max(g_worst.wallMs, wallMs);

@@ -55,6 +55,7 @@ function(quorvel_add_benchmark)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 endfunction()
 
 # Includes every <topic>.cmake file of the calling folder, sorted, so each area
