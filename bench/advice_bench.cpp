@@ -1,9 +1,9 @@
 // Time of one rule-based advice (target: under 50 µs a call) and of the pure
 // reading rules it depends on. Run: build/bench/advice_bench
-#include "recognition/AmountParser.h"
-#include "recognition/PlayerAreaParser.h"
-#include "recognition/PotTextParser.h"
-#include "recognition/RuleBasedRecommendationEngine.h"
+#include "recognition/reading/AmountParser.h"
+#include "recognition/reading/PlayerAreaParser.h"
+#include "recognition/reading/PotTextParser.h"
+#include "recognition/advice/RuleBasedRecommendationEngine.h"
 
 #include <benchmark/benchmark.h>
 

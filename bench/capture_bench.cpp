@@ -5,8 +5,8 @@
 //     capture_bench                      # Google Benchmark figures, then a summary line
 //     capture_bench --benchmark_filter=Shm
 
-#include "services/X11Connection.h"
-#include "services/X11ShmGrabber.h"
+#include "services/capture/X11Connection.h"
+#include "services/capture/X11ShmGrabber.h"
 #include "support/X11ImageWindow.h"
 #include "support/XvfbServer.h"
 

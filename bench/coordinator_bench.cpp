@@ -12,7 +12,7 @@
 
 #include "support/GuiStallMeter.h"
 
-#include "services/CaptureService.h"
+#include "services/capture/CaptureService.h"
 #include "session/PokerLogViewModel.h"
 #include "session/RecognitionEquality.h"
 

@@ -11,7 +11,7 @@
 
 #include "support/GuiStallMeter.h"
 
-#include "services/DatasetService.h"
+#include "services/dataset/DatasetService.h"
 #include "support/OCRSampleImages.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Live export payload building and preset listing: both run on the main thread,
 // so each must stay far below a frame (16 ms).
-#include "services/LiveExportService.h"
-#include "services/ROIPresetsStore.h"
+#include "services/export/LiveExportService.h"
+#include "services/presets/ROIPresetsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

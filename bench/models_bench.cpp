@@ -1,9 +1,9 @@
 // Trained-model timings on the test fixture models:
 //   strategy recommend() per call (target ≤ 200 µs), classifier per card crop,
 //   detector per region. Run: build/bench/models_bench
-#include "recognition/CoreMLCardClassifier.h"
-#include "recognition/CoreMLCardDetector.h"
-#include "recognition/CoreMLTabularStrategyEngine.h"
+#include "recognition/cards/OnnxCardClassifier.h"
+#include "recognition/cards/OnnxCardDetector.h"
+#include "recognition/advice/XGBoostStrategyEngine.h"
 #include "support/TestModels.h"
 
 #include <QImage>
@@ -44,13 +44,13 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
 
-    auto strategy = CoreMLTabularStrategyEngine::create(
+    auto strategy = XGBoostStrategyEngine::create(
         TestModels::makeStrategy(dir.path(), QStringLiteral("strategy.json")), std::nullopt);
 
     TestModels::ClassifierSpec classifierSpec =
         TestModels::fixedClassifier({0.1f, 0.8f, 0.1f}, {QStringLiteral("Ah"), QStringLiteral("Kd"), QStringLiteral("back")});
     classifierSpec.inputSize = QSize(64, 64);
-    auto classifier = CoreMLCardClassifier::create(
+    auto classifier = OnnxCardClassifier::create(
         TestModels::makeClassifier(dir.path(), QStringLiteral("classifier.onnx"), classifierSpec), 0.7f, 0.5f);
 
     TestModels::DetectorSpec detectorSpec;
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
         detectorSpec.boxes.push_back({0.1f + 0.2f * float(i), 0.5f, 0.15f, 0.8f});
         detectorSpec.scores.push_back({0.9f, 0.05f});
     }
-    auto detector = CoreMLCardDetector::create(
+    auto detector = OnnxCardDetector::create(
         TestModels::makeDetector(dir.path(), QStringLiteral("detector.onnx"), detectorSpec), 0.4f);
 
     if (!strategy || !classifier || !detector) {

@@ -1,8 +1,8 @@
 // Reads every region of a rendered 1280 × 720 table with the default 9-seat
 // layout: one region after another (one engine busy at a time), and all regions
 // at once through the 2-worker vision pool.
-#include "recognition/OCRROIConfig.h"
-#include "recognition/VisionOCRService.h"
+#include "recognition/types/OCRROIConfig.h"
+#include "recognition/engine/VisionOCRService.h"
 #include "support/OCRSampleImages.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Measures how the text pre-processing and segmentation settings change the
 // exact-read rate and the time per crop, on the rendered seat, pot and blinds
 // crops. Run it after changing the recogniser: build/bench/ocr_tune [perKind]
-#include "recognition/TextRecognizer.h"
-#include "recognition/VisionOCRService.h"
-#include "recognition/VisionQueue.h"
+#include "recognition/text/TextRecognizer.h"
+#include "recognition/engine/VisionOCRService.h"
+#include "recognition/text/VisionQueue.h"
 #include "support/OCRSampleImages.h"
 
 #include <QElapsedTimer>

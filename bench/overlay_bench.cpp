@@ -7,7 +7,7 @@
 //
 //     overlay_bench                    # offscreen
 
-#include "screen/PreviewRegionEditor.h"
+#include "screen/regions/PreviewRegionEditor.h"
 #include "session/PokerLogViewModel.h"
 
 #include <QApplication>

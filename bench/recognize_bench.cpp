@@ -4,9 +4,9 @@
 // after another, for comparison. frames_per_s is the rate one engine sustains.
 //
 //     build/bench/recognize_bench [--benchmark_filter=Concurrent]
-#include "recognition/OCRROIConfig.h"
-#include "recognition/VisionOCREngine.h"
-#include "recognition/VisionOCRService.h"
+#include "recognition/types/OCRROIConfig.h"
+#include "recognition/engine/VisionOCREngine.h"
+#include "recognition/engine/VisionOCRService.h"
 #include "support/OCRSampleImages.h"
 
 #include <benchmark/benchmark.h>

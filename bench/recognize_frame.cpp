@@ -12,10 +12,10 @@
 // ".onnx" file in each of the slot folders "PlayerDetector", "BoardDetector" and
 // "Classifier"; a missing model is simply not used.
 #include "common/Json.h"
-#include "recognition/CoreMLCardClassifier.h"
-#include "recognition/CoreMLCardDetector.h"
-#include "recognition/RuleBasedRecommendationEngine.h"
-#include "recognition/VisionOCREngine.h"
+#include "recognition/cards/OnnxCardClassifier.h"
+#include "recognition/cards/OnnxCardDetector.h"
+#include "recognition/advice/RuleBasedRecommendationEngine.h"
+#include "recognition/engine/VisionOCREngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +73,7 @@ Expected<OCREngineModels> loadModels(const QString &path)
             return makeError(file.error());
         if (!*file)
             continue;
-        auto detector = CoreMLCardDetector::create(**file, kDetectorMinConfidence);
+        auto detector = OnnxCardDetector::create(**file, kDetectorMinConfidence);
         if (!detector)
             return makeError(QStringLiteral("cannot load %1: %2").arg(**file, detector.error()));
         (slot == u"PlayerDetector" ? models.playerDetector : models.boardDetector) = std::move(*detector);
@@ -83,7 +83,7 @@ Expected<OCREngineModels> loadModels(const QString &path)
         return makeError(file.error());
     if (*file) {
         auto classifier =
-            CoreMLCardClassifier::create(**file, kClassifierMinConfidence, kClassifierBackMinConfidence);
+            OnnxCardClassifier::create(**file, kClassifierMinConfidence, kClassifierBackMinConfidence);
         if (!classifier)
             return makeError(QStringLiteral("cannot load %1: %2").arg(**file, classifier.error()));
         models.classifier = std::move(*classifier);

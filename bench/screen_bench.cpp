@@ -9,11 +9,11 @@
 //     screen_bench                     # offscreen; the store lives in a temporary folder
 //     screen_bench --benchmark_filter=Flush
 
-#include "app/ObjectStore.h"
-#include "screen/BoardSectionView.h"
-#include "screen/PlayersSectionView.h"
+#include "store/ObjectStore.h"
+#include "screen/cards/BoardSectionView.h"
+#include "screen/cards/PlayersSectionView.h"
 #include "screen/PokerLogView.h"
-#include "services/ScreenCaptureSource.h"
+#include "services/capture/ScreenCaptureSource.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,11 +1,21 @@
-# quorvel_add_library(NAME <target> [LIBS ...] [EXCLUDE file ...])
-#   A library made of every .cpp and .h in the calling folder (not its subfolders),
-#   less the EXCLUDE files. New files are picked up at build time, so several people
-#   can add files to one folder without touching this list.
+# quorvel_add_library(NAME <target> [SUBDIRS dir ...] [LIBS ...] [EXCLUDE file ...])
+#   A library made of every .cpp and .h in the calling folder and in the SUBDIRS
+#   named (a subsystem's folders per concern; other subfolders are libraries of
+#   their own), less the EXCLUDE files. New files are picked up at build time, so
+#   several people can add files to one folder without touching this list.
 function(quorvel_add_library)
-  cmake_parse_arguments(ARG "" "NAME" "LIBS;EXCLUDE" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "NAME" "LIBS;EXCLUDE;SUBDIRS" ${ARGN})
+  set(_patterns)
+  foreach(_dir "" ${ARG_SUBDIRS})
+    foreach(_ext cpp h qrc)
+      if(_dir STREQUAL "")
+        list(APPEND _patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.${_ext})
+      else()
+        list(APPEND _patterns ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.${_ext})
+      endif()
+    endforeach()
+  endforeach()
+  file(GLOB _sources CONFIGURE_DEPENDS ${_patterns})
   foreach(_excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_excluded})
   endforeach()

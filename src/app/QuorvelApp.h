@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ObjectStore.h"
+#include "store/ObjectStore.h"
 #include "common/Expected.h"
 
 #include <memory>

@@ -1,26 +1,26 @@
 #include "screen/PokerLogView.h"
 
-#include "app/ObjectStore.h"
-#include "recognition/CoreMLTabularStrategyEngine.h"
-#include "recognition/VisionOCREngineFactory.h"
-#include "screen/BoardSectionView.h"
-#include "screen/CardChrome.h"
-#include "screen/ControlsLayoutView.h"
-#include "screen/InspectorColumn.h"
-#include "screen/LogSectionView.h"
-#include "screen/PlayerSlotLayout.h"
-#include "screen/PlayersSectionView.h"
-#include "screen/PokerAdviceSectionView.h"
-#include "screen/PreviewRegionEditor.h"
-#include "screen/PreviewSectionView.h"
-#include "screen/ROISettingsSectionView.h"
-#include "screen/RegionEditingBindings.h"
-#include "screen/RegionPresetsController.h"
-#include "screen/SessionStyle.h"
+#include "store/ObjectStore.h"
+#include "recognition/advice/XGBoostStrategyEngine.h"
+#include "recognition/engine/VisionOCREngineFactory.h"
+#include "screen/cards/BoardSectionView.h"
+#include "widgets/controls/CardChrome.h"
+#include "screen/inspector/ControlsLayoutView.h"
+#include "screen/inspector/InspectorColumn.h"
+#include "screen/cards/LogSectionView.h"
+#include "screen/regions/PlayerSlotLayout.h"
+#include "screen/cards/PlayersSectionView.h"
+#include "screen/cards/PokerAdviceSectionView.h"
+#include "screen/regions/PreviewRegionEditor.h"
+#include "screen/cards/PreviewSectionView.h"
+#include "screen/regions/ROISettingsSectionView.h"
+#include "screen/regions/RegionEditingBindings.h"
+#include "screen/regions/RegionPresetsController.h"
+#include "widgets/style/AppStyle.h"
 #include "screen/SessionTexts.h"
-#include "screen/SymbolGlyph.h"
-#include "services/ROIPresetsStore.h"
-#include "services/ScreenCaptureManager.h"
+#include "widgets/style/SymbolGlyph.h"
+#include "services/presets/ROIPresetsStore.h"
+#include "services/capture/ScreenCaptureManager.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -126,7 +126,7 @@ void PokerLogView::buildFrame()
     auto *errorLayout = new QVBoxLayout(m_errorPanel);
     errorLayout->setContentsMargins(0, 0, 0, 0);
     errorLayout->setSpacing(10);
-    m_errorMessage = SessionStyle::plainLabel(QString(), font(), SessionStyle::red(), m_errorPanel);
+    m_errorMessage = AppStyle::plainLabel(QString(), font(), AppStyle::red(), m_errorPanel);
     m_errorMessage->setObjectName(QStringLiteral("captureErrorMessage"));
     m_errorMessage->setWordWrap(true);
     m_errorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);

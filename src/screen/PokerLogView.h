@@ -1,9 +1,9 @@
 #pragma once
 
-#include "recognition/RuleBasedRecommendationEngine.h"
+#include "recognition/advice/RuleBasedRecommendationEngine.h"
 #include "screen/SessionSettings.h"
-#include "services/CaptureDisplay.h"
-#include "session/LogEntry.h"
+#include "services/capture/CaptureDisplay.h"
+#include "store/LogEntry.h"
 #include "session/PokerLogViewModel.h"
 
 #include <QFuture>

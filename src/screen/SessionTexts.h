@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recognition/PokerAction.h"
+#include "recognition/advice/PokerAction.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Json.h"
-#include "recognition/OCRROIConfig.h"
+#include "recognition/types/OCRROIConfig.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "session/PokerLogViewModel.h"
 
-#include "services/CPUMonitor.h"
-#include "services/CaptureService.h"
-#include "services/LiveExportService.h"
-#include "services/ScreenCaptureManager.h"
+#include "services/system/CPUMonitor.h"
+#include "services/capture/CaptureService.h"
+#include "services/export/LiveExportService.h"
+#include "services/capture/ScreenCaptureManager.h"
 
 #include <QPointer>
 
@@ -330,7 +330,7 @@ void PokerLogViewModel::setClassifier(std::shared_ptr<const CardClassifierProtoc
     emit classifierModelSlotChanged();
 }
 
-void PokerLogViewModel::setStrategyEngine(std::shared_ptr<const CoreMLTabularStrategyEngine> model,
+void PokerLogViewModel::setStrategyEngine(std::shared_ptr<const XGBoostStrategyEngine> model,
                                           ModelsManager::ModelInfo info)
 {
     m_customStrategyEngine = std::move(model);

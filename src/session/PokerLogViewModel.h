@@ -1,17 +1,17 @@
 #pragma once
 
-#include "recognition/OCREngineFactory.h"
-#include "recognition/OCREngineModels.h"
-#include "recognition/OCRROIConfig.h"
-#include "recognition/OCRThresholds.h"
-#include "recognition/RecognitionResult.h"
-#include "services/CaptureDisplay.h"
-#include "services/AutoCaptureService.h"
-#include "services/CaptureServiceProtocol.h"
-#include "services/DatasetService.h"
-#include "services/LiveExportService.h"
-#include "services/ModelsManager.h"
-#include "services/ROIProfile.h"
+#include "recognition/engine/OCREngineFactory.h"
+#include "recognition/cards/OCREngineModels.h"
+#include "recognition/types/OCRROIConfig.h"
+#include "recognition/types/OCRThresholds.h"
+#include "recognition/types/RecognitionResult.h"
+#include "services/capture/CaptureDisplay.h"
+#include "services/dataset/AutoCaptureService.h"
+#include "services/capture/CaptureServiceProtocol.h"
+#include "services/dataset/DatasetService.h"
+#include "services/export/LiveExportService.h"
+#include "services/models/ModelsManager.h"
+#include "services/presets/ROIProfile.h"
 #include "session/EngineConfigSnapshot.h"
 #include "session/LogBufferService.h"
 #include "session/ModelValidity.h"
@@ -255,7 +255,7 @@ public:
     const std::shared_ptr<const CardDetectorProtocol> &customPlayerDetector() const { return m_customPlayerDetector; }
     const std::shared_ptr<const CardDetectorProtocol> &customBoardDetector() const { return m_customBoardDetector; }
     const std::shared_ptr<const CardClassifierProtocol> &customClassifier() const { return m_customClassifier; }
-    const std::shared_ptr<const CoreMLTabularStrategyEngine> &customStrategyEngine() const
+    const std::shared_ptr<const XGBoostStrategyEngine> &customStrategyEngine() const
     {
         return m_customStrategyEngine;
     }
@@ -330,7 +330,7 @@ public:
     void setPlayerDetector(std::shared_ptr<const CardDetectorProtocol> model, ModelsManager::ModelInfo info);
     void setBoardDetector(std::shared_ptr<const CardDetectorProtocol> model, ModelsManager::ModelInfo info);
     void setClassifier(std::shared_ptr<const CardClassifierProtocol> model, ModelsManager::ModelInfo info);
-    void setStrategyEngine(std::shared_ptr<const CoreMLTabularStrategyEngine> model, ModelsManager::ModelInfo info);
+    void setStrategyEngine(std::shared_ptr<const XGBoostStrategyEngine> model, ModelsManager::ModelInfo info);
     void setPlayerModelValidity(ModelValidity value);
     void setBoardModelValidity(ModelValidity value);
     void setClassifierModelValidity(ModelValidity value);
@@ -657,7 +657,7 @@ private:
     std::shared_ptr<const CardDetectorProtocol> m_customPlayerDetector;
     std::shared_ptr<const CardDetectorProtocol> m_customBoardDetector;
     std::shared_ptr<const CardClassifierProtocol> m_customClassifier;
-    std::shared_ptr<const CoreMLTabularStrategyEngine> m_customStrategyEngine;
+    std::shared_ptr<const XGBoostStrategyEngine> m_customStrategyEngine;
     ModelsManager::ModelInfo m_playerModelInfo;
     ModelsManager::ModelInfo m_boardModelInfo;
     ModelsManager::ModelInfo m_classifierModelInfo;

@@ -4,7 +4,7 @@
 
 #include "session/PokerLogViewModel.h"
 
-#include "services/CaptureError.h"
+#include "services/capture/CaptureError.h"
 #include "session/RecognitionEquality.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 
 #include "session/PokerLogViewModel.h"
 
-#include "services/LiveExportService.h"
+#include "services/export/LiveExportService.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recognition/Rect.h"
+#include "recognition/types/Rect.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recognition/RecognitionResult.h"
+#include "recognition/types/RecognitionResult.h"
 #include "session/SessionScheduler.h"
 
 #include <QObject>

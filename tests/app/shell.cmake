@@ -1,6 +1,3 @@
-quorvel_add_test(NAME test_object_store
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_object_store.cpp
-  LIBS quorvel_shell LABELS app)
 quorvel_add_test(NAME test_update_checker
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_update_checker.cpp ${CMAKE_CURRENT_LIST_DIR}/LoopbackHttpServer.h
   LIBS quorvel_shell LABELS app)

@@ -2,7 +2,7 @@
 #include "account/MemorySecretStore.h"
 
 #include "account/UserStore.h"
-#include "app/ObjectStore.h"
+#include "store/ObjectStore.h"
 #include "app/VersionStore.h"
 #include "app/WebLinks.h"
 #include "app/views/ContentView.h"

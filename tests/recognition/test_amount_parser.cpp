@@ -1,4 +1,4 @@
-#include "recognition/AmountParser.h"
+#include "recognition/reading/AmountParser.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "recognition/CoreMLCardClassifier.h"
-#include "recognition/CoreMLCardDetector.h"
-#include "recognition/ModelDescription.h"
-#include "recognition/OnnxModelFile.h"
+#include "recognition/cards/OnnxCardClassifier.h"
+#include "recognition/cards/OnnxCardDetector.h"
+#include "recognition/models/ModelDescription.h"
+#include "recognition/models/OnnxModelFile.h"
 #include "support/TestModels.h"
 
 #include <QPainter>
@@ -157,7 +157,7 @@ private slots:
         QFETCH(DetectorSpec, spec);
         QFETCH(std::vector<DetectedRect>, expected);
         const QString path = TestModels::makeDetector(m_dir.path(), nextName(), spec);
-        auto detector = CoreMLCardDetector::create(path, 0.4f);
+        auto detector = OnnxCardDetector::create(path, 0.4f);
         QVERIFY_EXPECTED(detector);
 
         QImage image(200, 120, QImage::Format_RGB32);
@@ -193,7 +193,7 @@ private slots:
         QFETCH(std::vector<float>, coordinates);
         QFETCH(std::vector<float>, confidence);
         QFETCH(std::vector<DetectedRect>, expected);
-        const auto actual = CoreMLCardDetector::decode(coordinates, confidence, std::nullopt, {}, 0.4f);
+        const auto actual = OnnxCardDetector::decode(coordinates, confidence, std::nullopt, {}, 0.4f);
         QVERIFY2(actual == expected, qPrintable(describe(actual)));
     }
 
@@ -202,7 +202,7 @@ private slots:
         DetectorSpec spec;
         spec.boxes = {{0.5f, 0.5f, 0.25f, 0.25f}};
         spec.scores = {{0.9f}};
-        auto detector = CoreMLCardDetector::create(TestModels::makeDetector(m_dir.path(), nextName(), spec), 0.4f);
+        auto detector = OnnxCardDetector::create(TestModels::makeDetector(m_dir.path(), nextName(), spec), 0.4f);
         QVERIFY_EXPECTED(detector);
         QVERIFY((*detector)->detect(QImage()).empty());
     }
@@ -242,7 +242,7 @@ private slots:
         QFETCH(float, minConfidence);
         QFETCH(float, backMinConfidence);
         QFETCH(CardClassification, expected);
-        auto classifier = CoreMLCardClassifier::create(TestModels::makeClassifier(m_dir.path(), nextName(), spec),
+        auto classifier = OnnxCardClassifier::create(TestModels::makeClassifier(m_dir.path(), nextName(), spec),
                                                        minConfidence, backMinConfidence);
         QVERIFY_EXPECTED(classifier);
         QImage card(40, 56, QImage::Format_RGB32);
@@ -271,7 +271,7 @@ private slots:
         spec.bias = {0, 0};
         spec.metadata = labelsMetadata(R"(["red", "blue"])");
         auto classifier =
-            CoreMLCardClassifier::create(TestModels::makeClassifier(m_dir.path(), nextName(), spec), 0.7f, 0.5f);
+            OnnxCardClassifier::create(TestModels::makeClassifier(m_dir.path(), nextName(), spec), 0.7f, 0.5f);
         QVERIFY_EXPECTED(classifier);
         const CardClassification result = (*classifier)->classify(bandedImage(size, horizontal));
         QCOMPARE(result.label, std::optional(QStringLiteral("red")));
@@ -297,10 +297,10 @@ private slots:
         QFETCH(QString, errorPart);
         const QString path = fileName.isEmpty() ? m_dir.filePath(QStringLiteral("absent.onnx"))
                                                 : TestModels::writeFile(m_dir.path(), fileName, bytes);
-        auto detector = CoreMLCardDetector::create(path, 0.4f);
+        auto detector = OnnxCardDetector::create(path, 0.4f);
         QVERIFY(!detector);
         QVERIFY2(detector.error().contains(errorPart), qPrintable(detector.error()));
-        auto classifier = CoreMLCardClassifier::create(path, 0.7f, 0.5f);
+        auto classifier = OnnxCardClassifier::create(path, 0.7f, 0.5f);
         QVERIFY(!classifier);
         QVERIFY2(classifier.error().contains(errorPart), qPrintable(classifier.error()));
     }
@@ -310,7 +310,7 @@ private slots:
     {
         const QString path =
             TestModels::makeClassifier(m_dir.path(), nextName(), TestModels::fixedClassifier({0.5f}, {}));
-        auto detector = CoreMLCardDetector::create(path, 0.4f);
+        auto detector = OnnxCardDetector::create(path, 0.4f);
         QVERIFY(!detector);
         QVERIFY2(detector.error().contains(QLatin1String("\"coordinates\"")), qPrintable(detector.error()));
     }
@@ -375,7 +375,7 @@ private slots:
         DetectorSpec spec;
         spec.boxes = {{0.5f, 0.5f, 0.25f, 0.25f}};
         spec.scores = {{0.9f}};
-        auto detector = CoreMLCardDetector::create(TestModels::makeDetector(m_dir.path(), nextName(), spec), 0.4f);
+        auto detector = OnnxCardDetector::create(TestModels::makeDetector(m_dir.path(), nextName(), spec), 0.4f);
         QVERIFY(detector);
         QImage image(64, 64, QImage::Format_RGB32);
         image.fill(Qt::gray);

@@ -1,6 +1,6 @@
-#include "recognition/CardReadingRules.h"
-#include "recognition/StubCardClassifier.h"
-#include "recognition/StubCardDetector.h"
+#include "recognition/reading/CardReadingRules.h"
+#include "recognition/cards/StubCardClassifier.h"
+#include "recognition/cards/StubCardDetector.h"
 
 #include <QtTest>
 

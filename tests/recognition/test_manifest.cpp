@@ -1,4 +1,4 @@
-#include "recognition/DatasetManifest.h"
+#include "recognition/types/DatasetManifest.h"
 
 #include "support/FileSizeLimit.h"
 

@@ -1,5 +1,5 @@
-#include "recognition/VisionOCRService.h"
-#include "recognition/VisionQueue.h"
+#include "recognition/engine/VisionOCRService.h"
+#include "recognition/text/VisionQueue.h"
 #include "support/OCRSampleImages.h"
 
 #include <QtTest>

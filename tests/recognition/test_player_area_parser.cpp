@@ -1,4 +1,4 @@
-#include "recognition/PlayerAreaParser.h"
+#include "recognition/reading/PlayerAreaParser.h"
 
 #include <QtTest>
 

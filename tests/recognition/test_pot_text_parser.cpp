@@ -1,4 +1,4 @@
-#include "recognition/PotTextParser.h"
+#include "recognition/reading/PotTextParser.h"
 
 #include <QtTest>
 

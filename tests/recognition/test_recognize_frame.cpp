@@ -2,7 +2,7 @@
 // and without model files, and its errors.
 
 #include "common/Json.h"
-#include "recognition/PokerAction.h"
+#include "recognition/advice/PokerAction.h"
 #include "support/PokerTableFrame.h"
 #include "support/TestModels.h"
 

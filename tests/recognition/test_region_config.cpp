@@ -1,4 +1,4 @@
-#include "recognition/OCRROIConfig.h"
+#include "recognition/types/OCRROIConfig.h"
 
 #include <QtTest>
 

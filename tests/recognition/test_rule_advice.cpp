@@ -1,4 +1,4 @@
-#include "recognition/RuleBasedRecommendationEngine.h"
+#include "recognition/advice/RuleBasedRecommendationEngine.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // Snapshot analysis: what one frame's manifest records, and its own card rules,
 // over fake detectors.
 
-#include "recognition/PlayerAreaParser.h"
-#include "recognition/VisionOCRService.h"
+#include "recognition/reading/PlayerAreaParser.h"
+#include "recognition/engine/VisionOCRService.h"
 #include "support/PokerTableFrame.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "common/Numbers.h"
-#include "recognition/CoreMLTabularStrategyEngine.h"
+#include "recognition/advice/XGBoostStrategyEngine.h"
 #include "support/TestModels.h"
 
 #include <QTemporaryDir>
@@ -8,7 +8,7 @@
 #include <cmath>
 
 using namespace quorvel;
-using Engine = CoreMLTabularStrategyEngine;
+using Engine = XGBoostStrategyEngine;
 
 Q_DECLARE_METATYPE(RecognitionResult)
 Q_DECLARE_METATYPE(Engine::Output)

@@ -1,11 +1,11 @@
 // Live table recognition: the service's card, pot and seat operations over fake
 // models, the engine's mapping, the factory, and whole rendered frames.
 
-#include "recognition/StubCardClassifier.h"
-#include "recognition/StubCardDetector.h"
-#include "recognition/VisionOCREngine.h"
-#include "recognition/VisionOCREngineFactory.h"
-#include "recognition/VisionOCRService.h"
+#include "recognition/cards/StubCardClassifier.h"
+#include "recognition/cards/StubCardDetector.h"
+#include "recognition/engine/VisionOCREngine.h"
+#include "recognition/engine/VisionOCREngineFactory.h"
+#include "recognition/engine/VisionOCRService.h"
 #include "support/PokerTableFrame.h"
 
 #include <QtConcurrent/QtConcurrentRun>

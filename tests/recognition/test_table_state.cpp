@@ -1,4 +1,4 @@
-#include "recognition/RecognitionResult.h"
+#include "recognition/types/RecognitionResult.h"
 
 #include <QtTest>
 

@@ -4,9 +4,9 @@
 #include "session/FakeCaptureService.h"
 #include "session/ManualScheduler.h"
 
-#include "screen/InspectorColumn.h"
+#include "screen/inspector/InspectorColumn.h"
 #include "screen/PokerLogView.h"
-#include "services/ROIPresetsStore.h"
+#include "services/presets/ROIPresetsStore.h"
 
 #include <QApplication>
 #include <QDir>

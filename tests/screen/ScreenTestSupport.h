@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recognition/PokerRecommendationEngineProtocol.h"
-#include "services/ScreenCaptureSource.h"
+#include "recognition/advice/PokerRecommendationEngineProtocol.h"
+#include "services/capture/ScreenCaptureSource.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,10 +1,5 @@
-# The region overlay editor: its geometry and key mapping as tables, the widget
-# driven by pointer and keys, and region editing on the Session screen (preview,
-# region settings card, layout panel, presets).
-quorvel_add_test(NAME test_overlay_geometry SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_overlay_geometry.cpp
-  LIBS quorvel_screen LABELS screen ui TIMEOUT 60)
-quorvel_add_test(NAME test_overlay_widget SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_overlay_widget.cpp
-  LIBS quorvel_screen LABELS screen ui TIMEOUT 60)
+# Region editing on the Session screen (preview, region settings card, layout
+# panel, presets).
 quorvel_add_test(NAME test_overlay_session
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_overlay_session.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenTestSupport.h
     ${PROJECT_SOURCE_DIR}/tests/session/FakeCaptureService.h

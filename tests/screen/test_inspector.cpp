@@ -9,17 +9,17 @@
 #include "InspectorTestSupport.h"
 #include "support/TestModels.h"
 
-#include "screen/AdvancedToggleButton.h"
-#include "screen/CardChrome.h"
-#include "screen/ControlsCaptureView.h"
-#include "screen/ControlsDatasetView.h"
-#include "screen/ControlsLiveExportView.h"
-#include "screen/ControlsModelsView.h"
-#include "screen/ControlsPerfView.h"
-#include "screen/ElidedLabel.h"
-#include "screen/LiveExportURLField.h"
-#include "screen/RectToggle.h"
-#include "screen/StatusDot.h"
+#include "widgets/controls/AdvancedToggleButton.h"
+#include "widgets/controls/CardChrome.h"
+#include "screen/inspector/ControlsCaptureView.h"
+#include "screen/inspector/ControlsDatasetView.h"
+#include "screen/inspector/ControlsLiveExportView.h"
+#include "screen/inspector/ControlsModelsView.h"
+#include "screen/inspector/ControlsPerfView.h"
+#include "widgets/controls/ElidedLabel.h"
+#include "screen/inspector/LiveExportURLField.h"
+#include "screen/inspector/RectToggle.h"
+#include "widgets/controls/StatusDot.h"
 
 #include <QCheckBox>
 #include <QComboBox>

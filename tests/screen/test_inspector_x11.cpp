@@ -9,12 +9,12 @@
 #include "support/X11ImageWindow.h"
 #include "support/XvfbServer.h"
 
-#include "screen/AdvancedToggleButton.h"
-#include "screen/ControlsLiveExportView.h"
-#include "screen/ControlsPerfView.h"
-#include "screen/InspectorColumn.h"
+#include "widgets/controls/AdvancedToggleButton.h"
+#include "screen/inspector/ControlsLiveExportView.h"
+#include "screen/inspector/ControlsPerfView.h"
+#include "screen/inspector/InspectorColumn.h"
 #include "screen/PokerLogView.h"
-#include "services/ROIPresetsStore.h"
+#include "services/presets/ROIPresetsStore.h"
 
 #include <QApplication>
 #include <QComboBox>

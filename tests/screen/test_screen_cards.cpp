@@ -4,18 +4,18 @@
 
 #include "ScreenTestSupport.h"
 
-#include "screen/BoardSectionView.h"
-#include "screen/CardChrome.h"
-#include "screen/LogListModel.h"
-#include "screen/LogSectionView.h"
-#include "screen/PillLabel.h"
-#include "screen/PlayerTileView.h"
-#include "screen/PlayersSectionView.h"
-#include "screen/PlayingCardBadge.h"
-#include "screen/PokerAdviceSectionView.h"
-#include "screen/PreviewImageArea.h"
-#include "screen/PreviewSectionView.h"
-#include "screen/SectionCardHeader.h"
+#include "screen/cards/BoardSectionView.h"
+#include "widgets/controls/CardChrome.h"
+#include "screen/cards/LogListModel.h"
+#include "screen/cards/LogSectionView.h"
+#include "widgets/controls/PillLabel.h"
+#include "screen/cards/PlayerTileView.h"
+#include "screen/cards/PlayersSectionView.h"
+#include "widgets/controls/PlayingCardBadge.h"
+#include "screen/cards/PokerAdviceSectionView.h"
+#include "screen/cards/PreviewImageArea.h"
+#include "screen/cards/PreviewSectionView.h"
+#include "widgets/controls/SectionCardHeader.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

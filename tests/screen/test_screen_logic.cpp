@@ -2,12 +2,12 @@
 // advice texts, tile values, log times, player areas, preview heights and the
 // stored settings' clamps. No widget is shown.
 
-#include "screen/PlayerSlotLayout.h"
-#include "screen/PlayerTileValues.h"
-#include "screen/PlayingCardBadgeParsed.h"
-#include "screen/PreviewHeight.h"
+#include "screen/regions/PlayerSlotLayout.h"
+#include "screen/cards/PlayerTileValues.h"
+#include "widgets/controls/PlayingCardBadgeParsed.h"
+#include "screen/cards/PreviewHeight.h"
 #include "screen/SessionSettings.h"
-#include "screen/SessionStyle.h"
+#include "widgets/style/AppStyle.h"
 #include "screen/SessionTexts.h"
 #include "session/PokerLogViewModel.h"
 
@@ -89,7 +89,7 @@ private slots:
         QTest::addColumn<QColor>("suit");
         QTest::addColumn<QColor>("border");
         QTest::addColumn<QColor>("fill");
-        using namespace SessionStyle;
+        using namespace AppStyle;
         const auto at = [](QColor c, double opacity) {
             c.setAlphaF(float(opacity));
             return c;

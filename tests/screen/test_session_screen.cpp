@@ -7,16 +7,16 @@
 #include "session/FakeCaptureService.h"
 #include "support/OCRSampleImages.h"
 
-#include "app/ObjectStore.h"
-#include "screen/BoardSectionView.h"
-#include "screen/LogListModel.h"
-#include "screen/LogSectionView.h"
-#include "screen/PlayerTileView.h"
-#include "screen/PlayersSectionView.h"
-#include "screen/PokerAdviceSectionView.h"
+#include "store/ObjectStore.h"
+#include "screen/cards/BoardSectionView.h"
+#include "screen/cards/LogListModel.h"
+#include "screen/cards/LogSectionView.h"
+#include "screen/cards/PlayerTileView.h"
+#include "screen/cards/PlayersSectionView.h"
+#include "screen/cards/PokerAdviceSectionView.h"
 #include "screen/PokerLogView.h"
-#include "screen/PreviewSectionView.h"
-#include "services/ROIPresetsStore.h"
+#include "screen/cards/PreviewSectionView.h"
+#include "services/presets/ROIPresetsStore.h"
 
 #include <QComboBox>
 #include <QLabel>

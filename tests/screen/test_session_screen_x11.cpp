@@ -9,13 +9,13 @@
 #include "support/X11ImageWindow.h"
 #include "support/XvfbServer.h"
 
-#include "app/ObjectStore.h"
-#include "screen/BoardSectionView.h"
-#include "screen/PlayerTileView.h"
-#include "screen/PlayersSectionView.h"
-#include "screen/PokerAdviceSectionView.h"
+#include "store/ObjectStore.h"
+#include "screen/cards/BoardSectionView.h"
+#include "screen/cards/PlayerTileView.h"
+#include "screen/cards/PlayersSectionView.h"
+#include "screen/cards/PokerAdviceSectionView.h"
 #include "screen/PokerLogView.h"
-#include "services/ROIPresetsStore.h"
+#include "services/presets/ROIPresetsStore.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "services/AutoCaptureService.h"
+#include "services/dataset/AutoCaptureService.h"
 
 #include <QElapsedTimer>
 #include <QPromise>

@@ -2,9 +2,9 @@
 // private Xvfb, captured by the X11 capture source, read by the capture service
 // with the real recognition engine factory (no models), gives the seated players.
 
-#include "recognition/VisionOCREngineFactory.h"
-#include "services/CaptureService.h"
-#include "services/ScreenCaptureManager.h"
+#include "recognition/engine/VisionOCREngineFactory.h"
+#include "services/capture/CaptureService.h"
+#include "services/capture/ScreenCaptureManager.h"
 #include "support/PokerTableFrame.h"
 #include "support/X11ImageWindow.h"
 #include "support/XvfbServer.h"

@@ -1,8 +1,8 @@
 // The capture service's frame loop, driven by a fake capture source and fake
 // recognition engines.
 
-#include "services/CaptureError.h"
-#include "services/CaptureService.h"
+#include "services/capture/CaptureError.h"
+#include "services/capture/CaptureService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

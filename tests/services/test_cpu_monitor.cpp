@@ -1,4 +1,4 @@
-#include "services/CPUMonitor.h"
+#include "services/system/CPUMonitor.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "services/DatasetService.h"
+#include "services/dataset/DatasetService.h"
 
 #include "support/FileSizeLimit.h"
 

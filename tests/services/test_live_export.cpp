@@ -1,4 +1,4 @@
-#include "services/LiveExportService.h"
+#include "services/export/LiveExportService.h"
 
 #include "services/RecordingHttpServer.h"
 

@@ -1,4 +1,4 @@
-#include "services/ModelsManager.h"
+#include "services/models/ModelsManager.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestModels.h"
 

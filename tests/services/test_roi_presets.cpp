@@ -1,4 +1,4 @@
-#include "services/ROIPresetsStore.h"
+#include "services/presets/ROIPresetsStore.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The X11 capture source against a private Xvfb server.
 
-#include "services/CaptureError.h"
-#include "services/ScreenCaptureManager.h"
+#include "services/capture/CaptureError.h"
+#include "services/capture/ScreenCaptureManager.h"
 #include "support/X11ImageWindow.h"
 #include "support/XvfbServer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/CaptureServiceProtocol.h"
+#include "services/capture/CaptureServiceProtocol.h"
 
 #include <QPromise>
 #include <QFuture>

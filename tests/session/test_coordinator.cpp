@@ -5,9 +5,9 @@
 #include "FakeCaptureService.h"
 #include "ManualScheduler.h"
 
-#include "services/CPUMonitor.h"
-#include "services/CaptureError.h"
-#include "services/LiveExportService.h"
+#include "services/system/CPUMonitor.h"
+#include "services/capture/CaptureError.h"
+#include "services/export/LiveExportService.h"
 #include "session/PokerLogViewModel.h"
 
 #include <QCoreApplication>

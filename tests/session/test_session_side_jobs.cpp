@@ -4,7 +4,7 @@
 
 #include "CoordinatorFixture.h"
 
-#include "recognition/DatasetManifest.h"
+#include "recognition/types/DatasetManifest.h"
 #include "services/RecordingHttpServer.h"
 
 #include <QDir>

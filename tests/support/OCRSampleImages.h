@@ -3,7 +3,7 @@
 // Screen-like text and table images drawn at run time with the DejaVu fonts, for
 // the recognition tests and the OCR benchmark. Needs a QGuiApplication.
 
-#include "recognition/OCRROIConfig.h"
+#include "recognition/types/OCRROIConfig.h"
 
 #include <QColor>
 #include <QFont>

@@ -7,10 +7,10 @@
 // end-to-end test, the command-line tool's test and the benchmarks. Needs a
 // QGuiApplication (the texts are drawn with the DejaVu fonts).
 
-#include "recognition/CardClassifierProtocol.h"
-#include "recognition/CardDetectorProtocol.h"
-#include "recognition/OCRROIConfig.h"
-#include "recognition/RecognitionResult.h"
+#include "recognition/cards/CardClassifierProtocol.h"
+#include "recognition/cards/CardDetectorProtocol.h"
+#include "recognition/types/OCRROIConfig.h"
+#include "recognition/types/RecognitionResult.h"
 
 #include <QColor>
 #include <QFont>

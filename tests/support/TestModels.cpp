@@ -1,6 +1,6 @@
 #include "support/TestModels.h"
 
-#include "recognition/CoreMLTabularStrategyEngine.h"
+#include "recognition/advice/XGBoostStrategyEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,7 +197,7 @@ ClassifierSpec fixedClassifier(const std::vector<float> &scores, const QStringLi
 QStringList strategyFeatureNames()
 {
     QStringList names;
-    for (const QString &name : CoreMLTabularStrategyEngine::featureNames())
+    for (const QString &name : XGBoostStrategyEngine::featureNames())
         names.append(name);
     return names;
 }
@@ -227,13 +227,13 @@ QString makeStrategy(const QString &folder, const QString &fileName, const Strat
             result.players[0] = hero;
             result.table.blinds = QStringLiteral("1/2");
             result.table.pot = QStringLiteral("3");
-            const auto context = CoreMLTabularStrategyEngine::strategyContext(result, 0);
-            const auto features = CoreMLTabularStrategyEngine::strategyFeatures(result, context);
+            const auto context = XGBoostStrategyEngine::strategyContext(result, 0);
+            const auto features = XGBoostStrategyEngine::strategyFeatures(result, context);
             for (const QString &name : spec.featureNames) {
                 float value = 0;
                 for (const auto &feature : features)
                     if (feature.name == name)
-                        value = CoreMLTabularStrategyEngine::encode(feature);
+                        value = XGBoostStrategyEngine::encode(feature);
                 data.push_back(value);
             }
             const float high = std::min(rankValue(cards[i][0]), rankValue(cards[j][0]));

@@ -1,7 +1,0 @@
-#include "recognition/StubCardClassifier.h"
-
-namespace quorvel {
-
-CardClassification StubCardClassifier::classify(const QImage &) const { return CardClassification{std::nullopt, 0}; }
-
-} // namespace quorvel

@@ -1,7 +1,0 @@
-#include "recognition/StubCardDetector.h"
-
-namespace quorvel {
-
-std::vector<DetectedRect> StubCardDetector::detect(const QImage &) const { return {}; }
-
-} // namespace quorvel

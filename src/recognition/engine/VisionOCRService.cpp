@@ -1,0 +1,509 @@
+#include "recognition/engine/VisionOCRService.h"
+
+#include "recognition/reading/CardReadingRules.h"
+#include "recognition/reading/PlayerAreaParser.h"
+#include "recognition/reading/PotTextParser.h"
+#include "recognition/text/RectangleDetector.h"
+#include "recognition/text/TextRecognizer.h"
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace quorvel {
+
+namespace {
+
+// All text observations of an image, read on the pool; absent on failure.
+std::optional<std::vector<TextObservation>> readText(const QImage &image)
+{
+    std::vector<TextObservation> observations;
+    const Expected<void> done = VisionOCRService::performVision([&](VisionWorkerContext &context) -> Expected<void> {
+        Expected<tesseract::TessBaseAPI *> api = context.textRecognizer();
+        if (!api)
+            return makeError(api.error());
+        observations = TextRecognizer::read(**api, image);
+        return {};
+    });
+    if (!done)
+        return std::nullopt;
+    return observations;
+}
+
+// Rounds a pixel edge outward, but treats values within floating-point noise of
+// a whole number as that number (0.3 × 100 is 30.000000000000004, not 31 pixels).
+double floorEdge(double value)
+{
+    const double nearest = std::round(value);
+    return std::abs(value - nearest) < 1e-9 ? nearest : std::floor(value);
+}
+
+double ceilEdge(double value)
+{
+    const double nearest = std::round(value);
+    return std::abs(value - nearest) < 1e-9 ? nearest : std::ceil(value);
+}
+
+// Detections at or above a confidence, in the detector's order.
+std::vector<DetectedRect> atLeast(const std::vector<DetectedRect> &detections, float minConfidence)
+{
+    std::vector<DetectedRect> kept;
+    for (const DetectedRect &detection : detections) {
+        if (detection.confidence >= minConfidence)
+            kept.push_back(detection);
+    }
+    return kept;
+}
+
+void sortByLeftEdge(std::vector<DetectedRect> &detections)
+{
+    std::stable_sort(detections.begin(), detections.end(),
+                     [](const DetectedRect &a, const DetectedRect &b) { return a.rect.minX() < b.rect.minX(); });
+}
+
+std::vector<Rect> firstRects(const std::vector<DetectedRect> &detections, std::size_t count)
+{
+    std::vector<Rect> rects;
+    for (std::size_t i = 0; i < detections.size() && i < count; ++i)
+        rects.push_back(detections[i].rect);
+    return rects;
+}
+
+std::vector<Rect> firstRects(std::vector<Rect> rects, std::size_t count)
+{
+    if (rects.size() > count)
+        rects.resize(count);
+    return rects;
+}
+
+bool labelIs(const DetectedRect &detection, QStringView lowerCaseLabel)
+{
+    return detection.label && detection.label->toLower() == lowerCaseLabel;
+}
+
+// The threads that read a frame's regions side by side. They only wait on the
+// vision pool (which does the actual work), so one more of them than the pool
+// has workers keeps both workers busy while a reader parses or crops.
+QThreadPool &regionReaders()
+{
+    static QThreadPool *pool = [] {
+        auto *readers = new QThreadPool; // lives as long as the vision pool: never released
+        readers->setMaxThreadCount(VisionQueue::maxConcurrentOperations + 1);
+        readers->setExpiryTimeout(30000);
+        return readers;
+    }();
+    return *pool;
+}
+
+// Runs independent readings; with `concurrent`, side by side on the region
+// readers, with the calling thread taking its share.
+void runAll(const std::vector<std::function<void()>> &readings, bool concurrent)
+{
+    if (!concurrent || readings.size() < 2) {
+        for (const auto &reading : readings)
+            reading();
+        return;
+    }
+    std::vector<QFuture<void>> pending;
+    pending.reserve(readings.size() - 1);
+    for (std::size_t i = 1; i < readings.size(); ++i)
+        pending.push_back(QtConcurrent::run(&regionReaders(), readings[i]));
+    readings.front()();
+    for (QFuture<void> &future : pending)
+        future.waitForFinished();
+}
+
+} // namespace
+
+VisionOCRService::VisionOCRService(OCRROIConfig config, OCREngineModels models, OCRThresholds thresholds)
+    : config(std::move(config))
+    , playerAreasDetector(std::move(models.playerDetector))
+    , boardCardsDetector(std::move(models.boardDetector))
+    , cardClassifier(std::move(models.classifier))
+    , iouThreshold(thresholds.iouThreshold)
+    , centerMaxDist(thresholds.centerMaxDist)
+    , detMinConfPlayer(thresholds.detMinConfPlayer)
+    , detMinConfBoard(thresholds.detMinConfBoard)
+    , detMinConfPot(thresholds.detMinConfPot)
+    , textZoneDetMinConf(thresholds.textZoneDetMinConf)
+    , clsMinConf(thresholds.clsMinConf)
+    , clsBackMinConf(thresholds.clsBackMinConf)
+{
+}
+
+Expected<void> VisionOCRService::performVision(VisionQueue::WorkItem work)
+{
+    return VisionQueue::shared().perform(std::move(work));
+}
+
+QString VisionOCRService::joinReadings(const std::vector<QString> &readings)
+{
+    QStringList parts;
+    parts.reserve(qsizetype(readings.size()));
+    for (const QString &reading : readings)
+        parts << reading;
+    return parts.join(QLatin1Char(' ')).trimmed();
+}
+
+QString VisionOCRService::keepDigits(const QString &text)
+{
+    static const QString allowed = QStringLiteral("0123456789.,");
+    QString kept;
+    for (const QChar c : text) {
+        if (allowed.contains(c))
+            kept.append(c);
+    }
+    return kept;
+}
+
+std::optional<QString> VisionOCRService::recognizeString(const QImage &image, bool digitsOnly)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const std::optional<std::vector<TextObservation>> observations = readText(image);
+    if (!observations || observations->empty())
+        return std::nullopt;
+    std::vector<QString> readings;
+    readings.reserve(observations->size());
+    for (const TextObservation &observation : *observations)
+        readings.push_back(observation.text);
+    const QString text = joinReadings(readings);
+    if (text.isEmpty())
+        return std::nullopt;
+    if (!digitsOnly)
+        return text;
+    QString digits = keepDigits(text);
+    if (digits.isEmpty())
+        return std::nullopt;
+    return digits;
+}
+
+std::vector<OCRToken> VisionOCRService::recognizeTokens(const QImage &image)
+{
+    std::vector<OCRToken> tokens;
+    if (image.isNull())
+        return tokens;
+    const std::optional<std::vector<TextObservation>> observations = readText(image);
+    if (!observations)
+        return tokens;
+    for (const TextObservation &observation : *observations) {
+        const QString text = observation.text.trimmed();
+        if (text.isEmpty())
+            continue;
+        // The recogniser already reports top-left boxes; no conversion here.
+        tokens.push_back(OCRToken{text, observation.box, observation.confidence});
+    }
+    return tokens;
+}
+
+std::vector<Rect> VisionOCRService::detectRectangles(const QImage &image)
+{
+    std::vector<Rect> rects;
+    if (image.isNull())
+        return rects;
+    std::vector<RectangleDetector::Observation> observations;
+    const Expected<void> done = performVision([&](VisionWorkerContext &) -> Expected<void> {
+        observations = RectangleDetector::detect(image);
+        return {};
+    });
+    if (!done)
+        return rects;
+    for (const RectangleDetector::Observation &observation : observations)
+        rects.push_back(observation.box);
+    std::stable_sort(rects.begin(), rects.end(), [](const Rect &a, const Rect &b) { return a.minX() < b.minX(); });
+    if (rects.size() > 5)
+        rects.resize(5);
+    return rects;
+}
+
+std::optional<QImage> VisionOCRService::cropNormalized(const QImage &image, const Rect &rect)
+{
+    if (image.isNull() || !rect.isFinite())
+        return std::nullopt;
+    const double width = image.width();
+    const double height = image.height();
+    // A negative size spans the other way, as for any rectangle.
+    double left = rect.x * width, right = (rect.x + rect.width) * width;
+    double top = rect.y * height, bottom = (rect.y + rect.height) * height;
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom))
+        return std::nullopt;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    if (right - left <= 0 || bottom - top <= 0)
+        return std::nullopt;
+    // Outward to whole pixels, then clipped to the image; clipping happens in
+    // floating point so that huge values never reach integer maths.
+    left = std::max(floorEdge(left), 0.0);
+    top = std::max(floorEdge(top), 0.0);
+    right = std::min(ceilEdge(right), width);
+    bottom = std::min(ceilEdge(bottom), height);
+    if (right <= left || bottom <= top)
+        return std::nullopt;
+    return image.copy(int(left), int(top), int(right - left), int(bottom - top));
+}
+
+// ---- seats ----
+
+PlayerHypothesis VisionOCRService::parsePlayerTokens(const std::vector<OCRToken> &tokens,
+                                                     const std::optional<QImage> &crop)
+{
+    return PlayerAreaParser::parseTokens(tokens, crop ? detectRectangles(*crop) : std::vector<Rect>{});
+}
+
+void VisionOCRService::applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
+                                           PlayerHypothesis &hypothesis) const
+{
+    PlayerAreaParser::applyZoneDetections(zones, tokens, hypothesis, iouThreshold, centerMaxDist);
+}
+
+std::optional<qsizetype> VisionOCRService::matchTokenToZone(const std::optional<Rect> &zone,
+                                                            const std::vector<OCRToken> &tokens) const
+{
+    return PlayerAreaParser::matchTokenToZone(zone, tokens, iouThreshold, centerMaxDist);
+}
+
+// ---- pot ----
+
+std::optional<QString> VisionOCRService::parsePotText(const std::vector<OCRToken> &tokens)
+{
+    return PotTextParser::parsePotText(tokens);
+}
+
+std::optional<OCRToken> VisionOCRService::valueRightOfLabel(const OCRToken &label, const std::vector<OCRToken> &numbers)
+{
+    return PotTextParser::valueRightOfLabel(label, numbers);
+}
+
+QString VisionOCRService::stripSpaces(QStringView text)
+{
+    return PotTextParser::stripSpaces(text);
+}
+
+VisionOCRService::PotReading VisionOCRService::readPotBox(const QImage &boardCrop,
+                                                          const std::vector<DetectedRect> &detections) const
+{
+    PotReading reading;
+    const std::optional<DetectedRect> box = PotTextParser::choosePotBox(detections, detMinConfPot);
+    if (!box)
+        return reading;
+    reading.box = box->rect;
+    const std::optional<QImage> potCrop = cropNormalized(boardCrop, box->rect);
+    if (!potCrop)
+        return reading;
+    reading.text = parsePotText(recognizeTokens(*potCrop));
+    if (!reading.text)
+        reading.text = recognizeString(*potCrop, true);
+    return reading;
+}
+
+std::optional<QString> VisionOCRService::readPot(const QImage &frame) const
+{
+    const std::optional<QImage> boardCrop = cropNormalized(frame, config.boardArea);
+    if (!boardCrop || !boardCardsDetector)
+        return std::nullopt;
+    return readPotBox(*boardCrop, boardCardsDetector->detect(*boardCrop)).text;
+}
+
+// ---- cards ----
+
+QString VisionOCRService::classifiedCardText(const CardClassification &classification) const
+{
+    return CardReadingRules::cardText(classification, clsMinConf, clsBackMinConf);
+}
+
+std::vector<OCRCard> VisionOCRService::readCards(const QImage &areaCrop, const std::vector<DetectedRect> &detections,
+                                                 int maxCount, float minConfidence) const
+{
+    std::vector<OCRCard> cards;
+    for (const DetectedRect &box : CardReadingRules::selectCardBoxes(detections, maxCount, minConfidence)) {
+        const std::optional<QImage> cardCrop = cropNormalized(areaCrop, box.rect);
+        if (!cardCrop)
+            continue;
+        cards.push_back(OCRCard{cardClassifier ? classifiedCardText(cardClassifier->classify(*cardCrop)) : QString()});
+    }
+    return cards;
+}
+
+std::vector<OCRCard> VisionOCRService::detectCards(const QImage &frame, int maxCount,
+                                                   const CardDetectorProtocol *detector, const Rect &area,
+                                                   float minConfidence) const
+{
+    if (!detector)
+        return {};
+    const std::optional<QImage> areaCrop = cropNormalized(frame, area);
+    if (!areaCrop)
+        return {};
+    return readCards(*areaCrop, detector->detect(*areaCrop), maxCount, minConfidence);
+}
+
+// ---- live table recognition ----
+
+std::optional<QString> VisionOCRService::readBlinds(const QImage &frame) const
+{
+    if (!config.blindsROI)
+        return std::nullopt;
+    const std::optional<QImage> crop = cropNormalized(frame, *config.blindsROI);
+    if (!crop)
+        return std::nullopt;
+    return recognizeString(*crop, false);
+}
+
+void VisionOCRService::readBoard(const QImage &frame, OCRFullResult::Table &table) const
+{
+    // readPot and detectCards would each run the board detector over the same
+    // crop; one run serves both, since the model gives the same boxes each time.
+    const std::optional<QImage> boardCrop = cropNormalized(frame, config.boardArea);
+    if (!boardCrop || !boardCardsDetector)
+        return;
+    const std::vector<DetectedRect> detections = boardCardsDetector->detect(*boardCrop);
+    table.pot = readPotBox(*boardCrop, detections).text;
+    table.communityCards = readCards(*boardCrop, detections, 5, detMinConfBoard);
+}
+
+OCRFullResult::Player VisionOCRService::readSeat(const QImage &frame, const PlayerSlotROI &slot) const
+{
+    const std::optional<QImage> crop = cropNormalized(frame, slot.area);
+    const std::vector<OCRToken> tokens = crop ? recognizeTokens(*crop) : std::vector<OCRToken>{};
+    PlayerHypothesis hypothesis = parsePlayerTokens(tokens, crop);
+    OCRFullResult::Player player;
+    if (crop && playerAreasDetector) {
+        // One run gives both the text zones and the hole-card boxes; each set is
+        // judged by its own threshold.
+        const std::vector<DetectedRect> detections = playerAreasDetector->detect(*crop);
+        applyZoneDetections(atLeast(detections, textZoneDetMinConf), tokens, hypothesis);
+        player.cards = readCards(*crop, detections, 2, detMinConfPlayer);
+    }
+    player.name = hypothesis.name;
+    player.stack = hypothesis.stack;
+    player.bet = hypothesis.bet;
+    return player;
+}
+
+OCRFullResult VisionOCRService::recognizeTable(const QImage &frame, Schedule schedule) const
+{
+    OCRFullResult result;
+    result.players.resize(config.playerSlots.size());
+    // Each reading fills its own part of the result, so the schedule cannot
+    // change what ends up where.
+    std::vector<std::function<void()>> readings;
+    readings.reserve(config.playerSlots.size() + 2);
+    // The seats come first: they are most of the work, and the calling thread
+    // takes the first reading itself.
+    for (std::size_t s = 0; s < config.playerSlots.size(); ++s)
+        readings.push_back([&, s] { result.players[s] = readSeat(frame, config.playerSlots[s]); });
+    readings.push_back([&] { result.table.blinds = readBlinds(frame); });
+    if (boardCardsDetector)
+        readings.push_back([&] { readBoard(frame, result.table); });
+    runAll(readings, schedule == Schedule::concurrent);
+    return result;
+}
+
+// ---- snapshot analysis ----
+
+DatasetManifest::Player VisionOCRService::analyzeSeat(const QImage &frame, const PlayerSlotROI &slot,
+                                                      qint64 index) const
+{
+    DatasetManifest::Player player;
+    player.index = index;
+    player.area = slot.area;
+    const std::optional<QImage> crop = cropNormalized(frame, slot.area);
+    if (crop)
+        player.tokens = recognizeTokens(*crop);
+    // The same rectangles serve the hypothesis and the last fallback below.
+    const std::vector<Rect> detectedRects = crop ? detectRectangles(*crop) : std::vector<Rect>{};
+    player.hypothesis = PlayerAreaParser::parseTokens(player.tokens, detectedRects);
+
+    if (!crop || !playerAreasDetector) {
+        player.hypothesis.cardsRects = firstRects(player.hypothesis.cardsRects, 2);
+        return player;
+    }
+    // One detector run stands for both runs of the reading: the model sees the
+    // same crop and gives the same boxes.
+    const std::vector<DetectedRect> detections = playerAreasDetector->detect(*crop);
+    const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
+    applyZoneDetections(zones, player.tokens, player.hypothesis);
+
+    std::vector<DetectedRect> cardZones;
+    for (const DetectedRect &zone : zones) {
+        if (labelIs(zone, u"c1") || labelIs(zone, u"c2"))
+            cardZones.push_back(zone);
+    }
+    sortByLeftEdge(cardZones);
+    if (!cardZones.empty()) {
+        player.hypothesis.cardsRects = firstRects(cardZones, 2);
+        return player;
+    }
+    // Without marked card zones any confident box will do, whatever its label.
+    std::vector<DetectedRect> boxes = atLeast(detections, detMinConfPlayer);
+    sortByLeftEdge(boxes);
+    if (!boxes.empty()) {
+        player.hypothesis.cardsRects = firstRects(boxes, 2);
+        return player;
+    }
+    player.hypothesis.cardsRects = firstRects(detectedRects, 2);
+    return player;
+}
+
+DatasetManifest VisionOCRService::analyzeFrame(const QImage &frame, const std::optional<QString> &presetName,
+                                               const std::optional<DatasetManifest::Meta> &meta) const
+{
+    DatasetManifest manifest;
+    manifest.version = 3;
+    manifest.frameSize = {frame.width(), frame.height()};
+    manifest.presetName = presetName;
+    manifest.meta = meta;
+
+    // Blinds: the lines for the annotator, and the text as the live path reads it
+    // (a reading of its own, not a join of the lines).
+    if (config.blindsROI) {
+        if (const std::optional<QImage> crop = cropNormalized(frame, *config.blindsROI))
+            manifest.table.tokens = recognizeTokens(*crop);
+    }
+
+    // Pot, then the blinds text, then the board card boxes; one board detector
+    // run serves the pot and the boxes.
+    const std::optional<QImage> boardCrop = cropNormalized(frame, config.boardArea);
+    std::vector<DetectedRect> boardDetections;
+    if (boardCrop && boardCardsDetector) {
+        boardDetections = boardCardsDetector->detect(*boardCrop);
+        const PotReading pot = readPotBox(*boardCrop, boardDetections);
+        manifest.table.potRect = pot.box;
+        manifest.table.pot = pot.text;
+    }
+    manifest.table.blinds = readBlinds(frame);
+    std::vector<Rect> boardRects;
+    if (boardCrop && boardCardsDetector) {
+        std::vector<DetectedRect> boardBoxes;
+        for (const DetectedRect &detection : boardDetections) {
+            if (detection.label && detection.label->toLower().startsWith(u"board")
+                && detection.confidence >= detMinConfBoard)
+                boardBoxes.push_back(detection);
+        }
+        sortByLeftEdge(boardBoxes);
+        boardRects = firstRects(boardBoxes, 5);
+    } else if (boardCrop) {
+        // Without a board model the card-like rectangles stand in for its boxes.
+        boardRects = firstRects(detectRectangles(*boardCrop), 5);
+    }
+    manifest.table.boardCardsRects = std::move(boardRects);
+
+    for (std::size_t p = 0; p < config.playerSlots.size(); ++p)
+        manifest.players.push_back(analyzeSeat(frame, config.playerSlots[p], qint64(p) + 1));
+
+    manifest.roi = config;
+    manifest.timestamp = QDateTime::currentDateTimeUtc();
+    return manifest;
+}
+
+Rect VisionOCRService::convertVisionBox(const Rect &bottomLeftBox)
+{
+    return Rect{bottomLeftBox.minX(), 1 - bottomLeftBox.maxY(), bottomLeftBox.width, bottomLeftBox.height};
+}
+
+} // namespace quorvel

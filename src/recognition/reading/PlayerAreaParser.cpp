@@ -1,0 +1,219 @@
+#include "recognition/reading/PlayerAreaParser.h"
+
+#include "recognition/reading/AmountParser.h"
+
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr double kSlack = 1e-9;
+
+constexpr double kNameTop = 0.40;
+constexpr double kNameBottom = 0.75;
+constexpr double kStackTop = 0.65;
+constexpr double kStackBottom = 1.0;
+constexpr double kBetTop = 0.10;
+constexpr double kBetBottom = 0.55;
+// Texts whose heights differ by less than this are "about the same size".
+constexpr double kSameHeight = 0.02;
+
+bool inBand(double value, double top, double bottom) { return value >= top - kSlack && value <= bottom + kSlack; }
+
+bool isLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= 0x0410 && u <= 0x044F);
+}
+
+// Walks the candidates in token order; a later one replaces the provisional
+// choice only when strictly better, so the earliest of equals stays.
+template <class Better>
+std::optional<qsizetype> choose(const std::vector<qsizetype> &candidates, Better better)
+{
+    std::optional<qsizetype> chosen;
+    for (qsizetype index : candidates) {
+        if (!chosen || better(*chosen, index))
+            chosen = index;
+    }
+    return chosen;
+}
+
+} // namespace
+
+PlayerAreaParser::TokenClass PlayerAreaParser::classify(const QString &text)
+{
+    if (AmountParser::parseAmount(text))
+        return TokenClass::numeric;
+    for (QChar c : text) {
+        if (isLetter(c))
+            return TokenClass::lettered;
+    }
+    return TokenClass::neither;
+}
+
+std::vector<Rect> PlayerAreaParser::defaultCardRects()
+{
+    return {Rect{0.26, 0.05, 0.22, 0.32}, Rect{0.52, 0.05, 0.22, 0.32}};
+}
+
+std::optional<QString> PlayerAreaParser::storedAmountText(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    QString stored = text;
+    stored.replace(u',', u'.');
+    return stored;
+}
+
+PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &tokens,
+                                               const std::vector<Rect> &detectedRects)
+{
+    const qsizetype count = qsizetype(tokens.size());
+    std::vector<qsizetype> nameCandidates;
+    std::vector<qsizetype> stackCandidates;
+    std::vector<double> values(tokens.size(), 0.0);
+    std::vector<TokenClass> classes(tokens.size(), TokenClass::neither);
+    for (qsizetype i = 0; i < count; ++i) {
+        const OCRToken &token = tokens[size_t(i)];
+        const double midY = token.box.midY();
+        classes[size_t(i)] = classify(token.text);
+        switch (classes[size_t(i)]) {
+        case TokenClass::lettered:
+            if (inBand(midY, kNameTop, kNameBottom))
+                nameCandidates.push_back(i);
+            break;
+        case TokenClass::numeric:
+            values[size_t(i)] = AmountParser::parseAmount(token.text).value_or(0);
+            if (inBand(midY, kStackTop, kStackBottom))
+                stackCandidates.push_back(i);
+            break;
+        case TokenClass::neither:
+            break;
+        }
+    }
+    auto box = [&](qsizetype i) -> const Rect & { return tokens[size_t(i)].box; };
+
+    const std::optional<qsizetype> name = choose(nameCandidates, [&](qsizetype p, qsizetype q) {
+        if (std::abs(box(p).height - box(q).height) < kSameHeight - kSlack)
+            return std::abs(box(q).midY() - 0.5) < std::abs(box(p).midY() - 0.5);
+        return box(q).height > box(p).height;
+    });
+
+    auto stackScore = [&](qsizetype i) { return box(i).height + 0.001 * values[size_t(i)]; };
+    const std::optional<qsizetype> stack =
+        choose(stackCandidates, [&](qsizetype p, qsizetype q) { return stackScore(q) > stackScore(p); });
+
+    // The bet band does not overlap the stack band; the text test keeps a second
+    // reading of the stack (say, in a summary line) from passing as the bet.
+    std::vector<qsizetype> betCandidates;
+    for (qsizetype i = 0; i < count; ++i) {
+        const OCRToken &token = tokens[size_t(i)];
+        if (classes[size_t(i)] != TokenClass::numeric || !inBand(token.box.midY(), kBetTop, kBetBottom))
+            continue;
+        if (stack && token.text == tokens[size_t(*stack)].text)
+            continue;
+        betCandidates.push_back(i);
+    }
+    auto betScore = [&](qsizetype i) { return 0.8 * (1 - box(i).midY()) + 0.2 * (1 - box(i).height); };
+    const std::optional<qsizetype> bet =
+        choose(betCandidates, [&](qsizetype p, qsizetype q) { return betScore(q) > betScore(p); });
+
+    PlayerHypothesis hypothesis;
+    if (name) {
+        hypothesis.name = tokens[size_t(*name)].text;
+        hypothesis.nameTokenIndex = *name;
+    }
+    if (stack) {
+        hypothesis.stack = storedAmountText(tokens[size_t(*stack)].text);
+        hypothesis.stackTokenIndex = *stack;
+    }
+    if (bet) {
+        hypothesis.bet = storedAmountText(tokens[size_t(*bet)].text);
+        hypothesis.betTokenIndex = *bet;
+    }
+    hypothesis.cardsRects = detectedRects.empty() ? defaultCardRects() : detectedRects;
+    return hypothesis;
+}
+
+double PlayerAreaParser::intersectionOverUnion(const Rect &a, const Rect &b)
+{
+    const double overlapWidth = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const double overlapHeight = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    if (!(overlapWidth > 0) || !(overlapHeight > 0))
+        return 0;
+    const double overlap = overlapWidth * overlapHeight;
+    const double denominator = a.width * a.height + b.width * b.height - overlap;
+    if (!(denominator > 0))
+        return 0;
+    return overlap / denominator;
+}
+
+std::optional<qsizetype> PlayerAreaParser::matchTokenToZone(const std::optional<Rect> &zone,
+                                                            const std::vector<OCRToken> &tokens, double iouThreshold,
+                                                            double centerMaxDist)
+{
+    if (!zone || tokens.empty())
+        return std::nullopt;
+
+    qsizetype best = 0;
+    double bestIoU = intersectionOverUnion(*zone, tokens[0].box);
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const double iou = intersectionOverUnion(*zone, tokens[i].box);
+        if (iou > bestIoU) {
+            best = qsizetype(i);
+            bestIoU = iou;
+        }
+    }
+    if (bestIoU >= iouThreshold - kSlack)
+        return best;
+
+    auto distance = [&](const Rect &box) { return std::hypot(zone->midX() - box.midX(), zone->midY() - box.midY()); };
+    qsizetype nearest = 0;
+    double nearestDistance = distance(tokens[0].box);
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const double d = distance(tokens[i].box);
+        if (d < nearestDistance) {
+            nearest = qsizetype(i);
+            nearestDistance = d;
+        }
+    }
+    if (nearestDistance <= centerMaxDist + kSlack)
+        return nearest;
+    return std::nullopt;
+}
+
+void PlayerAreaParser::applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
+                                           PlayerHypothesis &hypothesis, double iouThreshold, double centerMaxDist)
+{
+    std::optional<Rect> nameZone, stackZone, betZone;
+    for (const DetectedRect &zone : zones) {
+        if (!zone.label)
+            continue;
+        const QString label = zone.label->toLower();
+        if (label == u"name")
+            nameZone = zone.rect;
+        else if (label == u"stack")
+            stackZone = zone.rect;
+        else if (label == u"bet")
+            betZone = zone.rect;
+    }
+
+    // A zone may pick any token, even one the classes would not allow: the model
+    // has seen the layout, the bands only guess it.
+    if (const auto index = matchTokenToZone(nameZone, tokens, iouThreshold, centerMaxDist)) {
+        hypothesis.nameTokenIndex = *index;
+        hypothesis.name = tokens[size_t(*index)].text;
+    }
+    if (const auto index = matchTokenToZone(stackZone, tokens, iouThreshold, centerMaxDist)) {
+        hypothesis.stackTokenIndex = *index;
+        hypothesis.stack = storedAmountText(tokens[size_t(*index)].text);
+    }
+    if (const auto index = matchTokenToZone(betZone, tokens, iouThreshold, centerMaxDist)) {
+        hypothesis.betTokenIndex = *index;
+        hypothesis.bet = storedAmountText(tokens[size_t(*index)].text);
+    }
+}
+
+} // namespace quorvel

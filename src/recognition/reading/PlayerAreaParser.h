@@ -1,0 +1,58 @@
+#pragma once
+
+#include "recognition/types/DetectedRect.h"
+#include "recognition/types/OCRToken.h"
+#include "recognition/types/PlayerHypothesis.h"
+
+#include <optional>
+#include <vector>
+
+namespace quorvel {
+
+// Reads one seat's name, stack and bet out of the text lines of its area, by the
+// vertical band each kind of text sits in, and lets the player-areas model's
+// text zones override that choice. Every rectangle is normalised to the seat's
+// area (top-left origin). Pure: the rectangle detection and the zone detection
+// that feed it run elsewhere.
+//
+// Limits that the rules state as decimal numbers (band edges, thresholds) are
+// compared with an allowance of 1e-9, so a value that is written as exactly the
+// limit counts as at the limit despite binary rounding.
+class PlayerAreaParser {
+public:
+    enum class TokenClass { numeric, lettered, neither };
+
+    // numeric: an amount as AmountParser reads it ("1,060.90", "$200", "12,5");
+    // lettered: holds a Latin letter or a Cyrillic one from А to я; else neither.
+    static TokenClass classify(const QString &text);
+
+    // The name, stack and bet chosen from the tokens (in reading order) with the
+    // positions of their tokens; cardsRects is the detected rectangles when there
+    // are any (left to right, as detected), else defaultCardRects().
+    static PlayerHypothesis parseTokens(const std::vector<OCRToken> &tokens, const std::vector<Rect> &detectedRects);
+
+    // Where a seat's two hole cards lie when no rectangle is detected.
+    static std::vector<Rect> defaultCardRects();
+
+    // Zones labelled "name", "stack" or "bet" (any case; the last zone of each
+    // label counts) make the token that matches them that field. The caller has
+    // already dropped zones below its confidence threshold.
+    static void applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
+                                    PlayerHypothesis &hypothesis, double iouThreshold, double centerMaxDist);
+
+    // The token that best overlaps the zone (intersection over union ≥
+    // iouThreshold), else the one whose centre is nearest the zone's (distance ≤
+    // centerMaxDist); the earliest among equals; absent when none qualifies.
+    static std::optional<qsizetype> matchTokenToZone(const std::optional<Rect> &zone,
+                                                     const std::vector<OCRToken> &tokens, double iouThreshold,
+                                                     double centerMaxDist);
+
+    // 0 when the rectangles do not overlap with a positive area.
+    static double intersectionOverUnion(const Rect &a, const Rect &b);
+
+    // How a chosen amount is stored: every "," becomes "." (the amount reader
+    // reads both alike, so the value does not change); absent when empty.
+    static std::optional<QString> storedAmountText(const QString &text);
+};
+
+} // namespace quorvel

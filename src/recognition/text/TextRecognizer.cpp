@@ -1,0 +1,170 @@
+#include "recognition/text/TextRecognizer.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <memory>
+
+namespace quorvel {
+
+namespace {
+
+struct Word {
+    QString text;
+    int left, top, right, bottom;
+    float confidence;
+};
+
+struct Piece {
+    std::vector<Word> words;
+    int lineTop = 0;
+    int lineBottom = 0;
+};
+
+// Tesseract often takes the underscore of a name such as "Ace_Hunter" for a
+// space, or drops it. A true space leaves the gap between two words blank, while
+// an underscore is a thin bar low in the line that runs across the gap (its box
+// may be counted into either word). Bars are found once per image.
+struct Bar {
+    int left, top, right, bottom;
+};
+
+std::vector<Bar> findBars(const cv::Mat &image, double inkThreshold)
+{
+    cv::Mat ink = image <= inkThreshold;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    std::vector<Bar> bars;
+    for (int label = 1; label < count; ++label) {
+        const int width = stats.at<int>(label, cv::CC_STAT_WIDTH);
+        const int height = stats.at<int>(label, cv::CC_STAT_HEIGHT);
+        const int area = stats.at<int>(label, cv::CC_STAT_AREA);
+        if (width >= 3 * height && area >= 0.6 * width * height) {
+            const int left = stats.at<int>(label, cv::CC_STAT_LEFT);
+            const int top = stats.at<int>(label, cv::CC_STAT_TOP);
+            bars.push_back(Bar{left, top, left + width - 1, top + height - 1});
+        }
+    }
+    return bars;
+}
+
+bool gapHoldsUnderscore(const std::vector<Bar> &bars, const Word &before, const Word &after, int lineTop,
+                        int lineBottom)
+{
+    const int lineHeight = std::max(lineBottom - lineTop, 1);
+    const double middle = (before.right + after.left) / 2.0;
+    const double slack = 0.15 * lineHeight;
+    return std::any_of(bars.begin(), bars.end(), [&](const Bar &bar) {
+        const int width = bar.right - bar.left + 1;
+        const int height = bar.bottom - bar.top + 1;
+        return height <= 0.2 * lineHeight && width >= 0.3 * lineHeight && width <= 1.5 * lineHeight
+            && bar.top >= lineTop + 0.6 * lineHeight && bar.left - slack <= middle && middle <= bar.right + slack;
+    });
+}
+
+TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::Prepared &prepared,
+                              const std::vector<Bar> &bars, int sourceWidth, int sourceHeight)
+{
+    int left = piece.words.front().left, top = piece.words.front().top;
+    int right = piece.words.front().right, bottom = piece.words.front().bottom;
+    QString text;
+    float confidenceSum = 0;
+    for (std::size_t i = 0; i < piece.words.size(); ++i) {
+        const Word &word = piece.words[i];
+        left = std::min(left, word.left);
+        top = std::min(top, word.top);
+        right = std::max(right, word.right);
+        bottom = std::max(bottom, word.bottom);
+        if (i > 0) {
+            const Word &previous = piece.words[i - 1];
+            if (!gapHoldsUnderscore(bars, previous, word, piece.lineTop, piece.lineBottom))
+                text += QLatin1Char(' ');
+            else if (!previous.text.endsWith(QLatin1Char('_')) && !word.text.startsWith(QLatin1Char('_')))
+                text += QLatin1Char('_');
+        }
+        text += word.text;
+        confidenceSum += word.confidence;
+    }
+    // Back from prepared pixels (cut, scaled, with a margin) to fractions of the source.
+    auto sourceX = [&](int x) { return ((x - prepared.margin) / prepared.scale + prepared.origin.x) / sourceWidth; };
+    auto sourceY = [&](int y) { return ((y - prepared.margin) / prepared.scale + prepared.origin.y) / sourceHeight; };
+    TextObservation observation;
+    observation.text = text;
+    observation.box = Rect{sourceX(left), sourceY(top), sourceX(right) - sourceX(left), sourceY(bottom) - sourceY(top)};
+    observation.confidence = std::clamp(confidenceSum / float(piece.words.size()) / 100.0f, 0.0f, 1.0f);
+    return observation;
+}
+
+} // namespace
+
+std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
+                                                  const Settings &settings)
+{
+    std::vector<TextObservation> observations;
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return observations;
+    const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(image, settings.preprocessing);
+
+    api.SetPageSegMode(tesseract::PageSegMode(settings.pageSegMode));
+    api.SetImage(prepared.image.data, prepared.image.cols, prepared.image.rows, 1, int(prepared.image.step));
+    // Screen pixels have no physical size; a fixed value keeps Tesseract from
+    // guessing one (and from warning about it) on every call.
+    api.SetSourceResolution(300);
+    if (api.Recognize(nullptr) != 0) {
+        api.Clear();
+        return observations;
+    }
+
+    std::vector<Piece> pieces;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) {
+        Piece current;
+        int lineTop = 0, lineBottom = 0;
+        auto flush = [&] {
+            if (!current.words.empty())
+                pieces.push_back(std::move(current));
+            current = Piece{};
+        };
+        do {
+            if (it->Empty(tesseract::RIL_WORD))
+                continue;
+            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
+            const QString text = utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString();
+            Word word{text, 0, 0, 0, 0, it->Confidence(tesseract::RIL_WORD)};
+            if (!it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
+                continue;
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                flush();
+                int l, r;
+                if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &lineTop, &r, &lineBottom)) {
+                    lineTop = word.top;
+                    lineBottom = word.bottom;
+                }
+            } else if (!current.words.empty()) {
+                const int lineHeight = std::max(lineBottom - lineTop, 1);
+                if (word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight)
+                    flush();
+            }
+            if (word.text.isEmpty())
+                continue;
+            current.lineTop = lineTop;
+            current.lineBottom = lineBottom;
+            current.words.push_back(std::move(word));
+        } while (it->Next(tesseract::RIL_WORD));
+        flush();
+    }
+    api.Clear();
+
+    cv::Mat scratch;
+    const double inkThreshold = cv::threshold(prepared.image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const std::vector<Bar> bars = pieces.empty() ? std::vector<Bar>{} : findBars(prepared.image, inkThreshold);
+    observations.reserve(pieces.size());
+    for (const Piece &piece : pieces)
+        observations.push_back(toObservation(piece, prepared, bars, image.width(), image.height()));
+    return observations;
+}
+
+} // namespace quorvel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "recognition/types/OCRROIConfig.h"
+#include "recognition/types/OCRToken.h"
+#include "recognition/types/PlayerHypothesis.h"
+
+#include <QDateTime>
+
+namespace quorvel {
+
+// The JSON manifest of one training snapshot: what recognition read from one
+// frame, with the regions it used and, per card, crop file, digest, suggestion
+// and confirmed label. Paths are relative to the snapshot's day folder.
+struct DatasetManifest {
+    struct Size {
+        qint64 width = 0;
+        qint64 height = 0;
+    };
+
+    struct Table {
+        std::vector<OCRToken> tokens;
+        std::optional<QString> pot;
+        std::optional<QString> blinds;
+        std::optional<std::vector<Rect>> boardCardsRects;
+        std::optional<Rect> potRect;
+        std::optional<OptionalStrings> boardCardsLabels;
+        std::optional<OptionalStrings> boardCardsCrops;
+        std::optional<OptionalStrings> boardCardsHashes;
+        std::optional<OptionalStrings> boardCardsSuggested;
+    };
+
+    struct Player {
+        qint64 index = 0; // from 1, in the order of roi.playerSlots
+        Rect area;
+        std::vector<OCRToken> tokens;
+        PlayerHypothesis hypothesis;
+    };
+
+    struct Meta {
+        struct Slot {
+            std::optional<QString> source; // "ML" or "Heuristic"
+            std::optional<QString> modelName;
+            std::optional<QString> modelVersion;
+            std::optional<QString> modelHash;
+        };
+        std::optional<Slot> board;
+        std::optional<Slot> player;
+        std::optional<Slot> classifier;
+    };
+
+    std::optional<qint64> version;
+    QDateTime timestamp;
+    Size frameSize;
+    std::optional<QString> presetName;
+    OCRROIConfig roi;
+    Table table;
+    std::vector<Player> players;
+    std::optional<Meta> meta;
+
+    // Throws JsonError naming the key of any value that cannot be written or read.
+    Json::Value toJson() const;
+    static DatasetManifest fromJson(const Json::Value &value);
+
+    static Expected<DatasetManifest> read(const QString &path);
+    // Pretty-printed with sorted keys, written atomically; a number that is not
+    // finite fails the write and leaves any previous file as it was.
+    Expected<void> write(const QString &path) const;
+};
+
+} // namespace quorvel

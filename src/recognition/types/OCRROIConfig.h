@@ -1,0 +1,34 @@
+#pragma once
+
+#include "recognition/types/PlayerSlotROI.h"
+
+#include <optional>
+#include <vector>
+
+namespace quorvel {
+
+// Where on a frame the parts of the table are, every rectangle normalised to the
+// frame. Recognition reads boardArea, blindsROI and playerSlots; the table and hero
+// rectangles are edited and stored only. Seat p of playerSlots is seat p + 1 in
+// every numbered place, and seat index 0 is the hero.
+struct OCRROIConfig {
+    std::optional<Rect> tableROI;
+    Rect boardArea;
+    std::optional<Rect> blindsROI;
+    std::vector<PlayerSlotROI> playerSlots;
+    Rect heroNameROI;
+    Rect heroStackROI;
+    Rect heroBetROI;
+
+    static OCRROIConfig makeDefault();
+    // The area a seat at list position k gets by default, here and when the
+    // players count is raised.
+    static Rect defaultSeatArea(int k);
+
+    Json::Value toJson() const;
+    static OCRROIConfig fromJson(const Json::Value &value);
+
+    friend bool operator==(const OCRROIConfig &, const OCRROIConfig &) = default;
+};
+
+} // namespace quorvel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "common/Expected.h"
+#include "store/LogEntry.h"
+#include "store/GameSession.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+namespace quorvel {
+
+// The application's persistent records: the session log (`LogEntry`) and the
+// tracked games (`GameSession`) in one SQLite file whose schema version is
+// recorded in the file itself. Lives on the main thread; every change is written
+// at once and announced with a signal so the views that list records refresh.
+// Every statement takes its values as bound parameters.
+class ObjectStore : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString schemaVersion = QStringLiteral("1.0.0");
+    static inline const QString fileName = QStringLiteral("quorvel.sqlite");
+
+    // <data location>/Quorvel/quorvel.sqlite, creating the folder when needed.
+    static Expected<QString> defaultPath();
+
+    // Opens (or creates) the store at `path`. Fails with a readable reason when the
+    // file cannot be opened, is not a database, or holds another schema version.
+    static Expected<std::unique_ptr<ObjectStore>> open(const QString &path);
+
+    ~ObjectStore() override;
+
+    QString path() const { return m_path; }
+
+    // The schema version written in the file ("1.0.0").
+    Expected<QString> storedSchemaVersion() const;
+
+    // ---- session log ----
+    // Every line, oldest first (timestamp, then insertion order).
+    Expected<QList<LogEntry>> logEntries() const;
+    // Inserts the lines in the given order, in one transaction, and gives each its id.
+    Expected<void> insertLogEntries(QList<LogEntry> &entries);
+    // Keeps the newest `keep` lines and deletes the rest.
+    Expected<void> trimLogEntries(int keep);
+    Expected<void> deleteAllLogEntries();
+
+    // ---- game tracker ----
+    // Every game, by date ascending (insertion order among equal dates).
+    Expected<QList<GameSession>> gameSessions() const;
+    Expected<GameSession> gameSession(qint64 id) const;
+    // Inserts a new record and sets its `id`.
+    Expected<void> insertGameSession(GameSession &session);
+    // Writes all fields of a stored record.
+    Expected<void> saveGameSession(const GameSession &session);
+    Expected<void> deleteGameSession(qint64 id);
+
+signals:
+    void logEntriesChanged();
+    void gameSessionsChanged();
+
+private:
+    ObjectStore(QString path, QString connectionName);
+
+    Expected<void> prepareSchema();
+
+    QString m_path;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+};
+
+} // namespace quorvel

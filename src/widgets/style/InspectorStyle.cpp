@@ -1,0 +1,43 @@
+#include "widgets/style/InspectorStyle.h"
+
+#include <QAbstractButton>
+#include <QSettings>
+
+namespace quorvel::InspectorStyle {
+
+namespace {
+
+QColor withOpacity(int r, int g, int b, double opacity)
+{
+    QColor color(r, g, b);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+} // namespace
+
+QColor green(double opacity) { return withOpacity(52, 199, 89, opacity); }
+QColor yellow(double opacity) { return withOpacity(255, 204, 0, opacity); }
+
+void makeProminent(QAbstractButton *button, const QColor &tint)
+{
+    const QColor pressed = tint.darker(120);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
+                                         " border-radius: 6px; padding: 4px 12px; }"
+                                         "QPushButton:pressed { background-color: %2; }"
+                                         "QPushButton:focus { border: 1px solid palette(highlight); }")
+                              .arg(tint.name(), pressed.name()));
+    button->setProperty("tint", tint);
+}
+
+bool advancedCollapsed(const QString &key)
+{
+    return QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel")).value(key, true).toBool();
+}
+
+void setAdvancedCollapsed(const QString &key, bool collapsed)
+{
+    QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel")).setValue(key, collapsed);
+}
+
+} // namespace quorvel::InspectorStyle
