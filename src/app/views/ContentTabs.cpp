@@ -1,5 +1,6 @@
 #include "app/views/ContentTabs.h"
 
+#include "annotator/views/VisualizerView.h"
 #include "app/views/PlaceholderView.h"
 #include "app/views/SymbolIcon.h"
 #include "screen/PokerLogView.h"
@@ -26,7 +27,7 @@ QList<Tab> tabs()
          [](const ContentEnvironment &environment) { return new PokerLogView(environment.modelContext); }},
         {QStringLiteral("Tracker"), QStringLiteral("chart.line.uptrend.xyaxis"), placeholder(QStringLiteral("Tracker"))},
         {QStringLiteral("Annotator"), QStringLiteral("rectangle.and.pencil.and.ellipsis"),
-         placeholder(QStringLiteral("Annotator"))},
+         [](const ContentEnvironment &) { return new VisualizerView; }},
         {QStringLiteral("Converter"), QStringLiteral("arrow.2.squarepath"), placeholder(QStringLiteral("Converter"))},
         {QStringLiteral("Combiner"), QStringLiteral("square.stack.3d.down.right"), placeholder(QStringLiteral("Combiner"))},
         {QStringLiteral("Guide"), QStringLiteral("questionmark.circle"), placeholder(QStringLiteral("Guide"))},

@@ -166,6 +166,77 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
         painter.drawLine(at(0.24, 0.44), at(0.44, 0.44));
         painter.drawEllipse(at(0.64, 0.64), s * 0.15, s * 0.15);
         painter.drawLine(at(0.75, 0.75), at(0.92, 0.92));
+    } else if (symbol == QLatin1String("folder")) {
+        QPainterPath folder;
+        folder.moveTo(at(0.06, 0.84));
+        folder.lineTo(at(0.06, 0.2));
+        folder.lineTo(at(0.38, 0.2));
+        folder.lineTo(at(0.46, 0.3));
+        folder.lineTo(at(0.94, 0.3));
+        folder.lineTo(at(0.94, 0.84));
+        folder.closeSubpath();
+        painter.drawPath(folder);
+        painter.drawLine(at(0.06, 0.4), at(0.94, 0.4));
+    } else if (symbol == QLatin1String("chevron.left")) {
+        painter.drawPolyline(QPolygonF({at(0.64, 0.18), at(0.32, 0.5), at(0.64, 0.82)}));
+    } else if (symbol == QLatin1String("chevron.right")) {
+        painter.drawPolyline(QPolygonF({at(0.36, 0.18), at(0.68, 0.5), at(0.36, 0.82)}));
+    } else if (symbol == QLatin1String("backward.end")) {
+        painter.drawLine(at(0.2, 0.2), at(0.2, 0.8));
+        painter.drawPolygon(QPolygonF({at(0.82, 0.2), at(0.3, 0.5), at(0.82, 0.8)}));
+    } else if (symbol == QLatin1String("forward.end")) {
+        painter.drawLine(at(0.8, 0.2), at(0.8, 0.8));
+        painter.drawPolygon(QPolygonF({at(0.18, 0.2), at(0.7, 0.5), at(0.18, 0.8)}));
+    } else if (symbol == QLatin1String("xmark.circle.fill")) {
+        painter.setBrush(color);
+        circle();
+        painter.setPen(QPen(Qt::white, pen.widthF(), Qt::SolidLine, Qt::RoundCap));
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.drawLine(at(0.34, 0.34), at(0.66, 0.66));
+        painter.drawLine(at(0.66, 0.34), at(0.34, 0.66));
+    } else if (symbol == QLatin1String("pencil") || symbol == QLatin1String("pencil.fill")) {
+        QPainterPath pencil;
+        pencil.moveTo(at(0.14, 0.86));
+        pencil.lineTo(at(0.2, 0.64));
+        pencil.lineTo(at(0.68, 0.16));
+        pencil.lineTo(at(0.84, 0.32));
+        pencil.lineTo(at(0.36, 0.8));
+        pencil.closeSubpath();
+        if (symbol.endsWith(QLatin1String(".fill")))
+            painter.setBrush(color);
+        painter.drawPath(pencil);
+        painter.drawLine(at(0.58, 0.26), at(0.74, 0.42));
+    } else if (symbol == QLatin1String("arrow.uturn.backward")) {
+        QPainterPath turn;
+        turn.moveTo(at(0.2, 0.38));
+        turn.lineTo(at(0.64, 0.38));
+        turn.arcTo(QRectF(at(0.44, 0.38), at(0.86, 0.8)), 90, -180);
+        turn.lineTo(at(0.4, 0.8));
+        painter.drawPath(turn);
+        painter.drawPolyline(QPolygonF({at(0.36, 0.2), at(0.18, 0.38), at(0.36, 0.56)}));
+    } else if (symbol == QLatin1String("square.and.arrow.down")) {
+        painter.drawPolyline(QPolygonF({at(0.34, 0.4), at(0.14, 0.4), at(0.14, 0.9), at(0.86, 0.9), at(0.86, 0.4),
+                                        at(0.66, 0.4)}));
+        painter.drawLine(at(0.5, 0.08), at(0.5, 0.64));
+        painter.drawPolyline(QPolygonF({at(0.32, 0.46), at(0.5, 0.64), at(0.68, 0.46)}));
+    } else if (symbol == QLatin1String("info.circle")) {
+        circle();
+        painter.drawLine(at(0.5, 0.46), at(0.5, 0.72));
+        painter.setBrush(color);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(at(0.5, 0.3), s * 0.06, s * 0.06);
+    } else if (symbol == QLatin1String("plus")) {
+        painter.drawLine(at(0.5, 0.18), at(0.5, 0.82));
+        painter.drawLine(at(0.18, 0.5), at(0.82, 0.5));
+    } else if (symbol == QLatin1String("text.viewfinder")) {
+        for (const auto &[cx, cy, dx, dy] : {std::tuple{0.1, 0.1, 1, 1}, std::tuple{0.9, 0.1, -1, 1},
+                                             std::tuple{0.1, 0.9, 1, -1}, std::tuple{0.9, 0.9, -1, -1}}) {
+            painter.drawLine(at(cx, cy), at(cx + dx * 0.2, cy));
+            painter.drawLine(at(cx, cy), at(cx, cy + dy * 0.2));
+        }
+        painter.drawLine(at(0.3, 0.38), at(0.7, 0.38));
+        painter.drawLine(at(0.3, 0.5), at(0.7, 0.5));
+        painter.drawLine(at(0.3, 0.62), at(0.56, 0.62));
     }
     painter.restore();
 }
