@@ -1,8 +1,11 @@
 #include "app/views/ContentTabs.h"
 
 #include "annotator/views/VisualizerView.h"
+#include "app/BuildSettings.h"
 #include "app/views/PlaceholderView.h"
 #include "app/views/SymbolIcon.h"
+#include "app/views/UrlOpener.h"
+#include "guide/views/GuideView.h"
 #include "screen/PokerLogView.h"
 
 #include <QTabWidget>
@@ -30,7 +33,12 @@ QList<Tab> tabs()
          [](const ContentEnvironment &) { return new VisualizerView; }},
         {QStringLiteral("Converter"), QStringLiteral("arrow.2.squarepath"), placeholder(QStringLiteral("Converter"))},
         {QStringLiteral("Combiner"), QStringLiteral("square.stack.3d.down.right"), placeholder(QStringLiteral("Combiner"))},
-        {QStringLiteral("Guide"), QStringLiteral("questionmark.circle"), placeholder(QStringLiteral("Guide"))},
+        {QStringLiteral("Guide"), QStringLiteral("questionmark.circle"),
+         [](const ContentEnvironment &) {
+             const guide::GuideLinks links(BuildSettings::websiteUrl(), BuildSettings::modelDownloadUrl());
+             return new GuideView(guide::GuideEnvironment{links, guide::GuideEnvironment::systemModelsFolder()},
+                                  desktopUrlOpener());
+         }},
     };
 }
 

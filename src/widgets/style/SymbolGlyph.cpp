@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace quorvel::SymbolGlyph {
 
@@ -237,6 +238,64 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
         painter.drawLine(at(0.3, 0.38), at(0.7, 0.38));
         painter.drawLine(at(0.3, 0.5), at(0.7, 0.5));
         painter.drawLine(at(0.3, 0.62), at(0.56, 0.62));
+    } else if (symbol == QLatin1String("book.pages")) {
+        QPainterPath pages;
+        pages.moveTo(at(0.5, 0.22));
+        pages.quadTo(at(0.3, 0.12), at(0.06, 0.16));
+        pages.lineTo(at(0.06, 0.8));
+        pages.quadTo(at(0.3, 0.76), at(0.5, 0.86));
+        pages.quadTo(at(0.7, 0.76), at(0.94, 0.8));
+        pages.lineTo(at(0.94, 0.16));
+        pages.quadTo(at(0.7, 0.12), at(0.5, 0.22));
+        painter.drawPath(pages);
+        painter.drawLine(at(0.5, 0.22), at(0.5, 0.86));
+    } else if (symbol == QLatin1String("questionmark.circle")) {
+        circle();
+        drawCharacter(painter, QRectF(at(0.25, 0.25), at(0.75, 0.75)), QLatin1Char('?'));
+    } else if (symbol == QLatin1String("arrow.right.circle")) {
+        circle();
+        painter.drawLine(at(0.28, 0.5), at(0.72, 0.5));
+        painter.drawPolyline(QPolygonF{at(0.54, 0.32), at(0.72, 0.5), at(0.54, 0.68)});
+    } else if (symbol == QLatin1String("arrow.down.circle")) {
+        circle();
+        painter.drawLine(at(0.5, 0.28), at(0.5, 0.72));
+        painter.drawPolyline(QPolygonF{at(0.32, 0.54), at(0.5, 0.72), at(0.68, 0.54)});
+    } else if (symbol == QLatin1String("doc.on.doc")) {
+        painter.drawRoundedRect(QRectF(at(0.34, 0.06), at(0.9, 0.7)), s * 0.06, s * 0.06);
+        painter.drawRoundedRect(QRectF(at(0.1, 0.3), at(0.66, 0.94)), s * 0.06, s * 0.06);
+    } else if (symbol == QLatin1String("checkmark.circle.fill")) {
+        QColor fill = color;
+        fill.setAlphaF(fill.alphaF() * 0.25f);
+        painter.setBrush(fill);
+        circle();
+        painter.drawPolyline(QPolygonF{at(0.3, 0.52), at(0.44, 0.66), at(0.7, 0.36)});
+    } else if (symbol == QLatin1String("text.alignleft")) {
+        for (const auto &[y, end] : {std::pair{0.22, 0.9}, std::pair{0.41, 0.62}, std::pair{0.6, 0.9},
+                                     std::pair{0.79, 0.52}})
+            painter.drawLine(at(0.1, y), at(end, y));
+    } else if (symbol == QLatin1String("text.justify.left")) {
+        for (double y : {0.22, 0.41, 0.6})
+            painter.drawLine(at(0.12, y), at(0.88, y));
+        painter.drawLine(at(0.12, 0.79), at(0.56, 0.79));
+    } else if (symbol == QLatin1String("safari")) {
+        circle();
+        painter.drawPolygon(QPolygonF{at(0.68, 0.32), at(0.56, 0.56), at(0.32, 0.68), at(0.44, 0.44)});
+    } else if (symbol == QLatin1String("chart.line.uptrend.xyaxis")) {
+        painter.drawPolyline(QPolygonF{at(0.12, 0.1), at(0.12, 0.88), at(0.9, 0.88)});
+        painter.drawPolyline(QPolygonF{at(0.26, 0.66), at(0.44, 0.44), at(0.6, 0.56), at(0.84, 0.24)});
+    } else if (symbol == QLatin1String("rectangle.and.pencil.and.ellipsis")) {
+        painter.drawRoundedRect(QRectF(at(0.06, 0.22), at(0.94, 0.78)), s * 0.08, s * 0.08);
+        painter.drawPolygon(QPolygonF{at(0.26, 0.64), at(0.26, 0.56), at(0.52, 0.36), at(0.6, 0.44), at(0.34, 0.64)});
+        painter.drawPoint(at(0.74, 0.62));
+    } else if (symbol == QLatin1String("arrow.2.squarepath")) {
+        painter.drawPolyline(QPolygonF{at(0.18, 0.46), at(0.18, 0.26), at(0.76, 0.26)});
+        painter.drawPolyline(QPolygonF{at(0.62, 0.12), at(0.76, 0.26), at(0.62, 0.4)});
+        painter.drawPolyline(QPolygonF{at(0.82, 0.54), at(0.82, 0.74), at(0.24, 0.74)});
+        painter.drawPolyline(QPolygonF{at(0.38, 0.6), at(0.24, 0.74), at(0.38, 0.88)});
+    } else if (symbol == QLatin1String("square.stack.3d.down.right")) {
+        painter.drawRoundedRect(QRectF(at(0.1, 0.1), at(0.62, 0.62)), s * 0.06, s * 0.06);
+        painter.drawPolyline(QPolygonF{at(0.74, 0.24), at(0.74, 0.74), at(0.24, 0.74)});
+        painter.drawPolyline(QPolygonF{at(0.88, 0.38), at(0.88, 0.88), at(0.38, 0.88)});
     }
     painter.restore();
 }
