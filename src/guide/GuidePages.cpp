@@ -173,7 +173,7 @@ GuidePage coreTracker()
                               "(all/cash/tournament), Model text filter."),
                QStringLiteral("Reset filters: click the X button next to the Model field."),
                QStringLiteral("Add a session: toolbar “Add session” or Ctrl+N; edit by double‑click on a row or from "
-                              "its context menu; delete with the Trash button."),
+                              "its context menu; delete with the Delete button."),
            });
     headed(page, QStringLiteral("Session fields"),
            {
@@ -208,7 +208,7 @@ GuidePage coreAnnotator()
 {
     return {PageTitleRow{QStringLiteral("Annotator")},
             BulletList{{
-                QStringLiteral("Open a dataset folder and navigate manifest_*.json with Alt+↑ / Alt+↓."),
+                QStringLiteral("Open a dataset folder and navigate manifest_*.json with Alt+↑ / Alt+↓ (or Ctrl+↑ / Ctrl+↓)."),
                 QStringLiteral("Three edit layers: Tokens (OCR boxes), Player Cards (C1/C2), Board Cards (B1…B5) + Pot "
                                "box."),
                 QStringLiteral("Edit boxes on top of player_*.png and board_*.png: drag, resize (Alt+arrows), fine step "
@@ -377,7 +377,7 @@ GuidePage annotate(ModelKind kind)
     return step(QStringLiteral("2) Annotate / Correct (Annotator)"),
                 {
                     QStringLiteral("Open your dataset folder in Annotator and use the manifest picker to navigate. "
-                                   "Hotkeys: Alt+↑ / Alt+↓ to go prev/next; Esc to deselect."),
+                                   "Hotkeys: Alt+↑ / Alt+↓ (or Ctrl+↑ / Ctrl+↓) to go prev/next; Esc to deselect."),
                     QStringLiteral("Edit layers: Tokens (OCR boxes), Player Cards (C1/C2), Board Cards (B1…B5) and Pot "
                                    "box."),
                     byModel(kind,
@@ -454,7 +454,7 @@ GuidePage shortcuts()
     return titledBulletSection(QStringLiteral("Keyboard Shortcuts"),
                                {
                                    QStringLiteral("Session: Space — start/stop screen capture."),
-                                   QStringLiteral("Annotator: Alt+↑ / Alt+↓ — previous/next manifest; Esc — deselect."),
+                                   QStringLiteral("Annotator: Alt+↑ / Alt+↓ (or Ctrl+↑ / Ctrl+↓) — previous/next manifest; Esc — deselect."),
                                    QStringLiteral("ROI overlay: arrows — move; Alt+arrows (or Ctrl+arrows) — resize; "
                                                   "Shift — fine step."),
                                });

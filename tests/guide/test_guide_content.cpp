@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(sessions.size(), 3);
         // The tracker's own commands: "Add session", double-click or context menu to edit.
         QCOMPARE(sessions[2], QStringLiteral("Add a session: toolbar “Add session” or Ctrl+N; edit by double‑click on "
-                                             "a row or from its context menu; delete with the Trash button."));
+                                             "a row or from its context menu; delete with the Delete button."));
     }
 
     void pagesSayWhatLinuxDoes()

@@ -157,12 +157,20 @@ private slots:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
 
+    // A new guide for each test, shown at a plain size.
+    void init()
+    {
+        m_view = std::make_unique<GuideView>(kEnvironment, [](const QUrl &) {});
+        m_view->resize(900, 700);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void cleanup() { m_view.reset(); }
+
     void opensOnThePlaceholderWithBranchesClosed()
     {
-        GuideView view(kEnvironment, [](const QUrl &) {});
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        GuideView &view = *m_view;
         QVERIFY(!view.page());
         auto *placeholder = view.findChild<QLabel *>(QStringLiteral("guidePlaceholderText"));
         QVERIFY(placeholder && placeholder->isVisible());
@@ -178,10 +186,7 @@ private slots:
 
     void rowClicksOpenBranchesAndSelectTopics()
     {
-        GuideView view(kEnvironment, [](const QUrl &) {});
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        GuideView &view = *m_view;
 
         click(rowOf(&view, QStringLiteral("core_tabs")));
         QVERIFY(!view.page()); // opened, not selected
@@ -215,10 +220,7 @@ private slots:
 
     void chevronClosesWithoutTouchingTheSelection()
     {
-        GuideView view(kEnvironment, [](const QUrl &) {});
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        GuideView &view = *m_view;
         QToolButton *chevron = rowOf(&view, QStringLiteral("create_custom_model"))->chevron();
         QCOMPARE(chevron->toolTip(), QStringLiteral("Expand"));
         QTest::mouseClick(chevron, Qt::LeftButton);
@@ -239,10 +241,7 @@ private slots:
 
     void hoverNeverHidesTheSelection()
     {
-        GuideView view(kEnvironment, [](const QUrl &) {});
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        GuideView &view = *m_view;
         GuideNavigatorRow *quick = rowOf(&view, QStringLiteral("quick_start"));
         GuideNavigatorRow *privacy = rowOf(&view, QStringLiteral("privacy"));
         QTest::mouseMove(quick);
@@ -267,10 +266,7 @@ private slots:
 
     void sectionCardsOpenTheirTopic()
     {
-        GuideView view(kEnvironment, [](const QUrl &) {});
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        GuideView &view = *m_view;
         view.state()->setSelectedID(QStringLiteral("core_tabs"));
         const QStringList targets{"core_session", "core_tracker", "core_visualizer", "core_converter", "core_combiner"};
         const QStringList titles{"Session", "Tracker", "Annotator", "Converter", "Combiner"};
@@ -290,10 +286,7 @@ private slots:
 
     void modelPickerChoiceHoldsAcrossPages()
     {
-        GuideView view(kEnvironment, [](const QUrl &) {});
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        GuideView &view = *m_view;
         view.state()->setSelectedID(QStringLiteral("build_dataset"));
         auto *picker = view.page()->findChild<QComboBox *>(QStringLiteral("modelPicker"));
         QCOMPARE(picker->currentText(), QStringLiteral("Player Areas Detector"));
@@ -316,10 +309,7 @@ private slots:
 
     void copyBoxCopiesAndShowsCopiedForAWhile()
     {
-        GuideView view(kEnvironment, [](const QUrl &) {});
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        GuideView &view = *m_view;
         view.state()->setSelectedID(QStringLiteral("strategy_tabular_external"));
         CopyBox *promptBox = nullptr;
         for (CopyBox *box : view.page()->findChildren<CopyBox *>()) {
@@ -356,7 +346,7 @@ private slots:
 
     void csvButtonsCopyTheSample()
     {
-        GuideView view(kEnvironment, [](const QUrl &) {});
+        GuideView &view = *m_view;
         view.state()->setSelectedID(QStringLiteral("strategy_tabular_external"));
         CSVButtonsRow *buttons = view.page()->csvButtons();
         QVERIFY(buttons);
@@ -417,10 +407,7 @@ private slots:
     void sampleIsSavedThroughTheSaveDialog()
     {
         QTemporaryDir dir;
-        GuideView view(kEnvironment, [](const QUrl &) {});
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        GuideView &view = *m_view;
         view.state()->setSelectedID(QStringLiteral("strategy_tabular_external"));
         QSignalSpy saved(&view, &GuideView::sampleCSVSaved);
 
@@ -462,10 +449,7 @@ private slots:
         QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        GuideView view(kEnvironment, [](const QUrl &) {});
-        view.resize(900, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        GuideView &view = *m_view;
         view.state()->setSelectedID(QStringLiteral("strategy_tabular_external"));
         QSignalSpy failed(&view, &GuideView::sampleCSVSaveFailed);
         view.writeSampleCSV(dir.filePath(QStringLiteral("not-a-folder/strategy_sample.csv")));
@@ -574,6 +558,9 @@ private slots:
         }
         QApplication::setPalette(previous);
     }
+
+private:
+    std::unique_ptr<GuideView> m_view;
 };
 
 QTEST_MAIN(TestGuideView)

@@ -39,6 +39,15 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AppStyle::gray(0.06)); }
 };
 
+// The line between sidebar and pages, faint on light and dark desktops alike.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AppStyle::gray(0.35)); }
+};
+
 } // namespace
 
 GuideView::GuideView(guide::GuideEnvironment environment, OpenUrl openUrl, QWidget *parent)
@@ -92,9 +101,7 @@ GuideView::GuideView(guide::GuideEnvironment environment, OpenUrl openUrl, QWidg
     m_sidebar->setWidget(sidebarContent);
     layout->addWidget(m_sidebar);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = new Divider(this);
     divider->setObjectName(QStringLiteral("guideDivider"));
     layout->addWidget(divider);
 
