@@ -83,6 +83,52 @@ public:
     std::optional<std::size_t> selectedPlayerPosition() const;
     const DatasetManifest::Player *selectedPlayer() const;
 
+    // ---- canvas boxes ----
+
+    // The four editable box lists of the canvas: the selected player's token and
+    // card boxes over its picture, the board cards and the pot over the board's.
+    enum class OverlayKind { tokens, cards, board, pot };
+    enum class BoxColor { green, blue, red, fadedBlue, orange, purple };
+    struct OverlayItem {
+        QString id;    // "tok_0", "card_1", "board_2", "pot"
+        QString label; // the token's text, "C2", "B3", "Pot"
+        BoxColor color = BoxColor::blue;
+        int index = 0; // position in its list (0 for the pot)
+        bool isSelected = false;
+    };
+
+    // The boxes an overlay lists now: every box of its kind while nothing is
+    // selected; once a box is selected, that box alone in its own overlay and
+    // nothing in the others. An index beyond the current lists lists nothing.
+    std::vector<OverlayItem> overlayItems(OverlayKind kind) const;
+    // Green for the name's token, blue for the stack's, red for the bet's (in
+    // that order of precedence), faded blue for the others.
+    BoxColor tokenColor(std::size_t playerPosition, std::size_t token) const;
+    // Whether an overlay reacts to the pointer (the others show through), and
+    // its opacity: tokens and cards dim to 0.75 off their own layer.
+    bool overlayTakesInput(OverlayKind kind) const;
+    double overlayOpacity(OverlayKind kind) const;
+
+    // A box as stored; none when it does not exist (any more).
+    std::optional<Rect> boxRect(OverlayKind kind, std::size_t playerPosition, int index) const;
+    // Stores a moved or resized box, kept inside its picture and at least 0.02
+    // on each side (see clampedBox), and marks the manifest edited. A box that
+    // no longer exists is left alone. `playerPosition` is ignored for the board
+    // and the pot.
+    void setBoxRect(OverlayKind kind, std::size_t playerPosition, int index, const Rect &rect);
+    // Each side kept within 0.02…1, then the origin moved so the box lies
+    // inside the picture: a box never reaches past the picture's edges.
+    static Rect clampedBox(const Rect &rect);
+    // Applies a keyboard step to the selected box of an overlay (nothing without
+    // one) and marks the manifest edited.
+    void nudgeSelectedBox(OverlayKind kind, const std::function<Rect(const Rect &)> &step);
+
+    // Selecting a box clears every other selection; nothing is marked edited.
+    void selectToken(int index);
+    void selectPlayerCardBox(int index);
+    void selectBoardCard(int index);
+    void selectPot();
+
     // ---- player choice ----
 
     // "Player 1" … "Player n" for the n players of the loaded manifest; the

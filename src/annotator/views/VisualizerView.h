@@ -2,12 +2,13 @@
 
 #include <QWidget>
 
-class QLabel;
+class QHBoxLayout;
 class QScrollArea;
 
 namespace quorvel {
 
 class AnnotatorCanvas;
+class AnnotatorToolbar;
 class DatasetFolderButton;
 class ManifestNavigator;
 class VisualizerViewModel;
@@ -26,15 +27,24 @@ public:
 
     // The folder button's action: a folder dialog, then the chosen folder opens.
     void chooseFolder();
+    // Whether the tool row sits beside the folder button and the manifest block
+    // (else on a row of its own below them).
+    bool isHeaderOnOneRow() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
+    void placeToolRow();
 
     VisualizerViewModel *m_model;
+    QWidget *m_header;
+    QHBoxLayout *m_headerRow;
+    QHBoxLayout *m_secondRow;
     DatasetFolderButton *m_folderButton;
     ManifestNavigator *m_navigator;
-    QWidget *m_toolRow;
-    QLabel *m_status;
+    AnnotatorToolbar *m_toolRow;
     AnnotatorCanvas *m_canvas;
     QScrollArea *m_scroll;
 };
