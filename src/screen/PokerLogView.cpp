@@ -460,14 +460,23 @@ void PokerLogView::persistLogLines(const QStringList &lines)
     for (const QString &line : lines)
         entries.append(LogEntry{0, QDateTime::currentDateTime(), line});
     const auto inserted = m_modelContext->insertLogEntries(entries);
-    if (!inserted)
+    if (!inserted) {
+        // A log that cannot be stored (read-only file, full disk) is the user's
+        // to fix: say so in the window, and keep the lines in view meanwhile.
         qWarning("Session log lines were not stored: %s", qUtf8Printable(inserted.error()));
+        m_vm->setLastErrorMessage(inserted.error());
+        m_logs.append(entries);
+        if (m_logs.size() > kLogLimit)
+            m_logs.remove(0, m_logs.size() - kLogLimit);
+        m_log->setLogs(m_logs);
+        return;
+    }
     const bool trimmed = trimLogs();
 
     // The usual case: the new lines are the newest, so the shown log is the old
     // one plus the batch, cut to the limit, with no need to read 500 rows back.
     // After a failure, or when the clock went back, the store is read again.
-    bool inOrder = inserted && trimmed;
+    bool inOrder = trimmed;
     for (qsizetype i = 0; inOrder && i < entries.size(); ++i) {
         const QDateTime &previous = i > 0 ? entries[i - 1].timestamp
                                           : (m_logs.isEmpty() ? entries[0].timestamp : m_logs.last().timestamp);

@@ -10,7 +10,11 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <xcb/randr.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using namespace quorvel;
@@ -71,6 +75,38 @@ bool sameColour(QRgb a, QRgb b, int tolerance = 2)
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// Sets, or replaces, the RandR monitor `name` of the server, as
+// `xrandr --setmonitor` does; empty when done, else why not.
+QString setMonitor(const QByteArray &display, const QByteArray &name, const QRect &rect)
+{
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    QString error;
+    if (xcb_connection_has_error(connection)) {
+        error = QStringLiteral("cannot connect");
+    } else {
+        std::free(xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr));
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+        xcb_randr_monitor_info_t info{};
+        info.name = atom ? atom->atom : XCB_NONE;
+        std::free(atom);
+        info.x = int16_t(rect.x());
+        info.y = int16_t(rect.y());
+        info.width = uint16_t(rect.width());
+        info.height = uint16_t(rect.height());
+        info.width_in_millimeters = uint32_t(rect.width() / 4);
+        info.height_in_millimeters = uint32_t(rect.height() / 4);
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        if (xcb_generic_error_t *failed =
+                xcb_request_check(connection, xcb_randr_set_monitor_checked(connection, screen->root, &info))) {
+            error = QStringLiteral("X error %1").arg(failed->error_code);
+            std::free(failed);
+        }
+    }
+    xcb_disconnect(connection);
+    return error;
+}
+
 QString colourText(QRgb c)
 {
     return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
@@ -100,11 +136,47 @@ private slots:
     void unreachableDisplayIsNotAuthorized_data();
     void unreachableDisplayIsNotAuthorized();
     void lostServerFailsTheStream();
+    void startGrabsTheDisplayAsItIsNow();
 
 private:
     std::unique_ptr<XvfbServer> m_xvfb;
     CaptureDisplay m_screen;
 };
+
+// A monitor that changed size after the displays were listed is grabbed as it is
+// now, without listing the displays again.
+void TestScreenCapture::startGrabsTheDisplayAsItIsNow()
+{
+    XvfbServer xvfb; // of its own: its monitors change
+    QVERIFY2(xvfb.isRunning(), qPrintable(xvfb.error()));
+    const QByteArray name = "QUORVEL-TEST";
+    QString failed = setMonitor(xvfb.displayName(), name, QRect(0, 0, 800, 600));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    auto displays = ScreenCaptureManager::listDisplays(xvfb.displayName());
+    QVERIFY2(displays.hasValue(), errorText(displays).constData());
+    const auto listed = std::find_if(displays->begin(), displays->end(),
+                                     [&](const CaptureDisplay &display) { return display.name == QLatin1String(name); });
+    QVERIFY(listed != displays->end());
+    QCOMPARE(listed->frame, QRect(0, 0, 800, 600));
+
+    failed = setMonitor(xvfb.displayName(), name, QRect(100, 50, 1200, 400));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QImage red(1200, 400, QImage::Format_RGB32);
+    red.fill(qRgb(220, 30, 40));
+    X11ImageWindow window(xvfb.displayName(), red, QPoint(100, 50));
+    QVERIFY2(window.isShown(), qPrintable(window.error()));
+
+    ScreenCaptureManager manager(xvfb.displayName());
+    auto started = await(manager.startStream(*listed, false, 600, true, 30));
+    QVERIFY(started.has_value());
+    QVERIFY2(started->hasValue(), errorText(*started).constData());
+    const std::optional<QImage> frame = started->value()->waitNext(5s);
+    QVERIFY(frame.has_value());
+    QCOMPARE(frame->size(), QSize(600, 200)); // 1200 × 400 scaled, not 800 × 600
+    for (const QPoint &at : {QPoint(2, 2), QPoint(300, 100), QPoint(597, 197)})
+        QVERIFY2(sameColour(frame->pixel(at), qRgb(220, 30, 40)), qPrintable(colourText(frame->pixel(at))));
+    manager.stopStream();
+}
 
 void TestScreenCapture::initTestCase()
 {

@@ -167,6 +167,10 @@ void ProfileView::askToLogout()
 {
     if (!m_confirm) {
         m_confirm = new QMessageBox(this);
+        // A popup of its own: the screen lives in a popover, and a modal window
+        // opening would close every popup, this screen with it, before the
+        // question could be answered. A click outside dismisses it like Cancel.
+        m_confirm->setWindowFlags(Qt::Popup);
         m_confirm->setObjectName(QStringLiteral("logoutConfirm"));
         m_confirm->setIcon(QMessageBox::NoIcon);
         m_confirm->setTextFormat(Qt::PlainText);
@@ -183,6 +187,10 @@ void ProfileView::askToLogout()
                 m_store->signOut();
         });
     }
+    m_confirm->adjustSize();
+    QRect frame(QPoint(0, 0), m_confirm->size());
+    frame.moveCenter(mapToGlobal(rect().center()));
+    m_confirm->move(frame.topLeft());
     m_confirm->open();
 }
 
