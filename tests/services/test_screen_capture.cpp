@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <sys/uio.h>
 #include <xcb/randr.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -97,8 +99,22 @@ QString setMonitor(const QByteArray &display, const QByteArray &name, const QRec
         info.width_in_millimeters = uint32_t(rect.width() / 4);
         info.height_in_millimeters = uint32_t(rect.height() / 4);
         xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        if (xcb_generic_error_t *failed =
-                xcb_request_check(connection, xcb_randr_set_monitor_checked(connection, screen->root, &info))) {
+        // The server refuses a second monitor of one name: the old one goes first.
+        std::free(xcb_request_check(connection, xcb_randr_delete_monitor_checked(connection, screen->root, info.name)));
+        // Sent by hand: libxcb 1.15 sizes the generated SetMonitor request wrongly
+        // and aborts.
+        struct {
+            xcb_randr_set_monitor_request_t head;
+            xcb_randr_monitor_info_t info;
+        } request{};
+        request.head.window = screen->root;
+        request.info = info;
+        iovec parts[4] = {};
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof request;
+        xcb_protocol_request_t protocol = {1, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
+        const xcb_void_cookie_t cookie{xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
+        if (xcb_generic_error_t *failed = xcb_request_check(connection, cookie)) {
             error = QStringLiteral("X error %1").arg(failed->error_code);
             std::free(failed);
         }
