@@ -18,6 +18,10 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QStyle>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -92,6 +96,54 @@ void saveShot(QWidget *widget, const QString &name)
     QDir().mkpath(folder);
     widget->grab().save(QDir(folder).filePath(name));
 }
+
+// The window as the user sees it: popups and boxes are windows of their own,
+// which a grab of the main window leaves out, so they are drawn over it.
+void saveComposedShot(QWidget *window, const QList<QWidget *> &over, const QString &name)
+{
+    QCoreApplication::processEvents();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    for (QWidget *widget : over)
+        painter.drawPixmap(widget->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), widget->grab());
+    painter.end();
+    const QString folder = QStringLiteral("/tmp/quorvel-shots/shell");
+    QDir().mkpath(folder);
+    picture.save(QDir(folder).filePath(name));
+}
+
+// Fusion with a dark palette while alive, as a dark desktop shows the app.
+class DarkFusion {
+public:
+    DarkFusion() : m_style(QApplication::style()->name()), m_palette(QApplication::palette())
+    {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 32));
+        dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(55, 55, 58));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+        dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::ToolTipBase, QColor(30, 30, 32));
+        dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Mid, QColor(80, 80, 84));
+        QApplication::setPalette(dark);
+    }
+    ~DarkFusion()
+    {
+        QApplication::setStyle(m_style);
+        QApplication::setPalette(m_palette);
+    }
+
+private:
+    QString m_style;
+    QPalette m_palette;
+};
 
 } // namespace
 
@@ -317,7 +369,7 @@ private slots:
         QTRY_VERIFY((confirm = popover->findChild<QMessageBox *>(QStringLiteral("logoutConfirm"))) && confirm->isVisible());
         QVERIFY(popover && popover->isVisible());
         QCOMPARE(confirm->text(), QStringLiteral("Are you sure you want to logout?"));
-        saveShot(m_window.get(), QStringLiteral("window-logout-confirmation.png"));
+        saveComposedShot(m_window.get(), {popover, confirm}, QStringLiteral("window-logout-confirmation.png"));
         QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("cancelLogout")), Qt::LeftButton);
         QTRY_VERIFY(!confirm->isVisible());
         QVERIFY(popover && popover->isVisible());
@@ -351,11 +403,38 @@ private slots:
             shown = box->text();
             format = box->textFormat();
             saveShot(box, QStringLiteral("startup-failure-box.png"));
+            {
+                DarkFusion dark;
+                saveShot(box, QStringLiteral("startup-failure-box-dark.png"));
+            }
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
         StartupFailure::report(message);
         QCOMPARE(shown, message);
         QCOMPARE(format, Qt::PlainText);
+    }
+
+    // The confirmation over its popover in a window made under a dark palette.
+    void logoutConfirmationInTheDark()
+    {
+        DarkFusion dark;
+        m_window = std::make_unique<MainWindow>(ContentEnvironment{m_objectStore.get(), m_userStore.get()},
+                                                m_versionStore.get(), WebLinks::siteLinks(kSite), [](const QUrl &) {});
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QFuture<void> signedIn = m_userStore->signIn(QStringLiteral("ada@quorvel.example"), QStringLiteral("pw"));
+        QTRY_VERIFY_WITH_TIMEOUT(signedIn.isFinished(), 10000);
+        ContentView *content = m_window->contentView();
+        content->setSidebarVisible(true);
+        QTest::mouseClick(content->sideMenu()->findChild<QPushButton *>(QStringLiteral("profileButton")), Qt::LeftButton);
+        AccountPopover *popover = content->popover(Screen::profile);
+        QVERIFY(popover);
+        QTest::mouseClick(popover->findChild<QToolButton *>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QMessageBox *confirm = nullptr;
+        QTRY_VERIFY((confirm = popover->findChild<QMessageBox *>(QStringLiteral("logoutConfirm"))) && confirm->isVisible());
+        saveComposedShot(m_window.get(), {popover, confirm}, QStringLiteral("window-logout-confirmation-dark.png"));
+        confirm->close();
+        content->setShowing(Screen::profile, false);
     }
 
     void accountErrorStaysUnderTheAccount()
@@ -518,8 +597,11 @@ private slots:
                 QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text().left(200)));
         }
         QVERIFY2(box->width() <= m_window->width(), QByteArray::number(box->width()));
-        if (QTest::currentDataTag() == QByteArrayLiteral("markup version"))
+        if (QTest::currentDataTag() == QByteArrayLiteral("markup version")) {
             saveShot(box, QStringLiteral("update-check-failed-box.png"));
+            DarkFusion dark;
+            saveShot(box, QStringLiteral("update-check-failed-box-dark.png"));
+        }
         box->close();
     }
 

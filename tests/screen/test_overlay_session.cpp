@@ -481,6 +481,7 @@ private slots:
             QTest::mouseClick(save, Qt::LeftButton);
             openAfterFailure = dialog->isVisible();
             reason = dialog->labelText();
+            saveShot(dialog, QStringLiteral("../overlay/preset-save-failed"));
             for (QLabel *label : dialog->findChildren<QLabel *>())
                 QCOMPARE(label->textFormat(), Qt::PlainText);
             dialog->setTextValue(QStringLiteral("Fine"));
