@@ -584,14 +584,14 @@ private slots:
         expired["expires_at"] = QDateTime::currentSecsSinceEpoch() - 10;
         m_server->setResponse("POST /auth/v1/token?grant_type=refresh_token", 200, expired);
         SupabaseAuthClient::Options options;
-        options.refreshRetryDelay = std::chrono::seconds(5);
+        options.refreshRetryDelay = std::chrono::seconds(10);
         auto client = makeClient(options);
         QTRY_COMPARE(m_server->requests().size(), 1);
         QTest::qWait(2000);
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(client->currentSession()->accessToken, QString("access-1"));
         QVERIFY(client->isRefreshScheduled());
-        QVERIFY(client->refreshDelay() > std::chrono::seconds(2));
+        QVERIFY(client->refreshDelay() > std::chrono::seconds(4));
         QVERIFY2(m_store->writes() <= 1, QByteArray::number(m_store->writes()));
     }
 
