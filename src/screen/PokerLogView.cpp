@@ -20,7 +20,7 @@
 #include "screen/SessionTexts.h"
 #include "widgets/style/SymbolGlyph.h"
 #include "services/presets/ROIPresetsStore.h"
-#include "services/capture/ScreenCaptureManager.h"
+#include "services/capture/DesktopCaptureSource.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -57,7 +57,7 @@ PokerLogView::PokerLogView(ObjectStore *modelContext, Dependencies dependencies,
       m_modelContext(modelContext),
       m_vm(std::make_unique<PokerLogViewModel>(withEngineFactory(std::move(dependencies.coordinator)))),
       m_displaySource(dependencies.displaySource ? std::move(dependencies.displaySource)
-                                                 : std::make_shared<ScreenCaptureManager>()),
+                                                 : std::make_shared<DesktopCaptureSource>()),
       m_presetsStore(dependencies.presetsStore ? dependencies.presetsStore : &ROIPresetsStore::shared())
 {
     setObjectName(QStringLiteral("sessionScreen"));

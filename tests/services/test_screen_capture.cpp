@@ -2,12 +2,12 @@
 
 #include "services/capture/CaptureError.h"
 #include "services/capture/ScreenCaptureManager.h"
+#include "support/CapturePattern.h"
 #include "support/X11ImageWindow.h"
 #include "support/XvfbServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QtTest>
 
 #include <sys/uio.h>
@@ -44,37 +44,6 @@ std::optional<T> await(QFuture<T> future, int timeoutMs = 15000)
     if (!future.isFinished())
         return std::nullopt;
     return future.result();
-}
-
-// Solid blocks on grey, large enough that their centres keep their exact colour
-// after scaling by 2/3.
-struct Block {
-    QRect rect;
-    QRgb colour;
-};
-
-const Block kBlocks[] = {
-    {QRect(150, 120, 300, 240), qRgb(220, 30, 40)},
-    {QRect(900, 450, 360, 300), qRgb(20, 200, 60)},
-    {QRect(1500, 150, 240, 240), qRgb(30, 60, 230)},
-    {QRect(600, 780, 480, 180), qRgb(250, 250, 250)},
-};
-const QRgb kBackground = qRgb(64, 64, 64);
-
-QImage patternImage(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(kBackground);
-    QPainter painter(&image);
-    for (const Block &block : kBlocks)
-        painter.fillRect(block.rect, QColor(block.colour));
-    return image;
-}
-
-bool sameColour(QRgb a, QRgb b, int tolerance = 2)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 // Sets, or replaces, the RandR monitor `name` of the server, as
@@ -121,11 +90,6 @@ QString setMonitor(const QByteArray &display, const QByteArray &name, const QRec
     }
     xcb_disconnect(connection);
     return error;
-}
-
-QString colourText(QRgb c)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
 }
 
 } // namespace
@@ -281,16 +245,8 @@ void TestScreenCapture::capturesThePatternScaled()
     QVERIFY(frame.has_value());
     QCOMPARE(frame->size(), QSize(1280, 720));
     QCOMPARE(frame->format(), QImage::Format_RGB32);
-    const double scale = 1280.0 / 1920.0;
-    for (const Block &block : kBlocks) {
-        const QPoint centre(int(block.rect.center().x() * scale), int(block.rect.center().y() * scale));
-        const QRgb seen = frame->pixel(centre);
-        QVERIFY2(sameColour(seen, block.colour),
-                 qPrintable(QStringLiteral("at %1,%2: %3, expected %4")
-                                .arg(centre.x())
-                                .arg(centre.y())
-                                .arg(colourText(seen), colourText(block.colour))));
-    }
+    const QString mismatch = patternMismatch(*frame, 1280.0 / 1920.0);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QVERIFY(sameColour(frame->pixel(20, 700), kBackground));
     manager.stopStream();
 }
