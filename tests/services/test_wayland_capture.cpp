@@ -12,6 +12,8 @@
 #include "support/WaylandSession.h"
 
 #include <QDBusConnection>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -430,6 +432,13 @@ void TestWaylandCapture::waylandIsChosenOnlyWithThePortal()
     REQUIRE_SESSION();
     const QByteArray savedDisplay = qgetenv("WAYLAND_DISPLAY");
     const QByteArray savedType = qgetenv("XDG_SESSION_TYPE");
+    const auto restore = qScopeGuard([&] {
+        qputenv("WAYLAND_DISPLAY", savedDisplay);
+        if (savedType.isNull())
+            qunsetenv("XDG_SESSION_TYPE");
+        else
+            qputenv("XDG_SESSION_TYPE", savedType);
+    });
     const QDBusConnection bus = QDBusConnection::sessionBus();
     QVERIFY(bus.isConnected());
 
@@ -441,14 +450,38 @@ void TestWaylandCapture::waylandIsChosenOnlyWithThePortal()
     // No Wayland session: X11, whatever the bus offers.
     qputenv("XDG_SESSION_TYPE", "x11");
     QCOMPARE(DesktopCaptureSource::detect(bus), DesktopCaptureSource::Kind::x11);
+
+    // A Wayland session whose bus has no portal (a bus of its own with no
+    // service files, so nothing starts on demand), or no bus at all: X11.
     qputenv("WAYLAND_DISPLAY", savedDisplay);
-    // A Wayland session whose bus has no portal: X11 (XWayland windows at least).
+    QTemporaryDir dir(QStringLiteral("/tmp/quorvel-bus-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("bus"));
+    QFile config(dir.filePath(QStringLiteral("bus.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+                                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                     .arg(socket)
+                     .toUtf8());
+    config.close();
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                  QStringLiteral("--nopidfile")});
+    QVERIFY(daemon.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
+    {
+        const QDBusConnection bare =
+            QDBusConnection::connectToBus(QStringLiteral("unix:path=") + socket, QStringLiteral("bare"));
+        QVERIFY(bare.isConnected());
+        QCOMPARE(DesktopCaptureSource::detect(bare), DesktopCaptureSource::Kind::x11);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("bare"));
     QCOMPARE(DesktopCaptureSource::detect(QDBusConnection(QStringLiteral("no such connection"))),
              DesktopCaptureSource::Kind::x11);
-    if (savedType.isNull())
-        qunsetenv("XDG_SESSION_TYPE");
-    else
-        qputenv("XDG_SESSION_TYPE", savedType);
+    daemon.terminate();
+    daemon.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestWaylandCapture)
