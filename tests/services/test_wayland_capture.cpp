@@ -83,6 +83,7 @@ private slots:
     void stillScreenKeepsTheFrameRate();
     void refusalIsNotAuthorized();
     void consentIsAskedOnce();
+    void otherMonitorKeepsNoToken();
     void noPromptWithoutPermissionRequest();
     void endingTheConsumerStopsTheCast();
     void stopEndsTheStream();
@@ -311,6 +312,22 @@ void TestWaylandCapture::consentIsAskedOnce()
     QVERIFY(nextFrame(*second->value()).has_value());
     manager->stopStream();
     QVERIFY(tokens.token(m_session->outputName()).has_value());
+}
+
+void TestWaylandCapture::otherMonitorKeepsNoToken()
+{
+    REQUIRE_SESSION();
+    // The app asked for a display right of HEADLESS-1, the portal granted
+    // HEADLESS-1 (as a user who picks another monitor in the dialog): the token
+    // would restore the wrong monitor for the display asked for.
+    CaptureDisplay elsewhere = headless();
+    elsewhere.frame.moveLeft(elsewhere.frame.width());
+    const auto manager = makeManager();
+    const auto started = await(manager->startStream(elsewhere, false, 640, true, 30));
+    QVERIFY(started.has_value());
+    QVERIFY2(started->hasValue(), errorText(*started).constData());
+    manager->stopStream();
+    QVERIFY(!PortalRestoreTokens(m_tokens->filePath(QStringLiteral("tokens.ini"))).token(elsewhere.name));
 }
 
 void TestWaylandCapture::noPromptWithoutPermissionRequest()

@@ -195,10 +195,9 @@ Expected<std::unique_ptr<PipeWireVideoStream>> PipeWireVideoStream::connect(int 
         return Error{CaptureError::streamFailed(QStringLiteral("the stream's format could not be described")).description()};
     }
 
-    // Node ids are reused at once, and a session manager may still know the
-    // portal's previous node by this one: the stream names its node by serial,
-    // which is never reused. The registry tells the serial; the stream connects
-    // once the registry has been read.
+    // The stream names its target by serial: node ids are handed out again at
+    // once, a serial never. The registry tells the serial (and later that the
+    // node is gone); the stream connects once the registry has been read.
     s->m_hooks->nodeId = nodeId;
     s->m_hooks->registryProxy = pw_core_get_registry(s->m_core, PW_VERSION_REGISTRY, 0);
     s->m_hooks->registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
