@@ -12,9 +12,9 @@
 #include "support/WaylandSession.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -262,6 +262,12 @@ void TestWaylandCapture::stillScreenKeepsTheFrameRate()
     QVERIFY2(started->hasValue(), errorText(*started).constData());
     std::shared_ptr<FrameStream> stream = started->value();
     QVERIFY(nextFrame(*stream).has_value());
+
+    // A compositor sends nothing while the screen stands still; a stopped one
+    // certainly sends nothing.
+    m_session->pauseCompositor(true);
+    const auto resume = qScopeGuard([this] { m_session->pauseCompositor(false); });
+    QTest::qWait(300); // a picture already on its way lands first
     const auto offeredBefore = manager->offeredFrames();
     const auto receivedBefore = manager->receivedFrames();
     QElapsedTimer timer;
@@ -271,11 +277,11 @@ void TestWaylandCapture::stillScreenKeepsTheFrameRate()
     const auto received = manager->receivedFrames() - receivedBefore;
     const double seconds = timer.elapsed() / 1000.0;
     manager->stopStream();
-    // Never faster than the rate; a loaded machine may be slower. The screen
-    // stood still, so the compositor sent (almost) nothing new: the frames keep
-    // coming as repeats of the last picture.
+    // The last picture keeps coming at the rate: never faster, and on a loaded
+    // machine maybe slower.
+    QCOMPARE(received, std::uint64_t(0));
     QVERIFY2(offered <= std::uint64_t(std::ceil(seconds * 15)) + 1, qPrintable(QString::number(offered)));
-    QVERIFY2(offered >= received + 3, qPrintable(QStringLiteral("offered %1, received %2").arg(offered).arg(received)));
+    QVERIFY2(offered >= 3, qPrintable(QString::number(offered)));
     QCOMPARE(stream->stats().offered, manager->offeredFrames());
 }
 

@@ -38,6 +38,8 @@ struct WaylandImageWindow::State {
     QImage picture; // the one on screen
     QSize size;
     bool configured = false;
+    int configures = 0;  // configure events so far
+    bool presented = false; // the frame callback of the last picture came
     bool closed = false;
     int memoryFd = -1;
     uchar *memory = nullptr;
@@ -78,9 +80,20 @@ void surfaceConfigure(void *data, xdg_surface *surface, std::uint32_t serial)
     xdg_surface_ack_configure(surface, serial);
     std::lock_guard lock(s->mutex);
     s->configured = true;
+    ++s->configures;
 }
 
 const xdg_surface_listener kSurfaceListener = {surfaceConfigure};
+
+void framePresented(void *data, wl_callback *callback, std::uint32_t)
+{
+    auto *s = static_cast<WaylandImageWindow::State *>(data);
+    wl_callback_destroy(callback);
+    std::lock_guard lock(s->mutex);
+    s->presented = true;
+}
+
+const wl_callback_listener kFrameListener = {framePresented};
 
 void toplevelConfigure(void *data, xdg_toplevel *, std::int32_t width, std::int32_t height, wl_array *)
 {
@@ -202,25 +215,43 @@ WaylandImageWindow::WaylandImageWindow(const QByteArray &displayName, const QIma
         }
     }
     show(picture);
+    // sway waits (up to a timeout) for every configure to be answered by a
+    // commit before it shows the window: answer the full-screen one, at its size.
     timer.restart();
     while (timer.elapsed() < 2000) {
         if (wl_display_roundtrip(s.display) < 0)
             break;
         std::unique_lock lock(s.mutex);
-        if (!s.pendingSize.isEmpty() && s.pendingSize != s.size) {
+        if (s.configures < 2 || s.pendingSize.isEmpty())
+            continue;
+        if (s.pendingSize != s.size) {
             destroyBuffers(s);
             if (!makeBuffers(s, s.pendingSize)) {
                 m_error = QStringLiteral("cannot make the window's shared memory");
                 return;
             }
-            lock.unlock();
-            show(picture);
-            continue;
         }
-        if (!s.pendingSize.isEmpty())
+        break;
+    }
+    // The last picture, with a frame callback: it comes once the picture is on
+    // the screen, and only then is the window shown.
+    wl_callback_add_listener(wl_surface_frame(s.surface), &kFrameListener, &s);
+    show(picture);
+    timer.restart();
+    while (timer.elapsed() < 5000) {
+        if (wl_display_roundtrip(s.display) < 0)
+            break;
+        std::lock_guard lock(s.mutex);
+        if (s.presented)
             break;
     }
-    wl_display_roundtrip(s.display);
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.presented) {
+            m_error = QStringLiteral("the compositor did not show the window within 5 s");
+            return;
+        }
+    }
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::thread([this] { dispatchLoop(); });
     m_shown = wl_display_get_error(s.display) == 0;

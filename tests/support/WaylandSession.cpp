@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <grp.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -19,18 +20,30 @@ namespace {
 
 constexpr int kStartTimeoutMs = 30000;
 
-// Whether this process may make a user namespace: sway needs one when we are root.
-bool canMakeUserNamespace()
+constexpr uid_t kNobody = 65534;
+
+// Whether a child of this process may take the confinement `change` makes.
+bool childMay(bool (*change)())
 {
     const pid_t child = fork();
     if (child < 0)
         return false;
     if (child == 0)
-        _exit(unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
+        _exit(change() ? 0 : 1);
     int status = 0;
     if (waitpid(child, &status, 0) != child)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool enterUserNamespace()
+{
+    return unshare(CLONE_NEWUSER) == 0;
+}
+
+bool becomeNobody()
+{
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
 QString busConnectionName()
@@ -49,11 +62,17 @@ WaylandSession::WaylandSession(Options options) : m_options(options), m_dir(QStr
         m_error = QStringLiteral("cannot make a temporary folder: %1").arg(m_dir.errorString());
         return;
     }
-    if (geteuid() == 0 && !canMakeUserNamespace()) {
-        m_skipReason = QStringLiteral(
-            "this kernel lets no user namespace be made, and sway refuses to run as root outside one: "
-            "the headless Wayland session cannot start");
-        return;
+    if (geteuid() == 0) {
+        if (qEnvironmentVariableIsEmpty("QUORVEL_WAYLAND_NO_USERNS") && childMay(enterUserNamespace))
+            m_swayConfinement = Confinement::userNamespace;
+        else if (childMay(becomeNobody))
+            m_swayConfinement = Confinement::unprivilegedUser;
+        else {
+            m_skipReason = QStringLiteral(
+                "sway refuses to run as root, and this root process may neither make a user namespace nor "
+                "switch to the user nobody: the headless Wayland session cannot start");
+            return;
+        }
     }
     m_savedWaylandDisplay = qgetenv("WAYLAND_DISPLAY");
     m_savedBusAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -83,6 +102,16 @@ bool WaylandSession::start()
     for (const char *folder : {"run", "home", "config", "data", "cache", "state"})
         QDir(root).mkpath(QString::fromLatin1(folder));
     QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (m_swayConfinement == Confinement::unprivilegedUser) {
+        // sway, as nobody, reads its configuration and makes its sockets in the
+        // runtime folder; everything else runs as root and may use both anyway.
+        QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        if (chown(m_runtime.toLocal8Bit().constData(), kNobody, kNobody) != 0) {
+            m_error = QStringLiteral("cannot hand the runtime folder to nobody");
+            return false;
+        }
+    }
 
     m_environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "LD_PRELOAD", "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR",
@@ -123,7 +152,7 @@ bool WaylandSession::start()
     launch(QStringLiteral("sway"), QStringLiteral("sway"), {QStringLiteral("-c"), config.fileName()},
            {QStringLiteral("WLR_BACKENDS=headless"), QStringLiteral("WLR_RENDERER=pixman"),
             QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"), QStringLiteral("WLR_HEADLESS_OUTPUTS=1")},
-           geteuid() == 0);
+           m_swayConfinement);
     QString socket;
     QElapsedTimer timer;
     timer.start();
@@ -198,6 +227,14 @@ void WaylandSession::setConsent(bool grant)
         consent.write(grant ? outputName().toUtf8() + '\n' : QByteArray());
 }
 
+void WaylandSession::pauseCompositor(bool paused)
+{
+    for (const Child &child : m_children) {
+        if (child.name == QStringLiteral("sway"))
+            ::kill(pid_t(child.process->processId()), paused ? SIGSTOP : SIGCONT);
+    }
+}
+
 void WaylandSession::killScreenCastBackend()
 {
     for (auto it = m_children.begin(); it != m_children.end(); ++it) {
@@ -224,7 +261,7 @@ std::vector<std::pair<QString, qint64>> WaylandSession::processes() const
 }
 
 QProcess *WaylandSession::launch(const QString &name, const QString &program, const QStringList &arguments,
-                                 const QStringList &extraEnvironment, bool ownUserNamespace)
+                                 const QStringList &extraEnvironment, Confinement confinement)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = m_environment;
@@ -236,9 +273,11 @@ QProcess *WaylandSession::launch(const QString &name, const QString &program, co
     process->setStandardOutputFile(m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".log"), QIODevice::Append);
     process->setStandardErrorFile(m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".log"), QIODevice::Append);
     const pid_t parent = getpid();
-    process->setChildProcessModifier([ownUserNamespace, parent] {
-        // The user namespace first: entering it would clear the death signal.
-        if (ownUserNamespace && unshare(CLONE_NEWUSER) != 0)
+    process->setChildProcessModifier([confinement, parent] {
+        // The confinement first: changing credentials clears the death signal.
+        if (confinement == Confinement::userNamespace && !enterUserNamespace())
+            _exit(126);
+        if (confinement == Confinement::unprivilegedUser && !becomeNobody())
             _exit(126);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)

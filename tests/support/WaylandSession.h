@@ -24,8 +24,10 @@
 // refuse (nothing), as a user would in the dialog.
 //
 // sway refuses to run as root; as root it runs inside a user namespace of its
-// own. Where the kernel allows none, isAvailable() is false and skipReason() says
-// why: the only case in which a test may skip.
+// own, or, where none may be made (a container's default seccomp filter), as the
+// unprivileged user "nobody". Where neither is allowed, isAvailable() is false and
+// skipReason() says why: the only case in which a test may skip.
+// QUORVEL_WAYLAND_NO_USERNS=1 takes the second way even where the first works.
 class WaylandSession {
 public:
     struct Options {
@@ -53,6 +55,10 @@ public:
     // What the portal's chooser answers from now on.
     void setConsent(bool grant);
 
+    // Stops and resumes the compositor (SIGSTOP, SIGCONT): while it is stopped no
+    // picture changes and none is sent, however busy the machine.
+    void pauseCompositor(bool paused);
+
     // Kills the portal's screen-cast back-end as a crash would; PipeWire drops
     // the node of every cast it served. restartScreenCastBackend() brings it back.
     void killScreenCastBackend();
@@ -67,10 +73,12 @@ private:
         QString name;
         std::unique_ptr<QProcess> process;
     };
+    // How sway runs when the tests run as root.
+    enum class Confinement { none, userNamespace, unprivilegedUser };
 
     bool start();
     QProcess *launch(const QString &name, const QString &program, const QStringList &arguments,
-                     const QStringList &extraEnvironment, bool ownUserNamespace = false);
+                     const QStringList &extraEnvironment, Confinement confinement = Confinement::none);
     bool startScreenCastBackend();
     bool waitForBusName(const QString &name, int timeoutMs);
     bool waitForFile(const QString &path, const QString &what, int timeoutMs);
@@ -78,6 +86,7 @@ private:
     void stopAll();
 
     Options m_options;
+    Confinement m_swayConfinement = Confinement::none;
     QTemporaryDir m_dir;
     QString m_runtime;
     QByteArray m_waylandDisplay;
