@@ -91,6 +91,7 @@ private slots:
     void stopWhileAskingLeavesNothingRunning();
     void lostBackendFailsTheStream();
     void waylandIsChosenOnlyWithThePortal();
+    void desktopSourceCastsTheWaylandDisplay();
 
 private:
     CaptureDisplay headless() const;
@@ -505,6 +506,32 @@ void TestWaylandCapture::waylandIsChosenOnlyWithThePortal()
              DesktopCaptureSource::Kind::x11);
     daemon.terminate();
     daemon.waitForFinished();
+}
+
+void TestWaylandCapture::desktopSourceCastsTheWaylandDisplay()
+{
+    REQUIRE_SESSION();
+    // What the app makes: the choice is the process's, the settings its own.
+    DesktopCaptureSource source;
+    const auto displays = await(source.availableDisplays());
+    QVERIFY(displays.has_value());
+    QVERIFY2(displays->hasValue(), errorText(*displays).constData());
+    QCOMPARE((*displays)->size(), std::size_t(1));
+    const CaptureDisplay display = (*displays)->front();
+    QCOMPARE(display.name, m_session->outputName());
+
+    const auto started = await(source.startStream(display, false, 960, true, 30));
+    QVERIFY(started.has_value());
+    QVERIFY2(started->hasValue(), errorText(*started).constData());
+    QVERIFY(source.isRunning());
+    const std::optional<QImage> frame = nextFrame(*started->value());
+    QVERIFY(frame.has_value());
+    QCOMPARE(frame->size(), QSize(960, 540));
+    const QString mismatch = patternMismatch(*frame, 960.0 / 1920.0);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    source.stopStream();
+    QVERIFY(!source.isRunning());
+    QVERIFY(started->value()->isOver());
 }
 
 QTEST_GUILESS_MAIN(TestWaylandCapture)
