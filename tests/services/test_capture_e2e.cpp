@@ -7,6 +7,7 @@
 #include "services/capture/CaptureService.h"
 #include "services/capture/ScreenCaptureManager.h"
 #include "services/capture/wayland/WaylandScreenCaptureManager.h"
+#include "support/AwaitFuture.h"
 #include "support/PokerTableFrame.h"
 #include "support/WaylandImageWindow.h"
 #include "support/WaylandSession.h"
@@ -21,18 +22,6 @@ using namespace quorvel;
 namespace tf = quorvel::tableframe;
 
 namespace {
-
-template <class T>
-std::optional<T> await(QFuture<T> future, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!future.isFinished())
-        return std::nullopt;
-    return future.result();
-}
 
 QStringList namesOf(const RecognitionResult &result)
 {
@@ -101,7 +90,7 @@ void TestCaptureE2E::capturedTableNamesTheSeatedPlayers()
     QString failure;
     connect(&service, &CaptureServiceProtocol::streamFailed, this, [&](const QString &text) { failure = text; });
 
-    const auto started = await(service.start(source, !wayland, table.width(), 15));
+    const auto started = awaitFuture(service.start(source, !wayland, table.width(), 15));
     QVERIFY(started.has_value());
     QVERIFY2(started->hasValue(), started->hasValue() ? "" : qPrintable(started->error()));
     QVERIFY(service.isRunning());

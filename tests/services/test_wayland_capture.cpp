@@ -7,6 +7,7 @@
 #include "services/capture/wayland/PipeWireVideoStream.h"
 #include "services/capture/wayland/PortalRestoreTokens.h"
 #include "services/capture/wayland/WaylandScreenCaptureManager.h"
+#include "support/AwaitFuture.h"
 #include "support/CapturePattern.h"
 #include "support/WaylandImageWindow.h"
 #include "support/WaylandSession.h"
@@ -28,18 +29,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kNotAuthorized = QStringLiteral("Screen Recording permission is not granted.");
-
-template <class T>
-std::optional<T> await(QFuture<T> future, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!future.isFinished())
-        return std::nullopt;
-    return future.result();
-}
 
 template <class E>
 QByteArray errorText(const E &expected)
@@ -148,7 +137,7 @@ std::optional<Expected<std::shared_ptr<FrameStream>>> TestWaylandCapture::start(
                                                                                int width, double fps,
                                                                                bool requestPermission)
 {
-    return await(manager.startStream(headless(), false, width, requestPermission, fps));
+    return awaitFuture(manager.startStream(headless(), false, width, requestPermission, fps));
 }
 
 std::optional<QImage> TestWaylandCapture::nextFrame(FrameStream &stream, std::chrono::milliseconds timeout)
@@ -223,7 +212,7 @@ void TestWaylandCapture::displaysAreListed()
 {
     REQUIRE_SESSION();
     const auto manager = makeManager();
-    const auto displays = await(manager->availableDisplays());
+    const auto displays = awaitFuture(manager->availableDisplays());
     QVERIFY(displays.has_value());
     QVERIFY2(displays->hasValue(), errorText(*displays).constData());
     QCOMPARE((*displays)->size(), std::size_t(1));
@@ -330,7 +319,7 @@ void TestWaylandCapture::otherMonitorKeepsNoToken()
     CaptureDisplay elsewhere = headless();
     elsewhere.frame.moveLeft(elsewhere.frame.width());
     const auto manager = makeManager();
-    const auto started = await(manager->startStream(elsewhere, false, 640, true, 30));
+    const auto started = awaitFuture(manager->startStream(elsewhere, false, 640, true, 30));
     QVERIFY(started.has_value());
     QVERIFY2(started->hasValue(), errorText(*started).constData());
     manager->stopStream();
@@ -411,7 +400,7 @@ void TestWaylandCapture::stopWhileAskingLeavesNothingRunning()
     const auto manager = makeManager();
     QFuture<Expected<std::shared_ptr<FrameStream>>> starting = manager->startStream(headless(), false, 640, true, 60);
     manager->stopStream();
-    const auto result = await(starting);
+    const auto result = awaitFuture(starting);
     QVERIFY(result.has_value());
     QVERIFY(!result->hasValue());
     QVERIFY2(result->error().startsWith(QStringLiteral("Stream failed: ")), errorText(*result).constData());
@@ -430,7 +419,7 @@ void TestWaylandCapture::lostBackendFailsTheStream()
             [&](const QString &description) { failures << description; });
     int previews = 0;
     connect(&service, &CaptureServiceProtocol::previewPublisher, this, [&](const QImage &) { ++previews; });
-    const auto started = await(service.start(headless(), false, 640, 30));
+    const auto started = awaitFuture(service.start(headless(), false, 640, 30));
     QVERIFY(started.has_value());
     QVERIFY2(started->hasValue(), errorText(*started).constData());
     QElapsedTimer waited;
@@ -513,14 +502,14 @@ void TestWaylandCapture::desktopSourceCastsTheWaylandDisplay()
     REQUIRE_SESSION();
     // What the app makes: the choice is the process's, the settings its own.
     DesktopCaptureSource source;
-    const auto displays = await(source.availableDisplays());
+    const auto displays = awaitFuture(source.availableDisplays());
     QVERIFY(displays.has_value());
     QVERIFY2(displays->hasValue(), errorText(*displays).constData());
     QCOMPARE((*displays)->size(), std::size_t(1));
     const CaptureDisplay display = (*displays)->front();
     QCOMPARE(display.name, m_session->outputName());
 
-    const auto started = await(source.startStream(display, false, 960, true, 30));
+    const auto started = awaitFuture(source.startStream(display, false, 960, true, 30));
     QVERIFY(started.has_value());
     QVERIFY2(started->hasValue(), errorText(*started).constData());
     QVERIFY(source.isRunning());

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -194,18 +195,21 @@ WaylandImageWindow::WaylandImageWindow(const QByteArray &displayName, const QIma
     xdg_toplevel_set_fullscreen(s.toplevel, nullptr);
     wl_surface_commit(s.surface);
 
+    // Round trips until `done` holds (checked under the lock) or `ms` ran out.
+    const auto waitFor = [&s](int ms, const std::function<bool()> &done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms && wl_display_roundtrip(s.display) >= 0) {
+            std::lock_guard lock(s.mutex);
+            if (done())
+                return true;
+        }
+        return false;
+    };
+
     // sway sizes a full-screen window once it is mapped: the first configure
-    // may come without a size, so the first buffer takes the picture's, and the
-    // window is drawn again at the size of the next configure.
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        if (wl_display_roundtrip(s.display) < 0)
-            break;
-        std::lock_guard lock(s.mutex);
-        if (s.configured)
-            break;
-    }
+    // may come without a size, so the first buffer takes the picture's.
+    waitFor(10000, [&s] { return s.configured; });
     {
         std::lock_guard lock(s.mutex);
         const QSize first = s.pendingSize.isEmpty() ? picture.size() : s.pendingSize;
@@ -217,13 +221,8 @@ WaylandImageWindow::WaylandImageWindow(const QByteArray &displayName, const QIma
     show(picture);
     // sway waits (up to a timeout) for every configure to be answered by a
     // commit before it shows the window: answer the full-screen one, at its size.
-    timer.restart();
-    while (timer.elapsed() < 2000) {
-        if (wl_display_roundtrip(s.display) < 0)
-            break;
-        std::unique_lock lock(s.mutex);
-        if (s.configures < 2 || s.pendingSize.isEmpty())
-            continue;
+    if (waitFor(2000, [&s] { return s.configures >= 2 && !s.pendingSize.isEmpty(); })) {
+        std::lock_guard lock(s.mutex);
         if (s.pendingSize != s.size) {
             destroyBuffers(s);
             if (!makeBuffers(s, s.pendingSize)) {
@@ -231,26 +230,14 @@ WaylandImageWindow::WaylandImageWindow(const QByteArray &displayName, const QIma
                 return;
             }
         }
-        break;
     }
     // The last picture, with a frame callback: it comes once the picture is on
     // the screen, and only then is the window shown.
     wl_callback_add_listener(wl_surface_frame(s.surface), &kFrameListener, &s);
     show(picture);
-    timer.restart();
-    while (timer.elapsed() < 5000) {
-        if (wl_display_roundtrip(s.display) < 0)
-            break;
-        std::lock_guard lock(s.mutex);
-        if (s.presented)
-            break;
-    }
-    {
-        std::lock_guard lock(s.mutex);
-        if (!s.presented) {
-            m_error = QStringLiteral("the compositor did not show the window within 5 s");
-            return;
-        }
+    if (!waitFor(5000, [&s] { return s.presented; })) {
+        m_error = QStringLiteral("the compositor did not show the window within 5 s");
+        return;
     }
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::thread([this] { dispatchLoop(); });

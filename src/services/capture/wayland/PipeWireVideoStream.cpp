@@ -2,8 +2,6 @@
 
 #include "services/capture/ScreenCaptureManager.h"
 
-#include <QMetaObject>
-
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
@@ -249,11 +247,7 @@ PipeWireVideoStream::~PipeWireVideoStream()
 
 void PipeWireVideoStream::stop()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_endContext = nullptr;
-        m_onEnded = nullptr;
-    }
+    m_ended.cancel();
     if (m_loop) {
         pw_thread_loop_lock(m_loop);
         m_stopping = true;
@@ -281,25 +275,7 @@ void PipeWireVideoStream::stop()
     if (auto frames = m_frames.lock())
         frames->finish();
     resolveReady(Error{CaptureError::streamFailed(QStringLiteral("the capture was stopped")).description()});
-    std::lock_guard lock(m_mutex);
-    m_ended = true;
-}
-
-void PipeWireVideoStream::setEndHandler(QObject *context, std::function<void()> onEnded)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_ended) {
-        QMetaObject::invokeMethod(context, std::move(onEnded), Qt::QueuedConnection);
-        return;
-    }
-    m_endContext = context;
-    m_onEnded = std::move(onEnded);
-}
-
-bool PipeWireVideoStream::hasEnded() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_ended;
+    m_ended.end();
 }
 
 void PipeWireVideoStream::resolveReady(Expected<void> result)
@@ -313,14 +289,9 @@ void PipeWireVideoStream::resolveReady(Expected<void> result)
 
 void PipeWireVideoStream::end(std::optional<CaptureError> error)
 {
-    if (m_stopping)
+    // On PipeWire's thread only, so two ends never race.
+    if (m_stopping || m_ended.hasEnded())
         return;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_ended)
-            return;
-        m_ended = true;
-    }
     m_stopping = true;
     if (m_timer) {
         timespec never{0, 0};
@@ -330,11 +301,7 @@ void PipeWireVideoStream::end(std::optional<CaptureError> error)
         frames->finish(error);
     resolveReady(Error{(error ? *error : CaptureError::streamFailed(QStringLiteral("the capture was stopped")))
                            .description()});
-    std::lock_guard lock(m_mutex);
-    if (m_endContext && m_onEnded)
-        QMetaObject::invokeMethod(m_endContext, std::move(m_onEnded), Qt::QueuedConnection);
-    m_endContext = nullptr;
-    m_onEnded = nullptr;
+    m_ended.end();
 }
 
 void PipeWireVideoStream::stateChanged(bool streaming, bool failed, bool disconnected, const char *error)

@@ -3,6 +3,7 @@
 #include "common/Expected.h"
 #include "services/capture/CaptureError.h"
 #include "services/capture/FrameStream.h"
+#include "services/capture/wayland/EndNotice.h"
 
 #include <QFuture>
 #include <QImage>
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 struct pw_thread_loop;
@@ -77,8 +77,11 @@ public:
     void stop();
     // `onEnded` runs queued on `context` once the stream has ended on its own; at
     // once (queued) when it already has. Cleared by stop().
-    void setEndHandler(QObject *context, std::function<void()> onEnded);
-    bool hasEnded() const;
+    void setEndHandler(QObject *context, std::function<void()> onEnded)
+    {
+        m_ended.setHandler(context, std::move(onEnded));
+    }
+    bool hasEnded() const { return m_ended.hasEnded(); }
     Stats stats() const { return {m_received.load(), m_offered.load()}; }
 
     // A picture turned into an independent RGB32 image `targetWidth` wide; a null
@@ -124,10 +127,7 @@ private:
     bool m_stopping = false;
     std::chrono::steady_clock::time_point m_deadline;
 
-    mutable std::mutex m_mutex;
-    bool m_ended = false;
-    QObject *m_endContext = nullptr;
-    std::function<void()> m_onEnded;
+    EndNotice m_ended;
 };
 
 } // namespace quorvel

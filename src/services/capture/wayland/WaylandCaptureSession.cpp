@@ -73,7 +73,7 @@ void WaylandCaptureSession::granted(const PortalScreenCastGrant &grant)
         // PipeWire has finished the frame stream (with its failure, or because
         // the consumer ended it): only the portal session is left to close.
         teardown();
-        markEnded();
+        m_ended.end();
     });
     pipeWire->ready().then(this, [this](const Expected<void> &ready) { finishStart(ready); });
 }
@@ -88,7 +88,7 @@ void WaylandCaptureSession::finishStart(Expected<void> result)
     m_ready.finish();
     if (failed) {
         teardown();
-        markEnded();
+        m_ended.end();
     }
 }
 
@@ -99,7 +99,7 @@ void WaylandCaptureSession::portalClosed()
         frames->finish(error);
     finishStart(Error{error.description()});
     teardown();
-    markEnded();
+    m_ended.end();
 }
 
 void WaylandCaptureSession::teardown()
@@ -124,9 +124,8 @@ void WaylandCaptureSession::stop()
     {
         std::lock_guard lock(m_mutex);
         m_stopRequested = true;
-        m_endContext = nullptr;
-        m_onEnded = nullptr;
     }
+    m_ended.cancel();
     if (auto frames = m_frames.lock())
         frames->finish();
     QMetaObject::invokeMethod(
@@ -134,40 +133,9 @@ void WaylandCaptureSession::stop()
         [this] {
             finishStart(Error{CaptureError::streamFailed(QStringLiteral("the capture was stopped")).description()});
             teardown();
-            markEnded();
+            m_ended.end();
         },
         Qt::QueuedConnection);
-}
-
-void WaylandCaptureSession::setEndHandler(QObject *context, std::function<void()> onEnded)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_stopRequested)
-        return;
-    if (m_ended) {
-        QMetaObject::invokeMethod(context, std::move(onEnded), Qt::QueuedConnection);
-        return;
-    }
-    m_endContext = context;
-    m_onEnded = std::move(onEnded);
-}
-
-bool WaylandCaptureSession::hasEnded() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_ended;
-}
-
-void WaylandCaptureSession::markEnded()
-{
-    std::lock_guard lock(m_mutex);
-    if (m_ended)
-        return;
-    m_ended = true;
-    if (m_endContext && m_onEnded)
-        QMetaObject::invokeMethod(m_endContext, std::move(m_onEnded), Qt::QueuedConnection);
-    m_endContext = nullptr;
-    m_onEnded = nullptr;
 }
 
 std::uint64_t WaylandCaptureSession::receivedFrames() const

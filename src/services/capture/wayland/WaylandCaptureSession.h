@@ -3,6 +3,7 @@
 #include "common/Expected.h"
 #include "services/capture/CaptureDisplay.h"
 #include "services/capture/FrameStream.h"
+#include "services/capture/wayland/EndNotice.h"
 
 #include <QFuture>
 #include <QObject>
@@ -52,8 +53,11 @@ public:
     void stop();
     // `onEnded` runs queued on `context` once the session has ended on its own;
     // at once (queued) when it already has. Cleared by stop().
-    void setEndHandler(QObject *context, std::function<void()> onEnded);
-    bool hasEnded() const;
+    void setEndHandler(QObject *context, std::function<void()> onEnded)
+    {
+        m_ended.setHandler(context, std::move(onEnded));
+    }
+    bool hasEnded() const { return m_ended.hasEnded(); }
     // Pictures PipeWire delivered, and frames offered to the frame stream.
     std::uint64_t receivedFrames() const;
     std::uint64_t offeredFrames() const;
@@ -63,7 +67,6 @@ private:
     void finishStart(Expected<void> result);
     void portalClosed();
     void teardown();
-    void markEnded();
 
     Settings m_settings;
     std::weak_ptr<FrameStream> m_frames;
@@ -76,9 +79,7 @@ private:
     std::uint64_t m_receivedBefore = 0; // the counts of a stream that is gone
     std::uint64_t m_offeredBefore = 0;
     bool m_stopRequested = false;
-    bool m_ended = false;
-    QObject *m_endContext = nullptr;
-    std::function<void()> m_onEnded;
+    EndNotice m_ended;
 };
 
 } // namespace quorvel
