@@ -281,7 +281,10 @@ int main(int argc, char **argv)
         meter.start();
         QElapsedTimer timer;
         timer.start();
-        const auto started = await(manager.startStream(display, false, kTargetWidth, true, kFps));
+        QFuture<Expected<std::shared_ptr<FrameStream>>> starting =
+            manager.startStream(display, false, kTargetWidth, true, kFps);
+        const double callMs = timer.nsecsElapsed() / 1e6;
+        const auto started = await(starting);
         const double startMs = timer.nsecsElapsed() / 1e6;
         const double startStall = meter.stop();
         meter.start();
@@ -290,10 +293,10 @@ int main(int argc, char **argv)
         const double stopMs = timer.nsecsElapsed() / 1e6;
         runEvents(200);
         const double stopStall = meter.stop();
-        std::printf("cast start (portal, consent, PipeWire) %s in %.0f ms: longest GUI stall %.2f ms; "
-                    "stop returned in %.2f ms, longest GUI stall %.2f ms (idle event loop: %.2f ms)\n",
-                    started && started->hasValue() ? "succeeded" : "FAILED", startMs, startStall, stopMs, stopStall,
-                    idleStall);
+        std::printf("cast start (portal, consent, PipeWire) %s in %.0f ms, the call returned in %.2f ms: longest GUI "
+                    "stall %.2f ms; stop returned in %.2f ms, longest GUI stall %.2f ms (idle event loop: %.2f ms)\n",
+                    started && started->hasValue() ? "succeeded" : "FAILED", startMs, callMs, startStall, stopMs,
+                    stopStall, idleStall);
     }
 
     QProcess animator;
