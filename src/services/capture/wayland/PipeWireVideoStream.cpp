@@ -434,13 +434,13 @@ QImage PipeWireVideoStream::convert(const Picture &picture, int targetWidth)
         area = area.intersected(picture.crop);
     if (area.isEmpty())
         return QImage();
-    const int height = ScreenCaptureManager::outputHeight(QSizeF(area.size()), targetWidth);
-    if (height <= 0 || qint64(height) * targetWidth > qint64(1) << 26)
+    const QSize output(targetWidth, ScreenCaptureManager::outputHeight(QSizeF(area.size()), targetWidth));
+    if (ScreenCaptureManager::outputSizeError(output))
         return QImage();
     // copy() detaches from PipeWire's memory, which goes back to the compositor.
     QImage image = area == whole.rect() ? whole : whole.copy(area);
-    if (image.size() != QSize(targetWidth, height))
-        image = image.scaled(targetWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.size() != output)
+        image = image.scaled(output, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(QImage::Format_RGB32);
     if (image.constBits() == picture.bits)
         image = image.copy();

@@ -52,6 +52,11 @@ QFuture<Expected<std::shared_ptr<FrameStream>>> WaylandScreenCaptureManager::sta
             CaptureError::streamFailed(QStringLiteral("the output width must be positive, not %1").arg(targetWidth))
                 .toError());
     }
+    // The picture's own size decides the height later; the listed one catches a
+    // hopeless width now.
+    const QSize listed(targetWidth, ScreenCaptureManager::outputHeight(QSizeF(source.frame.size()), targetWidth));
+    if (const std::optional<CaptureError> error = ScreenCaptureManager::outputSizeError(listed))
+        return QtFuture::makeReadyFuture<Result>(error->toError());
 
     if (!m_portalThread.isRunning())
         m_portalThread.start();
