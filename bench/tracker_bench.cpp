@@ -16,7 +16,7 @@
 #include "tracker/GameTrackerFilters.h"
 #include "tracker/TrackerSeries.h"
 #include "tracker/TrackerTotals.h"
-#include "tracker/views/TrackerChartsSection.h"
+#include "tracker/views/charts/TrackerChartsSection.h"
 
 #include <QApplication>
 #include <QChartView>

@@ -15,12 +15,12 @@
 #include "store/ObjectStore.h"
 #include "tracker/GameTrackerModel.h"
 #include "tracker/views/GameTrackerView.h"
-#include "tracker/views/IntSelectorField.h"
-#include "tracker/views/MoneySelectorField.h"
-#include "tracker/views/SessionEditor.h"
-#include "tracker/views/SessionSheet.h"
-#include "tracker/views/StepperField.h"
-#include "tracker/views/TrackerChartsSection.h"
+#include "tracker/views/editor/IntSelectorField.h"
+#include "tracker/views/editor/MoneySelectorField.h"
+#include "tracker/views/editor/SessionEditor.h"
+#include "tracker/views/editor/SessionSheet.h"
+#include "tracker/views/editor/StepperField.h"
+#include "tracker/views/charts/TrackerChartsSection.h"
 
 #include <QApplication>
 #include <QDir>

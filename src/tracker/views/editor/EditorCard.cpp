@@ -1,4 +1,4 @@
-#include "tracker/views/EditorCard.h"
+#include "tracker/views/editor/EditorCard.h"
 
 #include "tracker/views/TrackerStyle.h"
 #include "widgets/style/AppStyle.h"

@@ -1,20 +1,20 @@
-#include "tracker/views/MoneySelectorField.h"
+#include "tracker/views/editor/IntSelectorField.h"
 
 namespace quorvel {
 
-MoneySelectorField::MoneySelectorField(double value, double minValue, double maxValue, QWidget *parent)
+IntSelectorField::IntSelectorField(qint64 value, qint64 minValue, qint64 maxValue, QWidget *parent)
     : StepperField(parent), m_model(value, minValue, maxValue), m_announced(value)
 {
-    setObjectName(QStringLiteral("moneySelectorField"));
+    setObjectName(QStringLiteral("intSelectorField"));
 }
 
-void MoneySelectorField::setValue(double value)
+void IntSelectorField::setValue(qint64 value)
 {
     m_model.setValueFromOutside(value);
     sync();
 }
 
-void MoneySelectorField::announce()
+void IntSelectorField::announce()
 {
     if (m_model.value() == m_announced)
         return;

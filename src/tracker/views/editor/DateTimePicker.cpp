@@ -1,4 +1,4 @@
-#include "tracker/views/DateTimePicker.h"
+#include "tracker/views/editor/DateTimePicker.h"
 
 #include "widgets/style/AppStyle.h"
 

@@ -1,7 +1,7 @@
-#include "tracker/views/SessionRowDelegate.h"
+#include "tracker/views/sessions/SessionRowDelegate.h"
 
 #include "tracker/TrackerFormat.h"
-#include "tracker/views/SessionListModel.h"
+#include "tracker/views/sessions/SessionListModel.h"
 #include "tracker/views/TrackerStyle.h"
 #include "widgets/style/AppStyle.h"
 

@@ -1,4 +1,4 @@
-#include "tracker/views/SessionListView.h"
+#include "tracker/views/sessions/SessionListView.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "tracker/views/SessionSheet.h"
+#include "tracker/views/editor/SessionSheet.h"
 
-#include "tracker/views/SessionEditor.h"
+#include "tracker/views/editor/SessionEditor.h"
 #include "widgets/style/AppStyle.h"
 
 #include <QHBoxLayout>

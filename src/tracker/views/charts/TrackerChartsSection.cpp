@@ -1,4 +1,4 @@
-#include "tracker/views/TrackerChartsSection.h"
+#include "tracker/views/charts/TrackerChartsSection.h"
 
 #include "tracker/TrackerFormat.h"
 #include "tracker/views/TrackerStyle.h"

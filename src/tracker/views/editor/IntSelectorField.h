@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tracker/views/StepperField.h"
+#include "tracker/views/editor/StepperField.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "tracker/views/ModelChip.h"
+#include "tracker/views/editor/ModelChip.h"
 
 #include "widgets/style/AppStyle.h"
 

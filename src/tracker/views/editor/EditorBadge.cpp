@@ -1,4 +1,4 @@
-#include "tracker/views/EditorBadge.h"
+#include "tracker/views/editor/EditorBadge.h"
 
 #include "tracker/views/TrackerStyle.h"
 #include "widgets/style/AppStyle.h"

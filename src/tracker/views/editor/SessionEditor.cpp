@@ -1,12 +1,12 @@
-#include "tracker/views/SessionEditor.h"
+#include "tracker/views/editor/SessionEditor.h"
 
 #include "tracker/SessionEditorValues.h"
-#include "tracker/views/DateTimePicker.h"
-#include "tracker/views/EditorBadge.h"
-#include "tracker/views/EditorCard.h"
-#include "tracker/views/IntSelectorField.h"
-#include "tracker/views/ModelChip.h"
-#include "tracker/views/MoneySelectorField.h"
+#include "tracker/views/editor/DateTimePicker.h"
+#include "tracker/views/editor/EditorBadge.h"
+#include "tracker/views/editor/EditorCard.h"
+#include "tracker/views/editor/IntSelectorField.h"
+#include "tracker/views/editor/ModelChip.h"
+#include "tracker/views/editor/MoneySelectorField.h"
 #include "widgets/style/AppStyle.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,10 +1,10 @@
-#include "tracker/views/SessionsSection.h"
+#include "tracker/views/sessions/SessionsSection.h"
 
 #include "tracker/GameTrackerModel.h"
-#include "tracker/views/SessionListModel.h"
-#include "tracker/views/SessionListView.h"
-#include "tracker/views/SessionRowDelegate.h"
-#include "tracker/views/SessionsFilterBar.h"
+#include "tracker/views/sessions/SessionListModel.h"
+#include "tracker/views/sessions/SessionListView.h"
+#include "tracker/views/sessions/SessionRowDelegate.h"
+#include "tracker/views/sessions/SessionsFilterBar.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/SymbolGlyph.h"
 

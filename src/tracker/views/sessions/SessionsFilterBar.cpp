@@ -1,4 +1,4 @@
-#include "tracker/views/SessionsFilterBar.h"
+#include "tracker/views/sessions/SessionsFilterBar.h"
 
 #include "store/GameSession.h"
 #include "tracker/GameTrackerFilters.h"

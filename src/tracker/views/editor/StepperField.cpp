@@ -1,4 +1,4 @@
-#include "tracker/views/StepperField.h"
+#include "tracker/views/editor/StepperField.h"
 
 #include "tracker/views/TrackerStyle.h"
 #include "widgets/style/AppStyle.h"

@@ -1,20 +1,20 @@
-#include "tracker/views/IntSelectorField.h"
+#include "tracker/views/editor/MoneySelectorField.h"
 
 namespace quorvel {
 
-IntSelectorField::IntSelectorField(qint64 value, qint64 minValue, qint64 maxValue, QWidget *parent)
+MoneySelectorField::MoneySelectorField(double value, double minValue, double maxValue, QWidget *parent)
     : StepperField(parent), m_model(value, minValue, maxValue), m_announced(value)
 {
-    setObjectName(QStringLiteral("intSelectorField"));
+    setObjectName(QStringLiteral("moneySelectorField"));
 }
 
-void IntSelectorField::setValue(qint64 value)
+void MoneySelectorField::setValue(double value)
 {
     m_model.setValueFromOutside(value);
     sync();
 }
 
-void IntSelectorField::announce()
+void MoneySelectorField::announce()
 {
     if (m_model.value() == m_announced)
         return;

@@ -1,4 +1,4 @@
-#include "tracker/views/SessionListModel.h"
+#include "tracker/views/sessions/SessionListModel.h"
 
 #include "tracker/TrackerFormat.h"
 
