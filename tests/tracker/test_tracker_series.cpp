@@ -25,11 +25,11 @@ private slots:
         QCOMPARE(rows[0].bankroll, 10.0);
         QCOMPARE(rows[1].bankroll, -20.0);
 
-        // Games of one moment keep their given order.
+        // Games of one moment keep their given order, also when others move.
         GameSession a = cashGame(0, 1, earlier.date);
         GameSession b = cashGame(0, 100, earlier.date);
-        QCOMPARE(bankrollSeries({a, b}).first().bankroll, 1.0);
-        QCOMPARE(bankrollSeries({b, a}).first().bankroll, 100.0);
+        QCOMPARE(bankrollSeries({later, a, b}).first().bankroll, 1.0);
+        QCOMPARE(bankrollSeries({later, b, a}).first().bankroll, 100.0);
     }
 
     void modelKeysAndTheirOrder()
@@ -73,10 +73,11 @@ private slots:
         QCOMPARE(monthKey(localTime(QStringLiteral("0987-03-01 12:00")), berlin()),
                  std::optional<QString>(QStringLiteral("0987-03")));
 
-        // The month of a run of games, day after day across the summer-time change.
+        // A game half an hour after midnight, day after day across the summer-time
+        // change: 1 April 00:30 is still 31 March in UTC, and in winter time.
         QList<GameSession> daily;
         for (int day = 0; day < 60; ++day)
-            daily << cashGame(1, 2, localTime(QStringLiteral("2024-03-01 23:59")).addDays(day));
+            daily << cashGame(1, 2, localTime(QStringLiteral("2024-03-01 00:30")).addDays(day).toUTC());
         const QList<CountRow> perMonth = sessionsPerMonthSeries(daily, berlin());
         const QList<CountRow> expected{{QStringLiteral("2024-03"), 31}, {QStringLiteral("2024-04"), 29}};
         QCOMPARE(perMonth, expected);

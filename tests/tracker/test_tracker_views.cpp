@@ -86,18 +86,21 @@ void typeInto(QLineEdit *box, const QString &text)
     QTest::keyClicks(box, text);
 }
 
-int countPixels(const QImage &image, const QColor &color)
+// Whether a pixel within two of `at` has about `color`.
+bool hasColorNear(const QImage &image, const QPointF &at, const QColor &color)
 {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) < 40 && std::abs(pixel.green() - color.green()) < 40
-                && std::abs(pixel.blue() - color.blue()) < 40)
-                ++count;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint p = at.toPoint() + QPoint(dx, dy);
+            if (!image.rect().contains(p))
+                continue;
+            const QColor pixel = image.pixelColor(p);
+            if (std::abs(pixel.red() - color.red()) < 30 && std::abs(pixel.green() - color.green()) < 30
+                && std::abs(pixel.blue() - color.blue()) < 30)
+                return true;
         }
     }
-    return count;
+    return false;
 }
 
 } // namespace
@@ -225,11 +228,11 @@ private slots:
         QCOMPARE(tab.model()->allSessions().size(), 2);
         QVERIFY(!tab.model()->selectionID());
 
-        // In the list it deletes the selected row.
+        // In the list, Backspace deletes the selected row too.
         tab.list()->setFocus();
         QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, tab.rowRect(0).center());
         QCOMPARE(tab.model()->selectedSession()->invested, 1.0);
-        QTest::keyClick(tab.list(), Qt::Key_Delete);
+        QTest::keyClick(tab.list(), Qt::Key_Backspace);
         QCOMPARE(tab.model()->allSessions().size(), 1);
         QCOMPARE(tab.model()->allSessions().first().invested, 2.0);
         QVERIFY(!tab.model()->selectionID());
@@ -348,10 +351,16 @@ private slots:
         QCOMPARE(charts->plottedValues(Chart::sessionsPerMonth), (QList<double>{1, 2}));
         QCOMPARE(charts->shownLabels(Chart::sessionsPerMonth), (QStringList{"2023-12", "2024-01"}));
 
-        // The bankroll line is green above zero and red below it.
-        const QImage picture = charts->chartView(Chart::bankroll)->grab().toImage();
-        QVERIFY(countPixels(picture, TrackerStyle::gain()) > 20);
-        QVERIFY(countPixels(picture, TrackerStyle::loss()) > 20);
+        // The bankroll line turns from green to red where it crosses zero: just
+        // above and just below the crossing between the first two games.
+        QChartView *bankroll = charts->chartView(Chart::bankroll);
+        const QImage picture = bankroll->grab().toImage();
+        const QPointF from = bankroll->chart()->mapToPosition(QPointF(double(seeds[0].date.toMSecsSinceEpoch()), 10));
+        const QPointF to = bankroll->chart()->mapToPosition(QPointF(double(seeds[1].date.toMSecsSinceEpoch()), -20));
+        const auto onLine = [&](double value) { return from + (to - from) * ((10 - value) / 30); };
+        QVERIFY2(hasColorNear(picture, onLine(3), TrackerStyle::gain()), "green just above zero");
+        QVERIFY2(hasColorNear(picture, onLine(-3), TrackerStyle::loss()), "red just below zero");
+        QVERIFY(!hasColorNear(picture, onLine(-3), TrackerStyle::gain()));
 
         // The filters reach the charts.
         tab.model()->setModelFilter(QStringLiteral("beta"));
@@ -447,15 +456,28 @@ private slots:
         editor->notesField()->appendPlainText(QStringLiteral("8"));
         QCOMPARE(editor->notesField()->height(), fiveLines);
 
-        // Return in a stepper rewrites its text and does not press a button.
-        bool saved = false;
-        connect(&sheet, &EditSessionSheet::saveRequested, this, [&] { saved = true; });
+    }
+
+    void returnInTheSheet()
+    {
+        AddEditSessionSheet sheet(cashGame(0, 0, kNow), {}, nullptr, [] { return kNow; });
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        SessionEditor *editor = sheet.editor();
+        int commits = 0;
+        connect(&sheet, &AddEditSessionSheet::committed, this, [&] { ++commits; });
+        // In a stepper, Return rewrites the text from the value and adds nothing.
         typeInto(editor->investedField()->textBox(), QStringLiteral("7,125"));
         QTest::keyClick(editor->investedField()->textBox(), Qt::Key_Return);
         QCOMPARE(editor->investedField()->textBox()->text(), QStringLiteral("7.12"));
         QCOMPARE(editor->session().invested, 7.12);
-        QVERIFY(!saved);
+        QCOMPARE(commits, 0);
         QVERIFY(sheet.isVisible());
+        // Elsewhere Return is the sheet's "Add".
+        editor->modelField()->setFocus();
+        QTest::keyClick(editor->modelField(), Qt::Key_Return);
+        QCOMPARE(commits, 1);
+        QTRY_VERIFY(!sheet.isVisible());
     }
 
     void datePickerInTheEditor()

@@ -32,12 +32,18 @@ namespace {
 constexpr int bankrollSlices = 300;
 constexpr int labelLimit = 90; // longest category label, in pixels, before it is elided
 
+// As many decimals as the tick step needs: 0.25 steps read 0.25, not 0.3.
 QString valueLabelFormat(const QList<double> &ticks)
 {
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
-    if (step >= 1)
-        return QStringLiteral("%.0f");
-    return step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+    int decimals = 0;
+    while (decimals < 4) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6)
+            break;
+        ++decimals;
+    }
+    return QStringLiteral("%.%1f").arg(decimals);
 }
 
 // Whole-number ticks from 0 for counts: 0, 1, 2 … for small counts, round steps above.
@@ -91,11 +97,16 @@ QCategoryAxis *makeCategoryAxis()
     return axis;
 }
 
+void setColors(QBarSet *set, const QColor &color)
+{
+    set->setColor(color);
+    set->setBorderColor(color);
+}
+
 QBarSet *makeSet(const QString &name, const QColor &color)
 {
     auto *set = new QBarSet(name);
-    set->setColor(color);
-    set->setBorderColor(color);
+    setColors(set, color);
     return set;
 }
 
@@ -449,6 +460,14 @@ void TrackerChartsSection::restyle()
     QPen winPen(TrackerStyle::chartBlue(), 2);
     m_winRateLine->setPen(winPen);
     m_winRateLine->setColor(TrackerStyle::chartBlue());
+    // The colours follow the palette (they are lighter on a dark one).
+    for (QBarSet *set : {m_profitGains, m_roiGains})
+        setColors(set, TrackerStyle::gain());
+    for (QBarSet *set : {m_profitLosses, m_roiLosses})
+        setColors(set, TrackerStyle::loss());
+    setColors(m_buyIns, TrackerStyle::chartBlue());
+    setColors(m_perMonth, TrackerStyle::chartPurple());
+    updateBankrollPen();
 }
 
 void TrackerChartsSection::changeEvent(QEvent *event)

@@ -37,17 +37,6 @@ bool SessionListView::isDeleteKey(const QKeyEvent *event)
            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-bool SessionListView::event(QEvent *event)
-{
-    // Claim Delete before the tab's Delete command sees it: in the list it deletes
-    // the selected row through the list's own deletion.
-    if (event->type() == QEvent::ShortcutOverride && isDeleteKey(static_cast<QKeyEvent *>(event))) {
-        event->accept();
-        return true;
-    }
-    return QListView::event(event);
-}
-
 void SessionListView::keyPressEvent(QKeyEvent *event)
 {
     if (isDeleteKey(event)) {

@@ -7,9 +7,10 @@ class QMenu;
 namespace quorvel {
 
 // The session list: single selection, a double click or the context menu's "Edit"
-// opens a row, the context menu's "Delete" deletes the clicked row, and Delete or
-// Backspace while the list has the focus deletes the selected row (the list's own
-// row deletion). Its height follows its rows between 280 and 360; more rows scroll.
+// opens a row, the context menu's "Delete" deletes the clicked row, and Backspace
+// (or Delete, where the tab's Delete command does not take it first) while the
+// list has the focus deletes the selected row: the list's own row deletion. Its
+// height follows its rows between 280 and 360; more rows scroll.
 class SessionListView : public QListView {
     Q_OBJECT
 public:
@@ -33,7 +34,6 @@ signals:
     void deleteRowsRequested(const QList<int> &rows);
 
 protected:
-    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

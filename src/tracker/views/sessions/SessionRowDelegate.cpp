@@ -70,10 +70,8 @@ void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QString netText = TrackerFormat::formatMoney(net);
     painter->setFont(calloutFont());
     const int netWidth = QFontMetrics(calloutFont()).horizontalAdvance(netText);
-    QColor netColor = net >= 0 ? TrackerStyle::gain() : TrackerStyle::loss();
-    if (selected)
-        netColor = netColor.lighter(150);
-    painter->setPen(netColor);
+    // On the selection's plate the green and red would not read; the sign does.
+    painter->setPen(selected ? primary : net >= 0 ? TrackerStyle::gain() : TrackerStyle::loss());
     painter->drawText(first, Qt::AlignRight | Qt::AlignVCenter, netText);
 
     const QString typeText = GameSession::rawText(session.type);
