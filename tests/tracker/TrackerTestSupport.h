@@ -57,11 +57,11 @@ namespace quorvel::test {
 //   c:<invested>:<cashOut>                         a cash game
 //   t:<invested>:<cashOut>:<place>:<prizePlaces>   a tournament ("-" for absent)
 // An optional "@<model>" ends a record ("@" alone: an empty name).
-inline QList<GameSession> records(const QString &spec)
+inline QList<GameSession> records(const QString &written)
 {
     QList<GameSession> list;
     int minute = 0;
-    for (const QString &word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &word : written.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         QString body = word;
         std::optional<QString> model;
         if (const qsizetype at = word.indexOf(QLatin1Char('@')); at >= 0) {

@@ -18,6 +18,7 @@
 #include "tracker/views/TrackerStyle.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
@@ -129,6 +130,37 @@ private slots:
         QCOMPARE(charts->plottedValues(Chart::buyInDistribution), QList<double>(8, 0.0));
         QCOMPARE(charts->categories(Chart::buyInDistribution).first(), QStringLiteral("0–5.00"));
         QVERIFY(!tab.find<QWidget>("trackerStoreError")->isVisible());
+    }
+
+    void tileTextsShrinkBeforeTheyAreCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("title on two lines") << "ITM (tournaments)" << 2 << 2 << false;
+        QTest::newRow("long value on one line") << "-1,234,567,890.12" << 1 << 1 << true;
+        QTest::newRow("short value") << "0" << 1 << 1 << false;
+    }
+
+    void tileTextsShrinkBeforeTheyAreCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        QFont font;
+        font.setPixelSize(20);
+        // Wide enough for the longest word of the title at 0.85 of its size only.
+        const double width = QFontMetricsF(font).horizontalAdvance(QStringLiteral("(tournaments)")) * 0.9;
+        const MetricTile::FittedText fitted = MetricTile::fit(text, font, width, maxLines);
+        QCOMPARE(fitted.lines.size(), lines);
+        QVERIFY(fitted.scale >= 0.85 - 1e-9);
+        QCOMPARE(fitted.lines.join(QLatin1Char(' ')).contains(QStringLiteral("…")), cut);
+        if (!cut)
+            QCOMPARE(fitted.lines.join(QLatin1Char(' ')), text);
+        if (text.size() > 1)
+            QVERIFY(fitted.scale < 1.0);
     }
 
     void addingThroughTheSheet()

@@ -17,7 +17,10 @@ constexpr double smallestScale = 0.85;
 
 QFont scaledFont(QFont font, double scale)
 {
-    font.setPointSizeF(font.pointSizeF() * scale);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    else
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * scale))));
     return font;
 }
 
@@ -53,26 +56,32 @@ QStringList wrapped(const QString &text, const QFont &font, double width, int ma
 // Draws `text` centred in `rect`, shrinking the font down to 0.85 before eliding.
 void drawFitted(QPainter &painter, const QRectF &rect, const QString &text, const QFont &base, int maxLines)
 {
-    bool fits = false;
-    QFont font = base;
-    QStringList lines;
-    for (double scale = 1.0; scale >= smallestScale - 1e-9; scale -= 0.05) {
-        font = scaledFont(base, scale);
-        lines = wrapped(text, font, rect.width(), maxLines, &fits);
-        if (fits)
-            break;
-    }
+    const MetricTile::FittedText fitted = MetricTile::fit(text, base, rect.width(), maxLines);
+    const QFont font = scaledFont(base, fitted.scale);
     painter.setFont(font);
-    const QFontMetricsF metrics(font);
-    const double lineHeight = metrics.height();
-    double y = rect.top() + (rect.height() - lineHeight * lines.size()) / 2;
-    for (const QString &line : lines) {
+    const double lineHeight = QFontMetricsF(font).height();
+    double y = rect.top() + (rect.height() - lineHeight * fitted.lines.size()) / 2;
+    for (const QString &line : fitted.lines) {
         painter.drawText(QRectF(rect.left(), y, rect.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
         y += lineHeight;
     }
 }
 
 } // namespace
+
+MetricTile::FittedText MetricTile::fit(const QString &text, const QFont &font, double width, int maxLines)
+{
+    FittedText fitted;
+    bool fits = false;
+    // Steps of 5 % from full size down to the smallest.
+    for (int step = 0; step <= 3; ++step) {
+        fitted.scale = 1.0 - 0.05 * step;
+        fitted.lines = wrapped(text, scaledFont(font, fitted.scale), width, maxLines, &fits);
+        if (fits)
+            break;
+    }
+    return fitted;
+}
 
 MetricTile::MetricTile(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)
 {

@@ -16,6 +16,15 @@ public:
     QString value() const { return m_value; }
     void setValue(const QString &value);
 
+    // How a text is drawn in `width`: its lines (at most `maxLines`, the last one
+    // elided when even the smallest size does not fit) and the font scale, from 1
+    // down to 0.85.
+    struct FittedText {
+        QStringList lines;
+        double scale = 1.0;
+    };
+    static FittedText fit(const QString &text, const QFont &font, double width, int maxLines);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
