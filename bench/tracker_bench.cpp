@@ -3,8 +3,8 @@
 //  - FiltersAndTotals: one filtered list (period, type and model text all active)
 //    and the Summary's totals over it;
 //  - SeriesBuild: the six chart series from the filtered list;
-//  - ChartsRebuild: the series plus handing them to the six Qt charts;
-//  - ChartsRebuildAndPaint: the same and painting all six charts once;
+//  - ChartsRebuild/paint:0: the series plus handing them to the six Qt charts;
+//    /paint:1: the same and painting all six charts once;
 //  - StoreInsert / StoreSave / StoreDelete: one write to a store that holds the
 //    10,000 sessions (a file in a temporary folder), and StoreReload: reading them
 //    all back, as the tab does after every change.
@@ -120,6 +120,7 @@ struct Charts {
     }
 };
 
+// state.range(0): 1 to paint the six charts after each rebuild.
 void BM_ChartsRebuild(benchmark::State &state)
 {
     Charts charts;
@@ -130,19 +131,8 @@ void BM_ChartsRebuild(benchmark::State &state)
             flip++ % 2 ? sessions() : activeFilters().filteredSessions(sessions(), now, QTimeZone::systemTimeZone());
         charts.section.showSeries(TrackerSeries::build(shown, QTimeZone::systemTimeZone()));
         QApplication::processEvents();
-    }
-}
-
-void BM_ChartsRebuildAndPaint(benchmark::State &state)
-{
-    Charts charts;
-    int flip = 0;
-    for (auto _ : state) {
-        const QList<GameSession> shown =
-            flip++ % 2 ? sessions() : activeFilters().filteredSessions(sessions(), now, QTimeZone::systemTimeZone());
-        charts.section.showSeries(TrackerSeries::build(shown, QTimeZone::systemTimeZone()));
-        QApplication::processEvents();
-        charts.paint();
+        if (state.range(0))
+            charts.paint();
     }
 }
 
@@ -212,8 +202,7 @@ void BM_StoreReload(benchmark::State &state)
 BENCHMARK(BM_FiltersAndTotals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiltersAndTotalsUnfiltered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeriesBuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChartsRebuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChartsRebuildAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartsRebuild)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreDelete)->Unit(benchmark::kMillisecond);

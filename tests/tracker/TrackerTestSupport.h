@@ -3,9 +3,21 @@
 #include "store/GameSession.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QTimeZone>
 
 namespace quorvel::test {
+
+// What `make` returns while the user's locale is `name`.
+template <class Make>
+auto inLocale(const QString &name, Make make)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(name));
+    auto result = make();
+    QLocale::setDefault(saved);
+    return result;
+}
 
 inline const QTimeZone &berlin()
 {

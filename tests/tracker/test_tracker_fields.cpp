@@ -2,7 +2,8 @@
 
 #include "tracker/DateTimePickerModel.h"
 #include "tracker/SessionEditorValues.h"
-#include "tracker/StepperFieldModel.h"
+#include "tracker/IntFieldModel.h"
+#include "tracker/MoneyFieldModel.h"
 
 #include <QTest>
 
@@ -161,6 +162,8 @@ private slots:
         QTest::newRow("outside change waits while focused")
             << 1.0 << "en_US" << QStringList{"appear", "focus", "outside:3.5"} << 3.5 << "1";
         QTest::newRow("focus and leave") << 2.5 << "en_US" << QStringList{"appear", "focus", "blur"} << 2.5 << "2.5";
+        QTest::newRow("return reads the typed text again")
+            << 1.0 << "en_US" << QStringList{"appear", "focus", "type:5", "outside:7", "return"} << 5.0 << "5";
     }
 
     void moneyField()

@@ -94,11 +94,7 @@ private slots:
 
     void editingWritesAllTenValuesAndKeepsTheSelection()
     {
-        QList<LogEntry> lines{{0, localTime(QStringLiteral("2024-06-01 12:00")), QStringLiteral("linked")}};
-        QVERIFY(m_store->insertLogEntries(lines));
-        GameSession stored = cashGame(10, 20);
-        stored.relatedLog = lines[0].id;
-        QVERIFY(m_store->insertGameSession(stored));
+        const GameSession stored = storeLinkedGame();
         GameTrackerModel model(m_store.get());
         model.setSelectionID(stored.id);
 
@@ -128,11 +124,7 @@ private slots:
 
     void aLogLineDeletedDuringAnEditLeavesNoLink()
     {
-        QList<LogEntry> lines{{0, localTime(QStringLiteral("2024-06-01 12:00")), QStringLiteral("linked")}};
-        QVERIFY(m_store->insertLogEntries(lines));
-        GameSession stored = cashGame(10, 20);
-        stored.relatedLog = lines[0].id;
-        QVERIFY(m_store->insertGameSession(stored));
+        const GameSession stored = storeLinkedGame();
         GameTrackerModel model(m_store.get());
         model.setSelectionID(stored.id);
         auto copy = model.editCopy();
@@ -266,6 +258,19 @@ private slots:
     }
 
 private:
+    // A cash game linked to a session-log line.
+    GameSession storeLinkedGame()
+    {
+        QList<LogEntry> lines{{0, localTime(QStringLiteral("2024-06-01 12:00")), QStringLiteral("linked")}};
+        if (!m_store->insertLogEntries(lines))
+            qFatal("log line not stored");
+        GameSession game = cashGame(10, 20);
+        game.relatedLog = lines[0].id;
+        if (!m_store->insertGameSession(game))
+            qFatal("game not stored");
+        return game;
+    }
+
     QString path() const { return m_dir->filePath(QStringLiteral("quorvel.sqlite")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;

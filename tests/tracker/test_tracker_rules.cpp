@@ -240,11 +240,7 @@ private slots:
     {
         QFETCH(double, fraction);
         QFETCH(QString, expected);
-        const QLocale saved;
-        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-        const QString text = TrackerFormat::formatPercent(fraction);
-        QLocale::setDefault(saved);
-        QCOMPARE(text, expected);
+        QCOMPARE(inLocale(QStringLiteral("de_DE"), [=] { return TrackerFormat::formatPercent(fraction); }), expected);
     }
 
     void mediumDates_data()

@@ -144,11 +144,7 @@ private slots:
     {
         QFETCH(double, amount);
         QFETCH(QString, expected);
-        const QLocale saved;
-        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-        const QString text = TrackerFormat::formatBuyInEdge(amount);
-        QLocale::setDefault(saved);
-        QCOMPARE(text, expected);
+        QCOMPARE(inLocale(QStringLiteral("de_DE"), [=] { return TrackerFormat::formatBuyInEdge(amount); }), expected);
     }
 
     void noSessionsGiveEmptySeriesButEightBuckets()

@@ -3,22 +3,22 @@
 namespace quorvel {
 
 IntSelectorField::IntSelectorField(qint64 value, qint64 minValue, qint64 maxValue, QWidget *parent)
-    : StepperField(parent), m_model(value, minValue, maxValue), m_announced(value)
+    : StepperField(std::make_unique<IntFieldModel>(value, minValue, maxValue), parent), m_announced(value)
 {
     setObjectName(QStringLiteral("intSelectorField"));
 }
 
 void IntSelectorField::setValue(qint64 value)
 {
-    m_model.setValueFromOutside(value);
+    model().setValueFromOutside(value);
     sync();
 }
 
 void IntSelectorField::announce()
 {
-    if (m_model.value() == m_announced)
+    if (model().value() == m_announced)
         return;
-    m_announced = m_model.value();
+    m_announced = model().value();
     emit valueChanged(m_announced);
 }
 

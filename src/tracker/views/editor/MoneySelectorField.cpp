@@ -3,22 +3,22 @@
 namespace quorvel {
 
 MoneySelectorField::MoneySelectorField(double value, double minValue, double maxValue, QWidget *parent)
-    : StepperField(parent), m_model(value, minValue, maxValue), m_announced(value)
+    : StepperField(std::make_unique<MoneyFieldModel>(value, minValue, maxValue), parent), m_announced(value)
 {
     setObjectName(QStringLiteral("moneySelectorField"));
 }
 
 void MoneySelectorField::setValue(double value)
 {
-    m_model.setValueFromOutside(value);
+    model().setValueFromOutside(value);
     sync();
 }
 
 void MoneySelectorField::announce()
 {
-    if (m_model.value() == m_announced)
+    if (model().value() == m_announced)
         return;
-    m_announced = m_model.value();
+    m_announced = model().value();
     emit valueChanged(m_announced);
 }
 

@@ -63,7 +63,8 @@ QFrame *divider(QWidget *parent)
 
 } // namespace
 
-StepperField::StepperField(QWidget *parent) : QWidget(parent)
+StepperField::StepperField(std::unique_ptr<StepperFieldModel> model, QWidget *parent)
+    : QWidget(parent), m_model(std::move(model))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -86,27 +87,27 @@ StepperField::StepperField(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     connect(m_text, &QLineEdit::textEdited, this, [this](const QString &text) {
-        edit(text);
+        m_model->editText(text);
         sync();
     });
     connect(m_text, &StepperTextBox::returnKey, this, [this] {
-        pressReturn();
+        m_model->pressReturn();
         sync();
     });
-    connect(m_text, &StepperTextBox::focusChanged, this, [this](bool focused) { setFocusedState(focused); });
+    connect(m_text, &StepperTextBox::focusChanged, this, [this](bool focused) { m_model->setFocused(focused); });
     connect(m_minus, &QToolButton::clicked, this, [this] {
-        minus();
+        m_model->minus();
         sync();
     });
     connect(m_plus, &QToolButton::clicked, this, [this] {
-        plus();
+        m_model->plus();
         sync();
     });
 }
 
 void StepperField::sync()
 {
-    const QString text = modelText();
+    const QString text = m_model->text();
     if (m_text->text() != text) {
         // While typing, the cursor stays where it was (the model only dropped
         // characters); a rewrite from the value leaves it at the end.
@@ -124,7 +125,7 @@ void StepperField::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_appeared) {
         m_appeared = true;
-        appear();
+        m_model->appear();
         sync();
     }
 }

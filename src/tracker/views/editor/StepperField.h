@@ -31,7 +31,7 @@ protected:
 
 // A minus button, a short centred text box and a plus button in one rounded
 // frame. The widget only shows its field model's text and forwards the user's
-// actions to it; `MoneySelectorField` and `IntSelectorField` pick the model.
+// actions to it; `MoneySelectorField` and `IntSelectorField` bring the model.
 class StepperField : public QWidget {
     Q_OBJECT
 public:
@@ -43,23 +43,19 @@ public:
     QToolButton *plusButton() const { return m_plus; }
 
 protected:
-    explicit StepperField(QWidget *parent);
+    StepperField(std::unique_ptr<StepperFieldModel> model, QWidget *parent);
 
-    // Called after every change the model may have made.
+    StepperFieldModel &fieldModel() const { return *m_model; }
+    // Shows the model's text; called after everything that may change it.
     void sync();
-    virtual void appear() = 0;
-    virtual void edit(const QString &text) = 0;
-    virtual void pressReturn() = 0;
-    virtual void setFocusedState(bool focused) = 0;
-    virtual void minus() = 0;
-    virtual void plus() = 0;
-    virtual QString modelText() const = 0;
-    virtual void announce() = 0; // emits the value when it changed
+    // Emits the value when it changed since the last time.
+    virtual void announce() = 0;
 
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    std::unique_ptr<StepperFieldModel> m_model;
     StepperTextBox *m_text;
     QToolButton *m_minus;
     QToolButton *m_plus;
