@@ -15,13 +15,6 @@ namespace quorvel::TrackerStyle {
 
 QColor gain(double opacity) { return InspectorStyle::green(opacity); }
 QColor loss(double opacity) { return AppStyle::red(opacity); }
-QColor chartBlue() { return AppStyle::accent(); }
-
-QColor chartPurple()
-{
-    // The system purple, which reads on light and dark backgrounds alike.
-    return QColor(175, 82, 222);
-}
 
 void paintPlate(QPainter &painter, const QRectF &rect, double radius, double fillOpacity, double strokeOpacity)
 {

@@ -12,12 +12,9 @@ class QWidget;
 
 namespace quorvel::TrackerStyle {
 
-// The tracker's colours on top of AppStyle's: gains, losses and the two plain
-// chart colours.
+// What gains and losses are drawn in (money, badges, bars, the bankroll line).
 QColor gain(double opacity = 1.0);
 QColor loss(double opacity = 1.0);
-QColor chartBlue();
-QColor chartPurple();
 
 // Fills and outlines a rounded plate (cards, tiles, field rows) in gray.
 void paintPlate(QPainter &painter, const QRectF &rect, double radius, double fillOpacity, double strokeOpacity);

@@ -142,8 +142,8 @@ TrackerChartsSection::TrackerChartsSection(QWidget *parent) : QWidget(parent)
     buildSignedBars(profitByModel, m_profitGains, m_profitLosses);
     buildWinRate();
     buildSignedBars(roiByModel, m_roiGains, m_roiLosses);
-    buildCountBars(buyInDistribution, TrackerStyle::chartBlue(), m_buyIns);
-    buildCountBars(sessionsPerMonth, TrackerStyle::chartPurple(), m_perMonth);
+    buildCountBars(buyInDistribution, AppStyle::blue(), m_buyIns);
+    buildCountBars(sessionsPerMonth, AppStyle::purple(), m_perMonth);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -457,16 +457,16 @@ void TrackerChartsSection::restyle()
         if (m_axes[i].x)
             m_axes[i].x->setGridLineVisible(false);
     }
-    QPen winPen(TrackerStyle::chartBlue(), 2);
+    QPen winPen(AppStyle::blue(), 2);
     m_winRateLine->setPen(winPen);
-    m_winRateLine->setColor(TrackerStyle::chartBlue());
+    m_winRateLine->setColor(AppStyle::blue());
     // The colours follow the palette (they are lighter on a dark one).
     for (QBarSet *set : {m_profitGains, m_roiGains})
         setColors(set, TrackerStyle::gain());
     for (QBarSet *set : {m_profitLosses, m_roiLosses})
         setColors(set, TrackerStyle::loss());
-    setColors(m_buyIns, TrackerStyle::chartBlue());
-    setColors(m_perMonth, TrackerStyle::chartPurple());
+    setColors(m_buyIns, AppStyle::blue());
+    setColors(m_perMonth, AppStyle::purple());
     updateBankrollPen();
 }
 
