@@ -7,6 +7,7 @@
 #include "app/views/UrlOpener.h"
 #include "guide/views/GuideView.h"
 #include "screen/PokerLogView.h"
+#include "tracker/views/GameTrackerView.h"
 
 #include <QTabWidget>
 
@@ -28,7 +29,8 @@ QList<Tab> tabs()
     return {
         {QStringLiteral("Session"), QStringLiteral("text.justify.left"),
          [](const ContentEnvironment &environment) { return new PokerLogView(environment.modelContext); }},
-        {QStringLiteral("Tracker"), QStringLiteral("chart.line.uptrend.xyaxis"), placeholder(QStringLiteral("Tracker"))},
+        {QStringLiteral("Tracker"), QStringLiteral("chart.line.uptrend.xyaxis"),
+         [](const ContentEnvironment &environment) { return new GameTrackerView(environment.modelContext); }},
         {QStringLiteral("Annotator"), QStringLiteral("rectangle.and.pencil.and.ellipsis"),
          [](const ContentEnvironment &) { return new VisualizerView; }},
         {QStringLiteral("Converter"), QStringLiteral("arrow.2.squarepath"), placeholder(QStringLiteral("Converter"))},

@@ -49,6 +49,9 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
         drawCharacter(painter, r, QLatin1Char('?'));
     } else if (symbol == QLatin1String("minus")) {
         painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
+    } else if (symbol == QLatin1String("plus")) {
+        painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
+        painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
     } else if (symbol == QLatin1String("rectangle.portrait.on.rectangle.portrait")) {
         painter.drawRoundedRect(QRectF(at(0.32, 0.08), at(0.88, 0.78)), s * 0.08, s * 0.08);
         painter.setBrush(color);
