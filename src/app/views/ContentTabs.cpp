@@ -5,6 +5,8 @@
 #include "app/views/PlaceholderView.h"
 #include "app/views/SymbolIcon.h"
 #include "app/views/UrlOpener.h"
+#include "datasettools/views/CombinerView.h"
+#include "datasettools/views/ConverterView.h"
 #include "guide/views/GuideView.h"
 #include "screen/PokerLogView.h"
 #include "tracker/views/GameTrackerView.h"
@@ -33,8 +35,10 @@ QList<Tab> tabs()
          [](const ContentEnvironment &environment) { return new GameTrackerView(environment.modelContext); }},
         {QStringLiteral("Annotator"), QStringLiteral("rectangle.and.pencil.and.ellipsis"),
          [](const ContentEnvironment &) { return new VisualizerView; }},
-        {QStringLiteral("Converter"), QStringLiteral("arrow.2.squarepath"), placeholder(QStringLiteral("Converter"))},
-        {QStringLiteral("Combiner"), QStringLiteral("square.stack.3d.down.right"), placeholder(QStringLiteral("Combiner"))},
+        {QStringLiteral("Converter"), QStringLiteral("arrow.2.squarepath"),
+         [](const ContentEnvironment &) { return new ConverterView; }},
+        {QStringLiteral("Combiner"), QStringLiteral("square.stack.3d.down.right"),
+         [](const ContentEnvironment &) { return new CombinerView; }},
         {QStringLiteral("Guide"), QStringLiteral("questionmark.circle"),
          [](const ContentEnvironment &) {
              const guide::GuideLinks links(BuildSettings::websiteUrl(), BuildSettings::modelDownloadUrl());
