@@ -1,5 +1,7 @@
 #include "datasettools/DatasetFiles.h"
 
+#include "common/BoundedRead.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,6 +10,12 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -54,7 +62,7 @@ Expected<QByteArray> readPlainFile(const QString &path, qint64 maxBytes)
     if (!file.open(QIODevice::ReadOnly))
         return makeError(QStringLiteral("Could not read “%1”: %2").arg(shown(path), file.errorString()));
     // The file may have grown since it was measured.
-    QByteArray bytes = file.read(maxBytes + 1);
+    QByteArray bytes = readBounded(file, maxBytes);
     if (bytes.size() > maxBytes)
         return makeError(QStringLiteral("“%1” is larger than %2 MiB.").arg(shown(path)).arg(maxBytes / (1024 * 1024)));
     return bytes;
@@ -69,59 +77,82 @@ Expected<void> ensureFolder(const QString &path)
     return {};
 }
 
-Expected<void> writeFile(const QString &path, const QByteArray &bytes)
+namespace {
+
+// Makes room for a file at the path: a link there is removed (a write never goes
+// through it), a folder is an error.
+Expected<void> clearWritePath(const QString &path)
 {
     if (const auto status = linkStatus(path)) {
         if (S_ISDIR(status->st_mode))
             return makeError(QStringLiteral("“%1” is a folder.").arg(shown(path)));
-        // Replace a link itself instead of writing to wherever it points.
         if (S_ISLNK(status->st_mode) && !QFile::remove(path))
             return makeError(QStringLiteral("Could not replace the link “%1”.").arg(shown(path)));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), reason));
-    }
-    if (!file.commit())
-        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
     return {};
 }
 
-Expected<void> copyPlainFile(const QString &source, const QString &destination)
+// Writes through `fill` into a new file beside the path, then renames it into
+// place, synced first when asked.
+Expected<void> writeAtomically(const QString &path, Flush flush, const std::function<QString(QFileDevice &)> &fill)
+{
+    if (Expected<void> clear = clearWritePath(path); !clear)
+        return clear;
+    if (flush == Flush::synced) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
+        if (const QString error = fill(file); !error.isEmpty()) {
+            file.cancelWriting();
+            return makeError(error);
+        }
+        if (!file.commit())
+            return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
+        return {};
+    }
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
+    if (const QString error = fill(file); !error.isEmpty())
+        return makeError(error);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    if (!file.flush())
+        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), QString::fromLocal8Bit(strerror(errno))));
+    file.setAutoRemove(false);
+    return {};
+}
+
+} // namespace
+
+Expected<void> writeFile(const QString &path, const QByteArray &bytes, Flush flush)
+{
+    return writeAtomically(path, flush, [&](QFileDevice &file) {
+        if (file.write(bytes) != bytes.size())
+            return QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString());
+        return QString();
+    });
+}
+
+Expected<void> copyPlainFile(const QString &source, const QString &destination, Flush flush)
 {
     if (!isPlainFile(source))
         return makeError(QStringLiteral("“%1” is not a regular file.").arg(shown(source)));
-    if (const auto status = linkStatus(destination)) {
-        if (S_ISDIR(status->st_mode))
-            return makeError(QStringLiteral("“%1” is a folder.").arg(shown(destination)));
-        if (S_ISLNK(status->st_mode) && !QFile::remove(destination))
-            return makeError(QStringLiteral("Could not replace the link “%1”.").arg(shown(destination)));
-    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return makeError(QStringLiteral("Could not read “%1”: %2").arg(shown(source), in.errorString()));
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(destination), out.errorString()));
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            const QString reason = out.errorString();
-            out.cancelWriting();
-            return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(destination), reason));
+    return writeAtomically(destination, flush, [&](QFileDevice &out) {
+        QByteArray chunk;
+        while (!(chunk = in.read(1 << 20)).isEmpty()) {
+            if (out.write(chunk) != chunk.size())
+                return QStringLiteral("Could not write “%1”: %2").arg(shown(destination), out.errorString());
         }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return makeError(QStringLiteral("Could not read “%1”: %2").arg(shown(source), in.errorString()));
-    }
-    if (!out.commit())
-        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(destination), out.errorString()));
-    return {};
+        if (in.error() != QFileDevice::NoError)
+            return QStringLiteral("Could not read “%1”: %2").arg(shown(source), in.errorString());
+        return QString();
+    });
 }
 
 std::optional<QImage> decodeImage(const QByteArray &bytes, qint64 maxPixels)

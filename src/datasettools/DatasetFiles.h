@@ -33,11 +33,18 @@ Expected<QByteArray> readPlainFile(const QString &path, qint64 maxBytes);
 // anything already there (even a file) is left as it is.
 Expected<void> ensureFolder(const QString &path);
 
+// How a write ends: synced to the disk before it replaces the old file (for
+// files a user edits or a tool reads back, such as manifests and annotation
+// files), or only renamed into place, which still never shows a half-written
+// file but leaves flushing to the system: thousands of exported crops would
+// otherwise wait on a disk flush each.
+enum class Flush { synced, unsynced };
+
 // Writes the bytes to the path atomically. A link at the path is removed first,
 // so the write lands at the path itself; a folder there is an error.
-Expected<void> writeFile(const QString &path, const QByteArray &bytes);
+Expected<void> writeFile(const QString &path, const QByteArray &bytes, Flush flush = Flush::synced);
 // Copies a plain file to the destination the same way.
-Expected<void> copyPlainFile(const QString &source, const QString &destination);
+Expected<void> copyPlainFile(const QString &source, const QString &destination, Flush flush = Flush::synced);
 
 // The image encoded in the bytes, when its pixel size (read before decoding)
 // is within `maxPixels`.

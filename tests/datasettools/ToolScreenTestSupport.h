@@ -104,6 +104,17 @@ inline void acceptNextFolderDialog(const QString &folder)
     });
 }
 
+// Cancels the next folder dialog once it is shown.
+inline void cancelNextFolderDialog()
+{
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return cancelNextFolderDialog();
+        dialog->reject();
+    });
+}
+
 // Every visible text of `root` has the room its text needs, and the screen
 // never needs a sideways scroll bar.
 inline void checkNothingSqueezed(QWidget *root, QScrollArea *scroll, const QString &where)

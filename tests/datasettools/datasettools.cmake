@@ -11,3 +11,8 @@ quorvel_add_test(NAME test_combiner
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_combiner.cpp ${CMAKE_CURRENT_LIST_DIR}/DatasetToolsFixtures.h
   LIBS quorvel_datasettools LABELS datasettools)
 target_compile_definitions(test_combiner PRIVATE QUORVEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+quorvel_add_test(NAME test_combiner_view
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_combiner_view.cpp ${CMAKE_CURRENT_LIST_DIR}/DatasetToolsFixtures.h
+    ${CMAKE_CURRENT_LIST_DIR}/ToolScreenTestSupport.h
+  LIBS quorvel_datasettools_views quorvel_shell_views LABELS datasettools ui)
+target_compile_definitions(test_combiner_view PRIVATE QUORVEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")

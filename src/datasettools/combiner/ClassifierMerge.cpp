@@ -123,7 +123,8 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
                     newName = QStringLiteral("%1_d%2_%3_%4.%5")
                                   .arg(label, QString::number(n), QString::number(index), QString::number(k),
                                        extensionOf(name));
-                if (Expected<void> copied = DatasetFiles::copyPlainFile(source, QDir(target).filePath(newName)); !copied)
+                if (Expected<void> copied = DatasetFiles::copyPlainFile(source, QDir(target).filePath(newName),
+                                                                        DatasetFiles::Flush::unsynced); !copied)
                     return copied;
                 ++state.copied;
                 progress.report(state.copied, 0);

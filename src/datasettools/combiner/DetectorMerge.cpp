@@ -86,7 +86,7 @@ Expected<QString> run(const QStringList &inputs, const QString &output, const QS
             const QString sourceImage = QDir(input).filePath(entry.image);
             if (!isBareFileName(entry.image) || !DatasetFiles::isPlainFile(sourceImage))
                 continue;
-            if (Expected<void> copied = DatasetFiles::copyPlainFile(sourceImage, out.filePath(candidate)); !copied)
+            if (Expected<void> copied = DatasetFiles::copyPlainFile(sourceImage, out.filePath(candidate), DatasetFiles::Flush::unsynced); !copied)
                 return makeError(copied.error());
             used.insert(candidate);
             entry.image = candidate;

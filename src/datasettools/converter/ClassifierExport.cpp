@@ -162,7 +162,7 @@ private:
         const QString name = filePrefix + key.left(8) + QStringLiteral(".png");
         const QByteArray png = DatasetFiles::encodePNG(*crop);
         // Only a crop that is on disk counts as written.
-        if (png.isEmpty() || !DatasetFiles::writeFile(QDir(classFolder).filePath(name), png)) {
+        if (png.isEmpty() || !DatasetFiles::writeFile(QDir(classFolder).filePath(name), png, DatasetFiles::Flush::unsynced)) {
             ++tally.writeFailed;
             return std::nullopt;
         }

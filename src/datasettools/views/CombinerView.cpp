@@ -119,6 +119,10 @@ QWidget *CombinerView::targetCard()
         auto *segment = new QPushButton(CombinerTargets::title(target), card);
         segment->setObjectName(QStringLiteral("targetSegment%1").arg(int(target)));
         segment->setCheckable(true);
+        // The chosen segment stands out on light and dark palettes alike.
+        segment->setStyleSheet(QStringLiteral("QPushButton:checked { background-color: palette(highlight);"
+                                              " color: palette(highlighted-text); border: 1px solid palette(highlight);"
+                                              " border-radius: 3px; padding: 3px 8px; }"));
         m_targets->addButton(segment, int(target));
         segments->addWidget(segment);
     }
