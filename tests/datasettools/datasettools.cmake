@@ -16,3 +16,10 @@ quorvel_add_test(NAME test_combiner_view
     ${CMAKE_CURRENT_LIST_DIR}/ToolScreenTestSupport.h
   LIBS quorvel_datasettools_views quorvel_shell_views LABELS datasettools ui)
 target_compile_definitions(test_combiner_view PRIVATE QUORVEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+quorvel_add_test(NAME test_batch_tools
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_batch_tools.cpp ${CMAKE_CURRENT_LIST_DIR}/DatasetToolsFixtures.h
+  LIBS quorvel_datasettools LABELS datasettools annotator)
+target_compile_definitions(test_batch_tools PRIVATE QUORVEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+quorvel_add_test(NAME test_batch_tools_panel
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_batch_tools_panel.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolScreenTestSupport.h
+  LIBS quorvel_datasettools_views quorvel_shell_views LABELS datasettools annotator ui)
