@@ -1,13 +1,24 @@
-// The Converter's card-classifier export over a generated dataset of 2,000
-// manifests with five board cards each: 10,000 labelled cards, every one with
-// its own picture. Two ways a crop is had: read from the crop file the manifest
-// names (and hashed from its bytes), or cut anew from the board picture (and
-// hashed from its PNG). Each iteration exports into a fresh output folder.
+// The dataset tools over a generated dataset of 2,000 manifests with five board
+// cards each (10,000 labelled cards, every one with its own picture and stored
+// hash) and one seat with its tokens and two card boxes:
 //
-//     datasettools_bench                 # crops per second, then a summary line
+// - the Converter's card-classifier export, crops per second, with crops read
+//   from the crop files the manifests name (and hashed from their bytes) or cut
+//   anew from the board pictures (and hashed from their PNG); each iteration
+//   exports into a fresh output folder;
+// - the Annotator's image-hash index over the folder and "Copy Player Regions"
+//   run on every manifest (each one read, matched and rewritten), files per
+//   second;
+// - SHA-256 on one core, MB per second (the ceiling of any hashing here).
+//
+//     datasettools_bench                 # the figures, then summary lines
 
 #include "datasettools/DatasetFiles.h"
+#include "datasettools/batch/HashIndexBuilder.h"
+#include "datasettools/batch/PlayerRegionsCopy.h"
 #include "datasettools/converter/ClassifierExport.h"
+
+#include "annotator/files/ManifestDocument.h"
 
 #include "annotator/files/ManifestFolder.h"
 #include "common/Json.h"
@@ -91,7 +102,17 @@ struct Dataset {
                   {"boardCardsLabels", cardLabels},
                   {"boardCardsCrops", crops},
                   {"boardCardsHashes", hashes}}},
-                {"players", Json::Value::array()},
+                {"players",
+                 {{{"index", 1},
+                   {"area", rect(0.1, 0.1, 0.3, 0.07)},
+                   {"tokens",
+                    {{{"text", "Seat1"}, {"box", rect(0.02, 0.05, 0.3, 0.4)}, {"confidence", 0.9}},
+                     {{"text", "1,060.90"}, {"box", rect(0.02, 0.55, 0.25, 0.4)}, {"confidence", 0.8}},
+                     {{"text", "200"}, {"box", rect(0.4, 0.55, 0.1, 0.4)}, {"confidence", 0.5}}}},
+                   {"hypothesis",
+                    {{"name", "Seat1"},
+                     {"nameTokenIndex", 0},
+                     {"cardsRects", {rect(0.6, 0.1, 0.15, 0.8), rect(0.78, 0.1, 0.15, 0.8)}}}}}}},
             };
             Json::writeFile(QDir(folder).filePath(QStringLiteral("manifest_") + stamp + QStringLiteral(".json")), manifest);
         }
@@ -123,7 +144,7 @@ void BM_ClassifierExport(benchmark::State &state)
         wall.start();
         const QString status = ClassifierExport::run(options, progress);
         state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
-        if (!status.startsWith(QStringLiteral("Done: total candidates=10000, written Train="))) {
+        if (!status.startsWith(QStringLiteral("Done: total candidates=14000, written Train="))) {
             state.SkipWithError(qPrintable(status));
             break;
         }
@@ -136,14 +157,71 @@ void BM_ClassifierExport(benchmark::State &state)
 BENCHMARK(BM_ClassifierExport)->ArgName("saved_crops")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+double g_indexFilesPerSecond = 0;
+double g_copyFilesPerSecond = 0;
+double g_sha256MBPerSecond = 0;
+
+void BM_HashIndexBuild(benchmark::State &state)
+{
+    Dataset &data = dataset();
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        const HashIndex index = HashIndexBuilder::build(data.folder, data.manifests);
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        if (index.board.size() != kManifests * kCardsPerManifest) {
+            state.SkipWithError("the index missed hashes");
+            break;
+        }
+    }
+    state.counters["files_per_second"] =
+        benchmark::Counter(double(kManifests), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_HashIndexBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CopyPlayerRegionsToAll(benchmark::State &state)
+{
+    Dataset &data = dataset();
+    const DatasetManifest source = ManifestDocument::read(data.manifests.first())->manifest;
+    for (auto _ : state) {
+        ToolProgress progress;
+        QElapsedTimer wall;
+        wall.start();
+        const QString status = PlayerRegionsCopy::run(data.manifests, source.players.front(), {}, false, progress);
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        if (!status.startsWith(QStringLiteral("Done: updated=2000/2000;"))) {
+            state.SkipWithError(qPrintable(status));
+            break;
+        }
+    }
+    state.counters["files_per_second"] =
+        benchmark::Counter(double(kManifests), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CopyPlayerRegionsToAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Sha256(benchmark::State &state)
+{
+    const QByteArray bytes(64 * 1024 * 1024, 'x');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DatasetFiles::sha256Hex(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["MB_per_second"] =
+        benchmark::Counter(double(bytes.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Sha256)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            const auto it = run.counters.find("crops_per_second");
-            if (it != run.counters.end())
-                g_cropsPerSecond[run.benchmark_name().find("saved_crops:1") != std::string::npos ? 1 : 0] = it->second;
+            const std::string name = run.benchmark_name();
+            if (const auto it = run.counters.find("crops_per_second"); it != run.counters.end())
+                g_cropsPerSecond[name.find("saved_crops:1") != std::string::npos ? 1 : 0] = it->second;
+            if (const auto it = run.counters.find("files_per_second"); it != run.counters.end())
+                (name.find("HashIndex") != std::string::npos ? g_indexFilesPerSecond : g_copyFilesPerSecond) = it->second;
+            if (const auto it = run.counters.find("MB_per_second"); it != run.counters.end())
+                g_sha256MBPerSecond = it->second;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -165,5 +243,8 @@ int main(int argc, char **argv)
     std::printf("classifier export of %d crops: %.0f crops/s from saved crop files, %.0f crops/s cut from board "
                 "pictures\n",
                 kManifests * kCardsPerManifest, g_cropsPerSecond[1], g_cropsPerSecond[0]);
+    std::printf("image-hash index: %.0f manifests/s; copy player regions to all: %.0f manifests/s rewritten; "
+                "SHA-256: %.0f MB/s on one core (target 200)\n",
+                g_indexFilesPerSecond, g_copyFilesPerSecond, g_sha256MBPerSecond);
     return 0;
 }
