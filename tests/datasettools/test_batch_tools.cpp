@@ -438,10 +438,27 @@ private slots:
         QVERIFY(annotator.state().isDirty);
         QVERIFY(!annotator.state().manifest->table.potRect);
 
-        // A clean manifest is read again and shows what the tool wrote.
+        // A clean manifest is read again and shows what the tool wrote: the
+        // label another snapshot gives its crop's hash.
         annotator.revertManifest();
         QTRY_VERIFY(!annotator.state().isDirty && !annotator.isFileWorkPending());
-        annotator.editManifest([](DatasetManifest &m) { m.players[0].hypothesis.cardsLabels = OptionalStrings{QStringLiteral("Ah")}; });
+        for (int i = 0; i < 3; ++i) {
+            Json::Value m = readJson(annotator.state().manifests[i]);
+            m["players"][0]["hypothesis"]["cardsHashes"] = {kH1.toStdString()};
+            if (i == 2)
+                m["players"][0]["hypothesis"]["cardsLabels"] = strings({"Kd"});
+            writeText(annotator.state().manifests[i], Json::serialize(m));
+        }
+        tools.run(BatchToolsController::Tool::playerLabels, false);
+        QTRY_VERIFY(!tools.isBusy());
+        QCOMPARE(annotator.state().playerLabelsStatus,
+                 QStringLiteral("Done: scanned=3, applied=2, updated files=2, conflicts=0, invalid=0, filledSkipped=1"));
+        QTRY_COMPARE(annotator.state().manifest->players[0].hypothesis.cardsLabels,
+                     std::optional<OptionalStrings>(OptionalStrings{QStringLiteral("Kd")}));
+        QVERIFY(!annotator.state().isDirty);
+        annotator.editManifest([](DatasetManifest &m) {
+            m.players[0].hypothesis.cardsLabels = OptionalStrings{QStringLiteral("Kd"), QStringLiteral("Ah")};
+        });
         annotator.saveManifest();
         QTRY_VERIFY(!annotator.state().isDirty && !annotator.isFileWorkPending());
         tools.run(BatchToolsController::Tool::cardValues, false);
