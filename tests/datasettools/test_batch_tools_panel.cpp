@@ -7,7 +7,7 @@
 #include "datasettools/views/BatchToolSection.h"
 #include "datasettools/views/BatchToolsPanel.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -102,7 +102,7 @@ private slots:
             QCOMPARE(section->runButton()->isEnabled(), enabled[i]);
         }
         // The options can always be changed.
-        QVERIFY(player.findChild<QCheckBox *>(QStringLiteral("copyPlayerRegions_CopyTokens"))->isEnabled());
+        QVERIFY(player.findChild<QAbstractButton *>(QStringLiteral("copyPlayerRegions_CopyTokens"))->isEnabled());
         QCOMPARE(labelText(player.section(Tool::cardValues), QStringLiteral("copyCardValuesSecondStatus")).isEmpty(),
                  enabled[4]);
     }
@@ -160,7 +160,7 @@ private slots:
     {
         Annotator annotator;
         BatchToolsPanel panel(&annotator.tools, BatchToolsPanel::Inspector::board);
-        auto *pot = panel.findChild<QCheckBox *>(QStringLiteral("copyBoardPot_CopyPotRect"));
+        auto *pot = panel.findChild<QAbstractButton *>(QStringLiteral("copyBoardPot_CopyPotRect"));
         QVERIFY(pot->isEnabled() && pot->isChecked());
         annotator.model.editManifest([](DatasetManifest &m) { m.table.potRect.reset(); });
         QVERIFY(!pot->isEnabled());

@@ -1,6 +1,6 @@
 #include "datasettools/batch/BoardRegionsCopy.h"
 
-#include "annotator/files/ManifestDocument.h"
+#include "datasettools/batch/ManifestBatch.h"
 
 namespace quorvel::BoardRegionsCopy {
 
@@ -16,19 +16,12 @@ template <class Change>
 Counts rewriteAll(const QStringList &manifests, bool preview, ToolProgress &progress, Change change)
 {
     Counts counts;
-    for (int i = 0; i < manifests.size(); ++i) {
-        if (progress.stopRequested())
-            break;
-        progress.report(i, int(manifests.size()));
-        Expected<ManifestDocument> document = ManifestDocument::read(manifests[i]);
-        if (!document)
-            continue; // unreadable or undecodable: skipped, not counted
+    ManifestBatch::forEachReadable(manifests, progress, [&](const QString &path, ManifestDocument &document) {
         ++counts.scanned;
-        change(document->manifest);
-        if (!preview && document->write(manifests[i]))
+        change(document.manifest);
+        if (!preview && document.write(path))
             ++counts.updated;
-    }
-    progress.report(int(manifests.size()), int(manifests.size()));
+    });
     return counts;
 }
 

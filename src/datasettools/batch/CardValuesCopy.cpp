@@ -2,7 +2,7 @@
 
 #include "annotator/cards/CardArrays.h"
 #include "annotator/cards/CardLabels.h"
-#include "annotator/files/ManifestDocument.h"
+#include "datasettools/batch/ManifestBatch.h"
 
 #include <algorithm>
 
@@ -67,30 +67,23 @@ QString run(const QStringList &manifests, const QStringList &labels, qint64 play
             ToolProgress &progress)
 {
     int updated = 0, copied = 0, noCards = 0, noPlayer = 0;
-    for (int i = 0; i < manifests.size(); ++i) {
-        if (progress.stopRequested())
-            break;
-        progress.report(i, int(manifests.size()));
-        Expected<ManifestDocument> document = ManifestDocument::read(manifests[i]);
-        if (!document)
-            continue;
-        DatasetManifest::Player *player = playerWithIndex(document->manifest.players, playerIndex);
+    ManifestBatch::forEachReadable(manifests, progress, [&](const QString &path, ManifestDocument &document) {
+        DatasetManifest::Player *player = playerWithIndex(document.manifest.players, playerIndex);
         if (!player) {
             ++noPlayer;
-            continue;
+            return;
         }
         if (player->hypothesis.cardsRects.empty()) {
             ++noCards;
-            continue;
+            return;
         }
         const int written = applyCardLabels(labels, *player, overwrite);
         if (written == 0)
-            continue; // nothing to write: the file stays as it is
+            return; // nothing to write: the file stays as it is
         copied += written;
-        if (!preview && document->write(manifests[i]))
+        if (!preview && document.write(path))
             ++updated;
-    }
-    progress.report(int(manifests.size()), int(manifests.size()));
+    });
     return QStringLiteral("Values: updated %1/%2, labels copied %3, skipped noCards=%4, noPlayer=%5")
         .arg(updated)
         .arg(manifests.size())

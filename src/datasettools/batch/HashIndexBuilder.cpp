@@ -1,7 +1,7 @@
 #include "datasettools/batch/HashIndexBuilder.h"
 
 #include "annotator/cards/CardLabels.h"
-#include "annotator/files/ManifestDocument.h"
+#include "datasettools/batch/ManifestBatch.h"
 
 #include <functional>
 
@@ -34,18 +34,16 @@ void add(QHash<QString, HashEntry> &entries, const std::optional<OptionalStrings
 HashIndex build(const QString &, const QStringList &manifests)
 {
     HashIndex index;
-    for (const QString &path : manifests) {
-        Expected<ManifestDocument> document = ManifestDocument::read(path);
-        if (!document)
-            continue;
-        const DatasetManifest &manifest = document->manifest;
+    ToolProgress quiet;
+    ManifestBatch::forEachReadable(manifests, quiet, [&](const QString &path, const ManifestDocument &document) {
+        const DatasetManifest &manifest = document.manifest;
         add(index.board, manifest.table.boardCardsHashes, manifest.table.boardCardsLabels, path,
             [](qint64 card) { return HashLocation::Kind(HashLocation::Board{card}); });
         for (const DatasetManifest::Player &player : manifest.players) {
             add(index.player, player.hypothesis.cardsHashes, player.hypothesis.cardsLabels, path,
                 [&player](qint64 card) { return HashLocation::Kind(HashLocation::Player{player.index, card}); });
         }
-    }
+    });
     return index;
 }
 

@@ -1,6 +1,6 @@
 #include "datasettools/batch/LabelsByHashFill.h"
 
-#include "annotator/files/ManifestDocument.h"
+#include "datasettools/batch/ManifestBatch.h"
 
 namespace quorvel::LabelsByHashFill {
 
@@ -65,15 +65,9 @@ QString run(Cards cards, const QStringList &manifests, const HashIndex &index, b
 {
     Counts counts;
     const QHash<QString, HashEntry> &entries = cards == Cards::player ? index.player : index.board;
-    for (int i = 0; i < manifests.size(); ++i) {
-        if (progress.stopRequested())
-            break;
-        progress.report(i, int(manifests.size()));
-        Expected<ManifestDocument> document = ManifestDocument::read(manifests[i]);
-        if (!document)
-            continue;
+    ManifestBatch::forEachReadable(manifests, progress, [&](const QString &path, ManifestDocument &document) {
         ++counts.scanned;
-        DatasetManifest &manifest = document->manifest;
+        DatasetManifest &manifest = document.manifest;
         bool changed = false;
         if (cards == Cards::board) {
             changed = fill(manifest.table.boardCardsHashes, manifest.table.boardCardsLabels, entries, overwrite, preview,
@@ -91,10 +85,9 @@ QString run(Cards cards, const QStringList &manifests, const HashIndex &index, b
                 }
             }
         }
-        if (!preview && changed && document->write(manifests[i]))
+        if (!preview && changed && document.write(path))
             ++counts.updated;
-    }
-    progress.report(int(manifests.size()), int(manifests.size()));
+    });
     if (preview)
         return QStringLiteral("Preview: scanned=%1, eligible=%2, conflicts=%3, invalid=%4, filledSkipped=%5")
             .arg(counts.scanned)

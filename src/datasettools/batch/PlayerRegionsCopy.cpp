@@ -1,7 +1,7 @@
 #include "datasettools/batch/PlayerRegionsCopy.h"
 
 #include "annotator/VisualizerViewModel.h"
-#include "annotator/files/ManifestDocument.h"
+#include "datasettools/batch/ManifestBatch.h"
 #include "datasettools/batch/TokenMatcher.h"
 
 namespace quorvel::PlayerRegionsCopy {
@@ -15,18 +15,12 @@ QString run(const QStringList &manifests, const DatasetManifest::Player &source,
     const std::optional<Rect> betBox = VisualizerViewModel::tokenRect(source, Field::bet);
 
     int candidates = 0, name = 0, stack = 0, bet = 0, cards = 0, updated = 0;
-    for (int i = 0; i < manifests.size(); ++i) {
-        if (progress.stopRequested())
-            break;
-        progress.report(i, int(manifests.size()));
-        Expected<ManifestDocument> document = ManifestDocument::read(manifests[i]);
-        if (!document)
-            continue;
-        std::vector<DatasetManifest::Player> &players = document->manifest.players;
+    ManifestBatch::forEachReadable(manifests, progress, [&](const QString &path, ManifestDocument &document) {
+        std::vector<DatasetManifest::Player> &players = document.manifest.players;
         const auto target = std::find_if(players.begin(), players.end(),
                                          [&](const DatasetManifest::Player &p) { return p.index == source.index; });
         if (target == players.end())
-            continue; // neither counted nor rewritten
+            return; // neither counted nor rewritten
         ++candidates;
         if (options.copyTokens) {
             name += TokenMatcher::match(nameBox, *target, TokenMatcher::Field::name, options.iouThreshold,
@@ -40,10 +34,9 @@ QString run(const QStringList &manifests, const DatasetManifest::Player &source,
             target->hypothesis.cardsRects = source.hypothesis.cardsRects;
             ++cards;
         }
-        if (!preview && document->write(manifests[i]))
+        if (!preview && document.write(path))
             ++updated;
-    }
-    progress.report(int(manifests.size()), int(manifests.size()));
+    });
     const QString counts = QStringLiteral("name=%1, stack=%2, bet=%3, cards=%4").arg(name).arg(stack).arg(bet).arg(cards);
     if (preview)
         return QStringLiteral("Preview: candidates scanned=%1; ").arg(candidates) + counts;

@@ -1,11 +1,11 @@
 #include "datasettools/views/BatchToolSection.h"
 
 #include "annotator/VisualizerViewModel.h"
+#include "annotator/views/AnnotatorRectToggle.h"
 #include "common/Numbers.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/SymbolGlyph.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -250,12 +250,11 @@ BatchToolSection::BatchToolSection(BatchToolsController *controller, Tool tool, 
 QAbstractButton *BatchToolSection::addToggle(QVBoxLayout *card, const QString &title, const QString &symbol,
                                              const QString &help, bool VisualizerState::*field)
 {
-    auto *toggle = new QCheckBox(title, this);
+    auto *toggle = new AnnotatorRectToggle(title, symbol, help, this);
     toggle->setObjectName(objectNameOf(m_tool) + QLatin1Char('_') + title.simplified().remove(QLatin1Char(' ')));
-    toggle->setIcon(SymbolGlyph::icon(symbol, palette().color(QPalette::WindowText)));
-    toggle->setToolTip(help);
     card->addWidget(toggle);
-    connect(toggle, &QCheckBox::toggled, this, [this, field](bool on) { m_controller->annotator()->setOption(field, on); });
+    connect(toggle, &QAbstractButton::toggled, this,
+            [this, field](bool on) { m_controller->annotator()->setOption(field, on); });
     m_toggles.emplace_back(toggle, field);
     return toggle;
 }

@@ -1,6 +1,7 @@
 #include "datasettools/views/CombinerView.h"
 
 #include "datasettools/combiner/CombinerViewModel.h"
+#include "datasettools/views/ToolScreenColumn.h"
 #include "datasettools/views/ToolSectionCard.h"
 #include "widgets/controls/Divider.h"
 #include "widgets/controls/ElidedLabel.h"
@@ -68,17 +69,8 @@ QLabel *secondaryText(const QString &text, const QFont &font, QWidget *parent)
 CombinerView::CombinerView(QWidget *parent) : QWidget(parent), m_model(new CombinerViewModel(this))
 {
     setObjectName(QStringLiteral("combinerView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("combinerScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    QVBoxLayout *column = ToolScreenColumn::install(this, QStringLiteral("combinerScroll"));
+    QWidget *content = column->parentWidget();
     QFont large = AppStyle::title2();
     large.setBold(true);
     column->addWidget(AppStyle::plainLabel(QStringLiteral("Combiner"), large, QColor(), content));
@@ -96,7 +88,6 @@ CombinerView::CombinerView(QWidget *parent) : QWidget(parent), m_model(new Combi
     column->addWidget(m_options);
     column->addWidget(runCard());
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(m_deduplicate, &QCheckBox::toggled, this,
             [this](bool on) { m_model->setOption(&CombinerState::deduplicateClassifierByHash, on); });

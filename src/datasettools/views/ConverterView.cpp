@@ -1,6 +1,7 @@
 #include "datasettools/views/ConverterView.h"
 
 #include "datasettools/converter/ConverterViewModel.h"
+#include "datasettools/views/ToolScreenColumn.h"
 #include "datasettools/views/ToolSectionCard.h"
 #include "widgets/controls/Divider.h"
 #include "widgets/controls/ElidedLabel.h"
@@ -101,25 +102,13 @@ void showProgress(QProgressBar *bar, bool running, int done, int total)
 ConverterView::ConverterView(QWidget *parent) : QWidget(parent), m_model(new ConverterViewModel(this))
 {
     setObjectName(QStringLiteral("converterView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    // Content that does not fit the window scrolls rather than being squeezed.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("converterScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    QVBoxLayout *column = ToolScreenColumn::install(this, QStringLiteral("converterScroll"));
     column->addWidget(datasetCard());
     column->addWidget(detectionOptionsCard());
     column->addWidget(detectionBuildCard());
     column->addWidget(classifierOptionsCard());
     column->addWidget(classifierBuildCard());
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(m_model, &ConverterViewModel::changed, this, &ConverterView::refresh);
     refresh();
