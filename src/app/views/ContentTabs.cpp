@@ -2,7 +2,6 @@
 
 #include "annotator/views/VisualizerView.h"
 #include "app/BuildSettings.h"
-#include "app/views/PlaceholderView.h"
 #include "app/views/SymbolIcon.h"
 #include "app/views/UrlOpener.h"
 #include "datasettools/views/CombinerView.h"
@@ -15,19 +14,8 @@
 
 namespace quorvel::ContentTabs {
 
-namespace {
-
-std::function<QWidget *(const ContentEnvironment &)> placeholder(const QString &title)
-{
-    return [title](const ContentEnvironment &) { return new PlaceholderView(title); };
-}
-
-} // namespace
-
 QList<Tab> tabs()
 {
-    // Session, Tracker, Annotator, Converter, Combiner and Guide get their real
-    // screens here as those screens join the application.
     return {
         {QStringLiteral("Session"), QStringLiteral("text.justify.left"),
          [](const ContentEnvironment &environment) { return new PokerLogView(environment.modelContext); }},
