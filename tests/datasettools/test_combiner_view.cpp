@@ -140,15 +140,19 @@ private slots:
     void screenAtTheWindowSize_data()
     {
         QTest::addColumn<bool>("sideMenu");
-        QTest::newRow("side menu closed") << false;
-        QTest::newRow("side menu open") << true;
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("side menu closed") << false << true;
+        QTest::newRow("side menu open") << true << true;
+        QTest::newRow("light palette") << false << false;
     }
 
     void screenAtTheWindowSize()
     {
         QFETCH(bool, sideMenu);
+        QFETCH(bool, dark);
         const QPalette previous = QApplication::palette();
-        QApplication::setPalette(darkPalette());
+        if (dark)
+            QApplication::setPalette(darkPalette());
         QTemporaryDir dir;
         copyTree(fixtureFolder(QStringLiteral("combiner-classifier/input")), dir.path());
         {
@@ -156,7 +160,8 @@ private slots:
             auto *view = shown.showTab<CombinerView>(sideMenu);
             QVERIFY(view);
             QCOMPARE(view->objectName(), QStringLiteral("combinerTab"));
-            const QString suffix = sideMenu ? QStringLiteral("-side-menu") : QString();
+            const QString suffix =
+                QString(sideMenu ? QStringLiteral("-side-menu") : QString()) + (dark ? QString() : QStringLiteral("-light"));
             auto *scroll = view->findChild<QScrollArea *>(QStringLiteral("combinerScroll"));
             saveShot(shown.window.get(), QStringLiteral("combiner"), QStringLiteral("combiner-fresh") + suffix);
             checkNothingSqueezed(view, scroll, QStringLiteral("fresh"));

@@ -208,15 +208,19 @@ private slots:
     void screenAtTheWindowSize_data()
     {
         QTest::addColumn<bool>("sideMenu");
-        QTest::newRow("side menu closed") << false;
-        QTest::newRow("side menu open") << true;
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("side menu closed") << false << true;
+        QTest::newRow("side menu open") << true << true;
+        QTest::newRow("light palette") << false << false;
     }
 
     void screenAtTheWindowSize()
     {
         QFETCH(bool, sideMenu);
+        QFETCH(bool, dark);
         const QPalette previous = QApplication::palette();
-        QApplication::setPalette(darkPalette());
+        if (dark)
+            QApplication::setPalette(darkPalette());
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("Session 2025-01-31"));
         copyTree(fixtureFolder(QStringLiteral("classifier-basic/input")), folder);
@@ -226,7 +230,8 @@ private slots:
             auto *view = shown.showTab<ConverterView>(sideMenu);
             QVERIFY(view);
             QCOMPARE(view->objectName(), QStringLiteral("converterTab"));
-            const QString suffix = sideMenu ? QStringLiteral("-side-menu") : QString();
+            const QString suffix =
+                QString(sideMenu ? QStringLiteral("-side-menu") : QString()) + (dark ? QString() : QStringLiteral("-light"));
             auto *scroll = view->findChild<QScrollArea *>(QStringLiteral("converterScroll"));
             saveShot(shown.window.get(), QStringLiteral("converter"), QStringLiteral("converter-fresh") + suffix);
             checkNothingSqueezed(view, scroll, QStringLiteral("fresh"));

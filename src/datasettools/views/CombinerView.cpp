@@ -110,10 +110,6 @@ QWidget *CombinerView::targetCard()
         auto *segment = new QPushButton(CombinerTargets::title(target), card);
         segment->setObjectName(QStringLiteral("targetSegment%1").arg(int(target)));
         segment->setCheckable(true);
-        // The chosen segment stands out on light and dark palettes alike.
-        segment->setStyleSheet(QStringLiteral("QPushButton:checked { background-color: palette(highlight);"
-                                              " color: palette(highlighted-text); border: 1px solid palette(highlight);"
-                                              " border-radius: 3px; padding: 3px 8px; }"));
         m_targets->addButton(segment, int(target));
         segments->addWidget(segment);
     }
@@ -253,8 +249,17 @@ void CombinerView::refresh()
     m_combine->setEnabled(m_model->canCombine());
     m_progress->setVisible(m_model->isBusy());
     m_status->setText(state.status);
-    for (QAbstractButton *button : m_targets->buttons())
+    for (QAbstractButton *button : m_targets->buttons()) {
         button->setEnabled(!m_model->isBusy());
+        // The chosen segment stands out in the highlight colour on light and
+        // dark palettes alike; the others keep the window's button colours.
+        QPalette colors = palette();
+        if (button->isChecked()) {
+            colors.setColor(QPalette::Button, colors.color(QPalette::Highlight));
+            colors.setColor(QPalette::ButtonText, colors.color(QPalette::HighlightedText));
+        }
+        button->setPalette(colors);
+    }
 }
 
 } // namespace quorvel
