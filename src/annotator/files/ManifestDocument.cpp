@@ -2,6 +2,7 @@
 
 #include "annotator/files/FlexibleDate.h"
 #include "common/AtomicFile.h"
+#include "common/BoundedRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +50,7 @@ Expected<ManifestDocument> ManifestDocument::read(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return makeError(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
     // The file may have grown since it was measured.
-    const QByteArray bytes = file.read(kMaxBytes + 1);
+    const QByteArray bytes = readBounded(file, kMaxBytes);
     if (bytes.size() > kMaxBytes)
         return makeError(QStringLiteral("%1 is larger than %2 MiB").arg(path).arg(kMaxBytes / (1024 * 1024)));
     Expected<Json::Value> document = Json::parse(bytes);

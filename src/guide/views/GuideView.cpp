@@ -8,6 +8,7 @@
 #include "guide/views/GuideNavigatorList.h"
 #include "guide/views/GuidePageView.h"
 #include "guide/views/GuidePlaceholder.h"
+#include "widgets/controls/Divider.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/SymbolGlyph.h"
 
@@ -37,15 +38,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AppStyle::gray(0.06)); }
-};
-
-// The line between sidebar and pages, faint on light and dark desktops alike.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedWidth(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AppStyle::gray(0.35)); }
 };
 
 } // namespace
@@ -101,7 +93,7 @@ GuideView::GuideView(guide::GuideEnvironment environment, OpenUrl openUrl, QWidg
     m_sidebar->setWidget(sidebarContent);
     layout->addWidget(m_sidebar);
 
-    auto *divider = new Divider(this);
+    auto *divider = new Divider(Qt::Vertical, this);
     divider->setObjectName(QStringLiteral("guideDivider"));
     layout->addWidget(divider);
 

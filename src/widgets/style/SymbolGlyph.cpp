@@ -241,6 +241,49 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
         painter.drawLine(at(0.3, 0.38), at(0.7, 0.38));
         painter.drawLine(at(0.3, 0.5), at(0.7, 0.5));
         painter.drawLine(at(0.3, 0.62), at(0.56, 0.62));
+    } else if (symbol == QLatin1String("textformat")) {
+        drawCharacter(painter, QRectF(at(0.0, 0.1), at(0.62, 0.9)), QLatin1Char('A'));
+        drawCharacter(painter, QRectF(at(0.5, 0.35), at(1.0, 0.9)), QLatin1Char('a'));
+    } else if (symbol == QLatin1String("suit.spade")) {
+        drawCharacter(painter, r, QChar(0x2664));
+    } else if (symbol == QLatin1String("square.dashed")) {
+        QPen dashed = pen;
+        dashed.setStyle(Qt::DashLine);
+        painter.setPen(dashed);
+        painter.drawRoundedRect(QRectF(at(0.12, 0.12), at(0.88, 0.88)), s * 0.08, s * 0.08);
+    } else if (symbol == QLatin1String("number")) {
+        painter.drawLine(at(0.38, 0.12), at(0.3, 0.88));
+        painter.drawLine(at(0.7, 0.12), at(0.62, 0.88));
+        painter.drawLine(at(0.14, 0.36), at(0.88, 0.36));
+        painter.drawLine(at(0.12, 0.64), at(0.86, 0.64));
+    } else if (symbol == QLatin1String("square.and.pencil")) {
+        painter.drawPolyline(QPolygonF{at(0.5, 0.14), at(0.12, 0.14), at(0.12, 0.88), at(0.86, 0.88), at(0.86, 0.5)});
+        painter.drawPolygon(QPolygonF{at(0.38, 0.62), at(0.42, 0.48), at(0.78, 0.12), at(0.9, 0.24), at(0.54, 0.6)});
+    } else if (symbol == QLatin1String("eye")) {
+        QPainterPath eye;
+        eye.moveTo(at(0.04, 0.5));
+        eye.quadTo(at(0.5, 0.06), at(0.96, 0.5));
+        eye.quadTo(at(0.5, 0.94), at(0.04, 0.5));
+        painter.drawPath(eye);
+        painter.drawEllipse(at(0.5, 0.5), s * 0.13, s * 0.13);
+    } else if (symbol == QLatin1String("hammer")) {
+        painter.drawLine(at(0.2, 0.86), at(0.6, 0.46));
+        painter.drawPolygon(QPolygonF{at(0.42, 0.3), at(0.62, 0.1), at(0.9, 0.38), at(0.7, 0.58)});
+    } else if (symbol == QLatin1String("shippingbox")) {
+        painter.drawPolygon(QPolygonF{at(0.5, 0.08), at(0.9, 0.28), at(0.9, 0.74), at(0.5, 0.94), at(0.1, 0.74),
+                                      at(0.1, 0.28)});
+        painter.drawPolyline(QPolygonF{at(0.1, 0.28), at(0.5, 0.48), at(0.9, 0.28)});
+        painter.drawLine(at(0.5, 0.48), at(0.5, 0.94));
+    } else if (symbol == QLatin1String("externaldrive")) {
+        painter.drawRoundedRect(QRectF(at(0.06, 0.3), at(0.94, 0.74)), s * 0.08, s * 0.08);
+        painter.drawLine(at(0.06, 0.56), at(0.94, 0.56));
+        painter.drawPoint(at(0.78, 0.65));
+    } else if (symbol == QLatin1String("square.stack.3d.down.right.fill")) {
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(at(0.1, 0.1), at(0.62, 0.62)), s * 0.06, s * 0.06);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygonF{at(0.74, 0.24), at(0.74, 0.74), at(0.24, 0.74)});
+        painter.drawPolyline(QPolygonF{at(0.88, 0.38), at(0.88, 0.88), at(0.38, 0.88)});
     } else if (symbol == QLatin1String("book.pages")) {
         QPainterPath pages;
         pages.moveTo(at(0.5, 0.22));
