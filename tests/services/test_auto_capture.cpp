@@ -255,7 +255,8 @@ void TestAutoCapture::disabledPassesOnlyReadSettings()
     // Switched on: the call comes at the end of the pass that reads the new value.
     settings.config.enabled = true;
     const qint64 switched = log.clock.elapsed();
-    QTRY_COMPARE_WITH_TIMEOUT(log.starts.size(), 1, 5000);
+    // Once on, calls follow each other at the interval: a busy machine may look only after several.
+    QTRY_VERIFY_WITH_TIMEOUT(log.starts.size() >= 1, 5000);
     QVERIFY(log.starts[0] - switched <= 2 * kSecondMs + 1000); // generous: timers slip on a busy machine
     service.stop();
 }
