@@ -72,6 +72,7 @@ PokerAdviceSectionView::PokerAdviceSectionView(QWidget *parent) : QWidget(parent
     m_empty = plainLabel(QStringLiteral("No live state yet. Start capture to see advice."), subheadline(),
                          secondary(), m_body);
     m_empty->setObjectName(QStringLiteral("adviceEmpty"));
+    m_empty->setWordWrap(true);
     body->addWidget(m_empty);
     layout->addWidget(m_body);
 

@@ -64,9 +64,9 @@ QString ControlsCaptureView::wholeNumberText(double value)
     return QString::number(static_cast<long long>(std::trunc(value)));
 }
 
-QString ControlsCaptureView::displayTitle(quint32 id)
+QString ControlsCaptureView::displayTitle(const CaptureDisplay &display)
 {
-    return QStringLiteral("Display ") + QString::number(id);
+    return display.title();
 }
 
 ControlsCaptureView::ControlsCaptureView(QWidget *parent) : QWidget(parent)
@@ -181,7 +181,7 @@ void ControlsCaptureView::setDisplays(const std::vector<CaptureDisplay> &display
     const QSignalBlocker block(m_picker);
     m_picker->clear();
     for (const CaptureDisplay &display : m_displays)
-        m_picker->addItem(displayTitle(display.id), QVariant::fromValue<quint32>(display.id));
+        m_picker->addItem(displayTitle(display), QVariant::fromValue<quint32>(display.id));
     setSelectedDisplayID(m_selected);
 }
 
