@@ -1,7 +1,9 @@
-// What the coordinator's model and region operations cost the GUI thread, where
-// they run: reloadModels with the four slots filled by small test models (the
-// loads, the file hashes and the label checks; real models add their own load
-// and hashing time on top), and the overlay's per-build and per-key costs.
+// What the coordinator's model and region operations cost: reloadModels with the
+// four slots filled by small test models, from the request until the models are
+// published (the loads, file hashes and label checks run on the model worker;
+// session_appear_bench measures what the GUI thread feels of it with models of
+// realistic size), and the overlay's per-build and per-key costs on the GUI
+// thread.
 //
 //     model_reload_bench
 
@@ -50,8 +52,11 @@ void BM_ReloadFourModels(benchmark::State &state)
 {
     Models models;
     PokerLogViewModel vm(isolated(models.folder));
-    for (auto _ : state)
-        vm.reloadModels(models.player, models.board, models.classifier, models.strategy);
+    for (auto _ : state) {
+        const QFuture<void> reload = vm.reloadModels(models.player, models.board, models.classifier, models.strategy);
+        while (!reload.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
     if (vm.playerModelValidity() != ModelValidity::valid || !vm.customStrategyEngine())
         state.SkipWithError("the models did not load");
 }

@@ -1,6 +1,7 @@
 #include "session/ModelLoadQueue.h"
 
 #include <QPromise>
+#include <QThread>
 
 #include <exception>
 #include <memory>
@@ -12,6 +13,8 @@ ModelLoadQueue::ModelLoadQueue(ModelsManager manager) : m_manager(std::move(mana
     // One thread: loads and installs happen in the order they were asked for.
     m_worker.setMaxThreadCount(1);
     m_worker.setObjectName(QStringLiteral("ModelLoadQueue"));
+    // Below the GUI thread: a large load shares the machine with the window.
+    m_worker.setThreadPriority(QThread::LowPriority);
 }
 
 ModelLoadQueue::~ModelLoadQueue()
@@ -63,6 +66,11 @@ QFuture<Expected<QString>> ModelLoadQueue::install(const QString &source, Models
         promise->finish();
     });
     return future;
+}
+
+void ModelLoadQueue::dispose(std::vector<std::shared_ptr<const void>> models)
+{
+    m_worker.start([models = std::move(models)]() mutable { models.clear(); });
 }
 
 } // namespace quorvel

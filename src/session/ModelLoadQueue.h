@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorvel {
 
@@ -44,6 +46,11 @@ public:
     // thread with QFuture::then(context, …).
     QFuture<Loaded> load(const Paths &paths);
     QFuture<Expected<QString>> install(const QString &source, ModelsManager::ModelSlot slot);
+
+    // Drops the last references to models that are no longer used on the
+    // worker: freeing a large network takes long enough to be felt on the GUI
+    // thread.
+    void dispose(std::vector<std::shared_ptr<const void>> models);
 
     // Whether `request` is the newest load asked for.
     bool isLatestLoad(std::uint64_t request) const { return request == m_latestLoad.load(); }

@@ -63,6 +63,9 @@ QFuture<void> PokerLogViewModel::reloadModels(const ModelPaths &paths)
 
 void PokerLogViewModel::publishModels(const ModelsManager::LoadedModels &loaded)
 {
+    // The models being replaced are let go on the model worker; where the
+    // recognition engine still holds one, it goes with the engine.
+    m_modelQueue->dispose({m_customPlayerDetector, m_customBoardDetector, m_customClassifier, m_customStrategyEngine});
     // Every slot is overwritten, so a slot without a path ends up cleared.
     setPlayerDetector(loaded.playerDetector, loaded.playerInfo);
     setPlayerModelValidity(playerDetectorValidity(loaded.playerInfo.labels));
