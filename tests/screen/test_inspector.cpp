@@ -442,6 +442,21 @@ private slots:
         QCOMPARE(f.find<StatusDot>(QStringLiteral("modelValidity0"))->color(), ControlsModelsView::validityColor(ModelValidity::unknown));
     }
 
+    void slotsSayLoadingWhileTheModelsLoad()
+    {
+        InspectorFixture f;
+        f.show();
+        QTemporaryDir picked;
+        const QString player = makeDetector(picked.path(), QStringLiteral("players.onnx"), {"c1", "c2"});
+        f.vm().reloadModels(player, std::nullopt, std::nullopt, std::nullopt);
+        // The request returns before the file is read; every slot says so.
+        for (int slot = 0; slot < 4; ++slot)
+            QCOMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName%1").arg(slot))->text(),
+                     ControlsModelsView::kLoadingText);
+        QTRY_COMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName0"))->text(), QStringLiteral("players.onnx"));
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName1"))->text(), QStringLiteral("Built‑in"));
+    }
+
     void installAFixtureModelThenAFailingOneThenReset()
     {
         InspectorFixture f;
