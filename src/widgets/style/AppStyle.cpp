@@ -24,7 +24,14 @@ QColor status(QColor light, QColor dark, double opacity)
 
 QPalette appPalette()
 {
-    return QGuiApplication::palette();
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QGuiApplication::palette();
+    // Without a GUI application (pure readers, tools): the light defaults.
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(239, 239, 239));
+    light.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    light.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    return light;
 }
 
 QFont scaled(double factor, QFont::Weight weight = QFont::Normal)
