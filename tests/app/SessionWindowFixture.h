@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/MemorySecretStore.h"
+#include "support/DarkPalette.h"
 
 #include "account/UserStore.h"
 #include "app/VersionStore.h"
@@ -88,40 +89,11 @@ inline void forgetStoredState()
         .removeRecursively();
 }
 
-// A dark Fusion palette as a dark desktop theme hands it to Qt applications.
-inline QPalette darkFusionPalette()
-{
-    QPalette p;
-    const QColor window(45, 45, 48), base(30, 30, 32), text(235, 235, 235), disabled(127, 127, 127);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, disabled);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(58, 58, 62));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, QColor(255, 80, 80));
-    p.setColor(QPalette::Light, QColor(80, 80, 84));
-    p.setColor(QPalette::Midlight, QColor(66, 66, 70));
-    p.setColor(QPalette::Mid, QColor(40, 40, 42));
-    p.setColor(QPalette::Dark, QColor(25, 25, 27));
-    p.setColor(QPalette::Shadow, QColor(0, 0, 0));
-    p.setColor(QPalette::Link, QColor(90, 160, 240));
-    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    p.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabled);
-    return p;
-}
-
 // Light (the Fusion default) or dark, for every widget made from now on.
 inline void useAppearance(bool dark)
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(dark ? darkFusionPalette() : QApplication::style()->standardPalette());
+    QApplication::setPalette(dark ? quorvel::test::darkPalette() : QApplication::style()->standardPalette());
 }
 
 // Saves a picture under /tmp/quorvel-shots/screen/ for a person to look at.

@@ -2,6 +2,8 @@
 // palette (light and dark), every symbol a screen names is drawn, and the
 // adaptive grid fits its columns to the width it is given.
 
+#include "support/DarkPalette.h"
+
 #include "widgets/controls/AdaptiveGridLayout.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/SymbolGlyph.h"
@@ -16,15 +18,6 @@
 using namespace quorvel;
 
 namespace {
-
-QPalette darkPalette()
-{
-    QPalette p = QApplication::palette();
-    p.setColor(QPalette::Window, QColor(45, 45, 48));
-    p.setColor(QPalette::WindowText, QColor(235, 235, 235));
-    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    return p;
-}
 
 // A palette set for the scope of a test.
 struct PaletteScope {
@@ -75,7 +68,7 @@ private slots:
     void coloursFollowThePalette()
     {
         QFETCH(bool, dark);
-        PaletteScope scope(dark ? darkPalette() : QApplication::style()->standardPalette());
+        PaletteScope scope(dark ? test::darkPalette() : QApplication::style()->standardPalette());
         const QPalette palette = QApplication::palette();
         QCOMPARE(AppStyle::isDark(), dark);
         QCOMPARE(AppStyle::primary(), palette.color(QPalette::WindowText));
