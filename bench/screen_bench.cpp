@@ -12,11 +12,15 @@
 // and a strategy model. The screen lists the displays, reads the presets and
 // asks for the four models; the models load on the model worker while a 1 ms
 // timer measures the GUI thread's longest stall (and the most CPU time the GUI
-// thread itself used between two ticks, which a busy machine does not inflate).
+// thread itself used between two ticks, which a busy machine does not inflate)
+// until the models are in and the engine rebuild they ask for has run. On a
+// machine with more runnable threads than cores the stall also holds the time
+// the window's painting waits for Qt's own paint helper threads.
 // Also reported: how long the same four loads take when run on the GUI thread
-// itself (the stall they used to cause), the detector's file size, and the
-// longest gap the timer shows on an idle GUI thread over the same time (what
-// the machine's load alone costs).
+// itself (the stall they used to cause), the detector's file size, the longest
+// gap the timer shows on an idle GUI thread over the same time (what the
+// machine's load alone costs), and the same appearance with no model stored
+// (what showing and painting the screen costs by itself).
 //
 //     screen_bench                     # offscreen; settings, store and models in temporary folders
 //     screen_bench --benchmark_filter=Flush
@@ -200,7 +204,11 @@ bool waitUntil(const std::function<bool()> &done, int milliseconds = 60000)
     return done();
 }
 
-void BM_AppearWithFourModels(benchmark::State &state)
+// One appearance after another of the Session screen, with the four slots
+// filled (or, for comparison, left built-in): the longest GUI-thread stall from
+// the moment it is shown until the models are in and the engine rebuild that
+// follows them has run.
+void appear(benchmark::State &state, bool withModels)
 {
     SlotModels models(kHiddenUnits);
     QTemporaryDir data;
@@ -224,8 +232,9 @@ void BM_AppearWithFourModels(benchmark::State &state)
         return;
     }
     view.hide();
+    const std::array paths{models.player, models.board, models.classifier, models.strategy};
     for (int slot = 0; slot < 4; ++slot)
-        view.settings().setModelPath(slot, std::array{models.player, models.board, models.classifier, models.strategy}[slot]);
+        view.settings().setModelPath(slot, withModels ? std::optional(paths[slot]) : std::nullopt);
 
     GuiStallMeter meter;
     // What the machine alone does to a 1 ms timer: the same wait with nothing to do.
@@ -240,12 +249,19 @@ void BM_AppearWithFourModels(benchmark::State &state)
         meter.start();
         clock.start();
         view.show();
-        const bool done = waitUntil([&] { return !view.vm().isLoadingModels() && view.vm().customPlayerDetector(); });
+        const bool done = waitUntil([&] {
+            return view.hasAppeared() && !view.vm().isLoadingModels()
+                   && (!withModels || view.vm().customPlayerDetector() != nullptr);
+        });
         loaded = std::max(loaded, double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        // The engine rebuild the new models ask for runs 0.08 s later.
+        waitUntil([] { return false; }, 250);
         longest = std::max(longest, meter.stop());
         busiest = std::max(busiest, meter.longestBusyMs());
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        if (!done || view.vm().playerModelValidity() != ModelValidity::valid || !view.vm().customStrategyEngine()) {
+        if (!done
+            || (withModels
+                && (view.vm().playerModelValidity() != ModelValidity::valid || !view.vm().customStrategyEngine()))) {
             state.SkipWithError("the models did not load");
             return;
         }
@@ -255,6 +271,12 @@ void BM_AppearWithFourModels(benchmark::State &state)
         waitUntil([&] { return !view.vm().isLoadingModels(); });
     }
 
+    state.counters["longest_gui_stall_ms"] = longest;
+    state.counters["longest_gui_busy_ms"] = busiest;
+    state.counters["idle_longest_stall_ms"] = idle;
+    state.counters["until_loaded_ms"] = loaded;
+    if (!withModels)
+        return;
     // The same loads on the GUI thread, as they ran before.
     QElapsedTimer direct;
     direct.start();
@@ -263,15 +285,14 @@ void BM_AppearWithFourModels(benchmark::State &state)
     const double onGuiThread = double(direct.nsecsElapsed()) / 1e6;
     if (!inline_.playerDetector || !inline_.playerDetector->detect(QImage(64, 64, QImage::Format_RGB32)).size())
         state.SkipWithError("the large detector does not detect");
-
-    state.counters["longest_gui_stall_ms"] = longest;
-    state.counters["longest_gui_busy_ms"] = busiest;
-    state.counters["idle_longest_stall_ms"] = idle;
-    state.counters["until_loaded_ms"] = loaded;
     state.counters["same_loads_on_gui_thread_ms"] = onGuiThread;
     state.counters["detector_MB"] = double(QFileInfo(models.player).size()) / (1024.0 * 1024.0);
 }
+
+void BM_AppearWithFourModels(benchmark::State &state) { appear(state, true); }
+void BM_AppearWithoutModels(benchmark::State &state) { appear(state, false); }
 BENCHMARK(BM_AppearWithFourModels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_AppearWithoutModels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

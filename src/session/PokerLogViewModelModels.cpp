@@ -6,6 +6,9 @@
 #include <QPromise>
 #include <QSet>
 
+#include <memory>
+#include <vector>
+
 namespace quorvel {
 
 namespace {
@@ -63,9 +66,13 @@ QFuture<void> PokerLogViewModel::reloadModels(const ModelPaths &paths)
 
 void PokerLogViewModel::publishModels(const ModelsManager::LoadedModels &loaded)
 {
-    // The models being replaced are let go on the model worker; where the
-    // recognition engine still holds one, it goes with the engine.
-    m_modelQueue->dispose({m_customPlayerDetector, m_customBoardDetector, m_customClassifier, m_customStrategyEngine});
+    // The models being replaced are let go on the model worker (where the
+    // recognition engine still holds one, it goes with the engine). They are
+    // handed over only once the slots no longer hold them: handed over first,
+    // the worker could drop its references before the slots do, and the last
+    // one, with the whole network behind it, would then go on this thread.
+    std::vector<std::shared_ptr<const void>> replaced{m_customPlayerDetector, m_customBoardDetector,
+                                                      m_customClassifier, m_customStrategyEngine};
     // Every slot is overwritten, so a slot without a path ends up cleared.
     setPlayerDetector(loaded.playerDetector, loaded.playerInfo);
     setPlayerModelValidity(playerDetectorValidity(loaded.playerInfo.labels));
@@ -75,6 +82,7 @@ void PokerLogViewModel::publishModels(const ModelsManager::LoadedModels &loaded)
     setClassifierModelValidity(classifierValidity(loaded.classifierInfo.labels));
     setStrategyEngine(loaded.strategy, loaded.strategyInfo);
     setStrategyModelValidity(strategyValidity(loaded.strategyInfo.labels));
+    m_modelQueue->dispose(std::move(replaced));
 }
 
 QFuture<std::optional<QString>> PokerLogViewModel::installModel(const QString &source, ModelsManager::ModelSlot slot)
