@@ -3,6 +3,7 @@
 #include "widgets/controls/ElidingButton.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/SymbolGlyph.h"
+#include "widgets/controls/Divider.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -74,10 +75,9 @@ ControlsLayoutView::ControlsLayoutView(QWidget *parent)
                                  QStringLiteral("Save Preset…"), m_popover);
     save->setObjectName(QStringLiteral("savePresetButton"));
     pop->addWidget(save, 0, Qt::AlignLeft);
-    auto *line = new QFrame(m_popover);
-    line->setFrameShape(QFrame::HLine);
-    line->setContentsMargins(0, 4, 0, 4);
-    pop->addWidget(line);
+    pop->addSpacing(4);
+    pop->addWidget(new Divider(Qt::Horizontal, m_popover));
+    pop->addSpacing(4);
     pop->addWidget(AppStyle::plainLabel(QStringLiteral("Load Preset"), AppStyle::headline()));
     m_empty = AppStyle::plainLabel(QStringLiteral("No presets found"), AppStyle::caption(),
                                        AppStyle::secondary());

@@ -7,6 +7,7 @@
 #include "widgets/style/InspectorStyle.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/controls/StatusDot.h"
+#include "widgets/controls/Divider.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -31,21 +32,12 @@ constexpr int kSliderMinimumWidth = 90;
 constexpr int kValueWidth = 40;
 constexpr int kPopoverWidth = 300;
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 QWidget *paddedDivider(int padding, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, padding, 0, padding);
-    layout->addWidget(divider(box));
+    layout->addWidget(new Divider(Qt::Horizontal, box));
     return box;
 }
 
@@ -302,7 +294,7 @@ QFrame *ControlsModelsView::buildPopover(const Threshold &t)
     auto *line = new QWidget(popover);
     auto *lineLayout = new QVBoxLayout(line);
     lineLayout->setContentsMargins(0, 2, 0, 2);
-    lineLayout->addWidget(divider(line));
+    lineLayout->addWidget(new Divider(Qt::Horizontal, line));
     layout->addWidget(line);
     auto *recommended = AppStyle::plainLabel(QStringLiteral("Recommended: ") + valueText(t.recommended),
                                                  AppStyle::caption(), AppStyle::secondary(), popover);

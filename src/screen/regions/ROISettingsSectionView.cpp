@@ -8,6 +8,7 @@
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/InspectorStyle.h"
 #include "widgets/style/SymbolGlyph.h"
+#include "widgets/controls/Divider.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -29,15 +30,6 @@ constexpr double kMinEdge = 0.02;
 constexpr int kTileMinWidth = 150;
 constexpr int kTileMaxWidth = 220;
 constexpr int kGridSpacing = 10;
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 } // namespace
 
@@ -78,7 +70,7 @@ ROISettingsSectionView::ROISettingsSectionView(QWidget *parent)
     m_regionGrid->setVerticalSpacing(kGridSpacing);
     m_regionGrid->setContentsMargins(0, 0, 0, 10);
     body->addLayout(m_regionGrid);
-    body->addWidget(divider(m_body));
+    body->addWidget(new Divider(Qt::Horizontal, m_body));
 
     auto *countRow = new QHBoxLayout;
     countRow->setSpacing(8);
@@ -222,7 +214,7 @@ ROISettingsSectionView::Tile ROISettingsSectionView::makeTile(const QString &tit
     column->addWidget(head);
     connect(select, &QPushButton::clicked, this, [this, regionId] { emit selectROIRequested(regionId); });
 
-    tile.divider = divider(plate);
+    tile.divider = new Divider(Qt::Horizontal, plate);
     column->addWidget(tile.divider);
     auto *editorBox = new QWidget(plate);
     auto *editorColumn = new QVBoxLayout(editorBox);
