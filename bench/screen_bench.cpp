@@ -110,15 +110,23 @@ public:
     }
 };
 
-void BM_FlushFiftyIntoFullLog(benchmark::State &state)
+// The object store in `folder`, or none with the benchmark marked failed.
+std::unique_ptr<ObjectStore> openStore(const QTemporaryDir &folder, benchmark::State &state)
 {
-    QTemporaryDir folder;
     auto opened = ObjectStore::open(folder.filePath(QStringLiteral("quorvel.sqlite")));
     if (!opened) {
         state.SkipWithError(qPrintable(opened.error()));
-        return;
+        return nullptr;
     }
-    std::unique_ptr<ObjectStore> store = std::move(*opened);
+    return std::move(*opened);
+}
+
+void BM_FlushFiftyIntoFullLog(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    std::unique_ptr<ObjectStore> store = openStore(folder, state);
+    if (!store)
+        return;
     PokerLogView::Dependencies deps;
     deps.displaySource = std::make_shared<NoDisplays>();
     PokerLogView view(store.get(), std::move(deps));
@@ -212,12 +220,9 @@ void appear(benchmark::State &state, bool withModels)
 {
     SlotModels models(kHiddenUnits);
     QTemporaryDir data;
-    auto opened = ObjectStore::open(data.filePath(QStringLiteral("quorvel.sqlite")));
-    if (!opened) {
-        state.SkipWithError(qPrintable(opened.error()));
+    std::unique_ptr<ObjectStore> store = openStore(data, state);
+    if (!store)
         return;
-    }
-    std::unique_ptr<ObjectStore> store = std::move(*opened);
     PokerLogView::Dependencies deps;
     deps.displaySource = std::make_shared<NoDisplays>();
     deps.coordinator.modelsRoot = data.filePath(QStringLiteral("models"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "account/MemorySecretStore.h"
 #include "support/DarkPalette.h"
+#include "support/PrivateMainWindow.h"
 
 #include "account/UserStore.h"
 #include "app/VersionStore.h"
@@ -29,27 +29,7 @@ namespace quorvel::test {
 
 // The application's real window (side menu, tabs, the Session screen with its
 // real display listing) on a private store, as a user first meets it.
-struct SessionWindow {
-    QTemporaryDir folder;
-    std::unique_ptr<ObjectStore> store;
-    std::unique_ptr<UserStore> users;
-    std::unique_ptr<VersionStore> versions;
-    std::unique_ptr<MainWindow> window;
-
-    SessionWindow()
-    {
-        auto opened = ObjectStore::open(folder.filePath(QStringLiteral("quorvel.sqlite")));
-        if (!opened)
-            qFatal("no store: %s", qPrintable(opened.error()));
-        store = std::move(*opened);
-        users = std::make_unique<UserStore>(AuthService::Config{}, std::make_shared<MemorySecretStore>());
-        versions = std::make_unique<VersionStore>(QStringLiteral("1.0.0"), QUrl());
-        window = std::make_unique<MainWindow>(ContentEnvironment{store.get(), users.get()}, versions.get(),
-                                              WebLinks::siteLinks(QString()), [](const QUrl &) {});
-    }
-
-    ~SessionWindow() { window.reset(); }
-
+struct SessionWindow : PrivateMainWindow {
     ContentView &content() const { return *window->contentView(); }
     PokerLogView &screen() const
     {
