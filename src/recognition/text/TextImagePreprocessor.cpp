@@ -4,42 +4,392 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 namespace quorvel {
 
 namespace {
 
-// The glyph-sized connected pieces of an ink mask. Backgrounds, frames and card
-// faces are larger than a line of text; dots and commas smaller.
-std::vector<cv::Rect> glyphBoxes(const cv::Mat &ink)
+// One connected piece of ink of one polarity.
+struct Piece {
+    cv::Rect box;
+    int area = 0;
+    int label = 0;
+    bool light = false; // brighter than its surroundings
+    cv::Rect shape;     // the whole shape that stands out where the piece lies
+};
+
+struct InkMap {
+    cv::Mat strength; // how far each pixel stands out from its surroundings
+    cv::Mat labels;   // CV_32S connected pieces of the thresholded strength
+    std::vector<Piece> pieces;
+    std::vector<char> picture; // by label: part of a picture, never painted as ink
+    std::vector<char> glyph;   // by label: a glyph of some line, painted with its own line only
+};
+
+// Ink of one polarity: pixels that are part of a small structure (a stroke, by
+// the top-hat) and that also stand out from the surrounding background (the
+// median of a wide window, or of a window about two strokes wide: near a plate's
+// edge the wide window's median is the ground beyond the edge). Either test
+// alone fails on screen text: the gaps between light letters are small dark
+// structures too, and a plate's inner rim differs from a window's median that
+// the felt outside dominates.
+InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &nearBackground, bool light,
+               const TextImagePreprocessor::Settings &settings)
 {
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-    std::vector<cv::Rect> boxes;
-    for (int label = 1; label < count; ++label) {
-        const int height = stats.at<int>(label, cv::CC_STAT_HEIGHT);
-        const int width = stats.at<int>(label, cv::CC_STAT_WIDTH);
-        const int area = stats.at<int>(label, cv::CC_STAT_AREA);
-        if (height < 4 || area < 6 || width > 3 * height || height > 0.8 * ink.rows || width > 0.8 * ink.cols)
-            continue;
-        boxes.emplace_back(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP), width,
-                           height);
+    InkMap map;
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(settings.strokeKernel, settings.strokeKernel));
+    cv::morphologyEx(grey, map.strength, light ? cv::MORPH_TOPHAT : cv::MORPH_BLACKHAT, kernel);
+    cv::Mat standsOut, standsOutNear;
+    if (light) {
+        cv::subtract(grey, background, standsOut);
+        cv::subtract(grey, nearBackground, standsOutNear);
+    } else {
+        cv::subtract(background, grey, standsOut);
+        cv::subtract(nearBackground, grey, standsOutNear);
     }
-    return boxes;
+    standsOut = cv::max(standsOut, standsOutNear);
+    const cv::Mat outstanding = standsOut >= settings.minContrast;
+    // Anti-aliasing spreads a stroke of strong contrast into a halo that would
+    // join neighbouring letters: a pixel is ink when it reaches a good part of
+    // the strongest contrast around it.
+    cv::Mat peak;
+    cv::dilate(map.strength, peak, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    cv::Mat relative;
+    peak.convertTo(relative, CV_8U, settings.inkShareOfPeak);
+    const cv::Mat mask = (map.strength >= settings.minContrast) & (map.strength >= relative) & outstanding;
+    cv::Mat stats, centroids, shapeLabels, shapeStats;
+    const int count = cv::connectedComponentsWithStats(mask, map.labels, stats, centroids, 8, CV_32S);
+    cv::connectedComponentsWithStats(outstanding, shapeLabels, shapeStats, centroids, 8, CV_32S);
+    auto box = [](const cv::Mat &table, int label) {
+        return cv::Rect(table.at<int>(label, cv::CC_STAT_LEFT), table.at<int>(label, cv::CC_STAT_TOP),
+                        table.at<int>(label, cv::CC_STAT_WIDTH), table.at<int>(label, cv::CC_STAT_HEIGHT));
+    };
+    map.pieces.resize(std::size_t(std::max(count - 1, 0)));
+    map.picture.assign(std::size_t(std::max(count, 1)), 0);
+    map.glyph.assign(std::size_t(std::max(count, 1)), 0);
+    for (int label = 1; label < count; ++label) {
+        Piece &piece = map.pieces[std::size_t(label - 1)];
+        piece.box = box(stats, label);
+        piece.area = stats.at<int>(label, cv::CC_STAT_AREA);
+        piece.label = label;
+        piece.light = light;
+    }
+    // Every piece pixel also stands out, so any one of them names its shape.
+    std::vector<char> named(std::size_t(count), 0);
+    for (int y = 0; y < mask.rows; ++y) {
+        const int *labels = map.labels.ptr<int>(y);
+        const int *shapes = shapeLabels.ptr<int>(y);
+        for (int x = 0; x < mask.cols; ++x) {
+            const int label = labels[x];
+            if (label > 0 && !named[std::size_t(label)]) {
+                named[std::size_t(label)] = 1;
+                map.pieces[std::size_t(label - 1)].shape = box(shapeStats, shapes[x]);
+            }
+        }
+    }
+    return map;
 }
 
-double medianHeight(const std::vector<cv::Rect> &boxes)
+// A piece shaped like a glyph or a run of touching glyphs: not a speck, not a
+// thin outline (a rim, a card's edge), not a solid bar thicker than a stroke
+// ("l" and "I" are solid too, but thin) nor a long one (an edge's shadow), and
+// not the narrow part of a larger shape (the neck or shoulder of an avatar, the
+// stripes of a chip): a letter stands out from its ground by itself, and
+// letters that touch make a longer shape, not a taller one.
+bool isGlyph(const Piece &piece, const cv::Size &crop, const TextImagePreprocessor::Settings &settings)
 {
-    std::vector<int> values;
-    values.reserve(boxes.size());
-    for (const cv::Rect &box : boxes)
-        values.push_back(box.height);
+    const int w = piece.box.width, h = piece.box.height;
+    if (h < settings.minGlyphHeight || h > std::max(settings.minGlyphHeight, int(0.7 * crop.height)) || w > 8 * h)
+        return false;
+    if (piece.shape.height > 1.5 * h + 2)
+        return false;
+    const double fill = double(piece.area) / double(w * h);
+    if (fill < 0.12)
+        return false; // a thin outline: a rim, a card's edge
+    return !(fill > 0.9 && w > std::max(0.3 * h, 3.0)) && !(fill > 0.75 && w > 2 * h);
+}
+
+// A filled disc or ellipse (a chip, a button): unlike a bold letter, it covers
+// the ellipse its box encloses and nothing else.
+bool isDisc(const Piece &piece, const cv::Mat &labels)
+{
+    const double fill = double(piece.area) / double(piece.box.area());
+    if (fill < 0.65 || fill > 0.9 || piece.box.width < 0.6 * piece.box.height)
+        return false;
+    cv::Mat ellipse(piece.box.size(), CV_8UC1, cv::Scalar(0));
+    cv::ellipse(ellipse, cv::Point(piece.box.width / 2, piece.box.height / 2),
+                cv::Size(piece.box.width / 2, piece.box.height / 2), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    const cv::Mat shape = labels(piece.box) == piece.label;
+    const double both = cv::countNonZero(shape & ellipse);
+    const double either = cv::countNonZero(shape | ellipse);
+    return either > 0 && both / either > 0.88;
+}
+
+// An outline or a lattice rather than strokes. Letters have two holes at most
+// ("B", "8", "g"), a run of touching letters about one each, while a card back's
+// lattice or a chip's pattern is all holes; and no letter's hole fills most of
+// its box, as the inside of a card's or a plate's outline does.
+bool isOutlineOrMesh(const Piece &piece, const cv::Mat &labels)
+{
+    const cv::Mat inside = labels(piece.box) != piece.label;
+    cv::Mat holeLabels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(inside, holeLabels, stats, centroids, 4, CV_32S);
+    int holes = 0, largest = 0;
+    for (int hole = 1; hole < count; ++hole) {
+        const int left = stats.at<int>(hole, cv::CC_STAT_LEFT), top = stats.at<int>(hole, cv::CC_STAT_TOP);
+        const int right = left + stats.at<int>(hole, cv::CC_STAT_WIDTH), bottom = top + stats.at<int>(hole, cv::CC_STAT_HEIGHT);
+        const bool touchesEdge = left == 0 || top == 0 || right == piece.box.width || bottom == piece.box.height;
+        const int area = stats.at<int>(hole, cv::CC_STAT_AREA);
+        if (!touchesEdge && area >= 2) {
+            ++holes;
+            largest = std::max(largest, area);
+        }
+    }
+    const double letters = std::max(1.0, piece.box.width / (0.6 * piece.box.height));
+    return (holes > 3 && holes > 2.5 * letters) || largest > 0.6 * piece.box.area();
+}
+
+// Whether the outer piece closes round the inner one: within the outer piece's
+// box, the region outside it that holds the inner piece does not reach the box's
+// edge.
+bool encloses(const Piece &outer, const cv::Mat &outerLabels, const Piece &inner, const cv::Mat &innerLabels)
+{
+    cv::Mat free = outerLabels(outer.box) != outer.label;
+    const cv::Mat innerShape = innerLabels(inner.box) == inner.label;
+    cv::Point seed(-1, -1);
+    for (int y = 0; y < innerShape.rows && seed.x < 0; ++y) {
+        for (int x = 0; x < innerShape.cols; ++x) {
+            if (innerShape.at<uchar>(y, x)) {
+                seed = cv::Point(inner.box.x - outer.box.x + x, inner.box.y - outer.box.y + y);
+                break;
+            }
+        }
+    }
+    if (seed.x < 0 || !free.at<uchar>(seed))
+        return false;
+    cv::Rect region;
+    cv::floodFill(free, seed, cv::Scalar(128), &region, cv::Scalar(), cv::Scalar(), 4);
+    return region.x > 0 && region.y > 0 && region.br().x < free.cols && region.br().y < free.rows;
+}
+
+bool contains(const cv::Rect &outer, const cv::Rect &inner)
+{
+    return inner.x > outer.x && inner.y > outer.y && inner.br().x < outer.br().x && inner.br().y < outer.br().y;
+}
+
+struct Line {
+    cv::Rect box;
+    bool light = false;
+    std::vector<int> glyphs; // indices into the glyph list
+};
+
+// Glyphs of one polarity that stand side by side at about the same height.
+// Whether a low bar of the same ink spans the gap between two glyphs: the
+// underscore of "lucky_roll", which joins them as a letter would.
+bool underlinedGap(const std::vector<Piece> &ink, const Piece &a, const Piece &b)
+{
+    const cv::Rect &left = a.box.x <= b.box.x ? a.box : b.box;
+    const cv::Rect &right = a.box.x <= b.box.x ? b.box : a.box;
+    const int gapLeft = left.br().x, gapRight = right.x;
+    const int height = std::max(left.height, right.height);
+    const int baseline = std::min(left.br().y, right.br().y);
+    return std::any_of(ink.begin(), ink.end(), [&](const Piece &bar) {
+        return bar.box.height <= std::max(3, height / 4) && bar.box.x <= gapLeft + 2 && bar.box.br().x >= gapRight - 2
+            && bar.box.width <= 2 * height && bar.box.y >= baseline - height / 3 && bar.box.y <= baseline + height / 2;
+    });
+}
+
+std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &light, const InkMap &dark)
+{
+    std::vector<int> parent(glyphs.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](int i) {
+        while (parent[std::size_t(i)] != i)
+            i = parent[std::size_t(i)] = parent[std::size_t(parent[std::size_t(i)])];
+        return i;
+    };
+    for (std::size_t a = 0; a < glyphs.size(); ++a) {
+        for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
+            const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
+            if (glyphs[a].light != glyphs[b].light)
+                continue;
+            const int smaller = std::min(p.height, q.height), larger = std::max(p.height, q.height);
+            const int overlap = std::min(p.br().y, q.br().y) - std::max(p.y, q.y);
+            const int gap = std::max(p.x, q.x) - std::min(p.br().x, q.br().x);
+            // Letters of one word differ in height by less than half (an "l"
+            // beside an "o") or touch; a taller shape at a distance is not of
+            // the line (a chip beside a name).
+            const double reach = larger > 1.45 * smaller ? 0.5 * smaller : 1.5 * larger;
+            if (overlap < 0.5 * smaller || larger > 2.2 * smaller)
+                continue;
+            if (gap <= reach || (gap <= 1.5 * larger && underlinedGap((glyphs[a].light ? light : dark).pieces,
+                                                                     glyphs[a], glyphs[b])))
+                parent[std::size_t(root(int(a)))] = root(int(b));
+        }
+    }
+    std::vector<Line> lines;
+    std::vector<int> lineOf(glyphs.size(), -1);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const int r = root(int(i));
+        if (lineOf[std::size_t(r)] < 0) {
+            lineOf[std::size_t(r)] = int(lines.size());
+            lines.push_back(Line{glyphs[i].box, glyphs[i].light, {}});
+        }
+        Line &line = lines[std::size_t(lineOf[std::size_t(r)])];
+        line.box |= glyphs[i].box;
+        line.glyphs.push_back(int(i));
+    }
+    return lines;
+}
+
+// Whether a line is drawn on a ground as wide as the line and many letters
+// large: a plate, the felt, a header bar. The corner of a card, a dealer
+// button, a chip or an avatar also hold letter-like shapes ("10", "D", "@",
+// "4"), but on a ground a few letters large. (A small crop that the text
+// fills, such as a pot box, is its own ground.) The ground is the region of
+// about the colour just beside the line (a felt's gentle gradient stays within
+// it; a picture's edge, however soft, does not), on a copy smoothed against
+// grain.
+bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const cv::Mat &inkLabels)
+{
+    // A seed just outside the line on each side. Text lies on its ground on
+    // two sides at least (a chip or an icon may stand beside or below it),
+    // while a picture's part lies mostly on the picture; a side that leaves the
+    // crop counts for the ground.
+    const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
+    const int step = 2;
+    // A text of one or two letters ("3", "12") stands on its ground all round,
+    // and on a larger one than the bits of a picture do.
+    const bool short_ = line.glyphs.size() <= 2;
+    const double needed = std::min((short_ ? 20.0 : 10.0) * height * height, 0.4 * smoothed.cols * smoothed.rows);
+    cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
+    int wide = 0;
+    for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
+        const cv::Point start(direction.x < 0 ? line.box.x : direction.x > 0 ? line.box.br().x - 1 : column,
+                              direction.y < 0 ? line.box.y : direction.y > 0 ? line.box.br().y - 1 : row);
+        std::optional<cv::Point> seed;
+        bool leaves = false;
+        for (int offset = step; offset <= std::max(step, height / 2); offset += step) {
+            const cv::Point at = start + direction * offset;
+            if (at.x < 0 || at.y < 0 || at.x >= smoothed.cols || at.y >= smoothed.rows) {
+                leaves = true;
+                break;
+            }
+            if (inkLabels.at<int>(at) == 0) {
+                seed = at;
+                break;
+            }
+        }
+        if (leaves || !seed) {
+            wide += leaves ? 1 : 0;
+            continue;
+        }
+        filled.setTo(0);
+        cv::Rect ground;
+        const int area = cv::floodFill(smoothed, filled, *seed, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
+                                       cv::Scalar(14, 14, 14),
+                                       4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+        if (ground.width >= line.box.width && area >= needed)
+            ++wide;
+    }
+    return wide >= (short_ ? 4 : 2);
+}
+
+int medianHeight(const Line &line, const std::vector<Piece> &glyphs)
+{
+    std::vector<int> heights;
+    for (int g : line.glyphs)
+        heights.push_back(glyphs[std::size_t(g)].box.height);
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+int lineHeight(const Line &line, const std::vector<Piece> &glyphs)
+{
+    int height = 0;
+    for (int g : line.glyphs)
+        height = std::max(height, glyphs[std::size_t(g)].box.height);
+    return height;
+}
+
+double percentile(std::vector<uchar> &values, double fraction)
+{
     if (values.empty())
         return 0;
-    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+    auto at = values.begin() + std::ptrdiff_t(std::clamp(fraction, 0.0, 1.0) * double(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+// One line on a white page of its own, dark on white: its glyphs, and the small
+// pieces of its polarity that lie wholly inside the line's reach (dots, commas,
+// underscores; not an edge running under the line), with the line's own
+// background white and its ink black. Empty when the line has too little
+// contrast to be text.
+cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, const std::vector<Piece> &glyphs,
+                  int height, cv::Rect &reach)
+{
+    // Marks trail a line more than they lead it (a colon, a closing point; a
+    // monospaced face sets a colon in the middle of a wide cell).
+    reach = cv::Rect(line.box.x - int(0.15 * height), line.box.y - int(0.25 * height),
+                     line.box.width + int(1.15 * height), line.box.height + int(0.6 * height))
+        & cv::Rect(0, 0, grey.cols, grey.rows);
+    std::vector<char> inside(ink.pieces.size() + 1, 0);
+    for (const Piece &piece : ink.pieces) {
+        inside[std::size_t(piece.label)] = (piece.box & reach) == piece.box && piece.box.width <= 1.2 * height
+            && !ink.picture[std::size_t(piece.label)] && !ink.glyph[std::size_t(piece.label)];
+    }
+    for (int g : line.glyphs)
+        inside[std::size_t(glyphs[std::size_t(g)].label)] = 1;
+
+    cv::Mat mask(reach.size(), CV_8UC1, cv::Scalar(0));
+    for (int y = 0; y < reach.height; ++y) {
+        const int *labels = ink.labels.ptr<int>(reach.y + y);
+        uchar *out = mask.ptr<uchar>(y);
+        for (int x = 0; x < reach.width; ++x)
+            out[x] = inside[std::size_t(labels[reach.x + x])] ? 255 : 0;
+    }
+    // Anti-aliased edges lie just outside the thresholded strokes.
+    cv::Mat edges;
+    cv::dilate(mask, edges, cv::Mat(), cv::Point(-1, -1), 2);
+    const cv::Mat source = grey(reach);
+    std::vector<uchar> inkValues, backgroundValues;
+    for (int y = 0; y < reach.height; ++y) {
+        const uchar *g = source.ptr<uchar>(y), *m = mask.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
+        for (int x = 0; x < reach.width; ++x) {
+            if (m[x])
+                inkValues.push_back(g[x]);
+            else if (!e[x])
+                backgroundValues.push_back(g[x]);
+        }
+    }
+    if (inkValues.empty() || backgroundValues.empty())
+        return cv::Mat();
+    const double background = percentile(backgroundValues, 0.5);
+    const double inkLevel = percentile(inkValues, line.light ? 0.9 : 0.1);
+    if (std::abs(background - inkLevel) < 20)
+        return cv::Mat();
+    cv::Mat target(reach.size(), CV_8UC1, cv::Scalar(255));
+    for (int y = 0; y < reach.height; ++y) {
+        const uchar *g = source.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
+        uchar *out = target.ptr<uchar>(y);
+        for (int x = 0; x < reach.width; ++x) {
+            if (e[x])
+                out[x] = uchar(std::clamp(255.0 * (g[x] - inkLevel) / (background - inkLevel), 0.0, 255.0));
+        }
+    }
+    return target;
+}
+
+cv::Mat toColour(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()),
+                    std::size_t(rgb.bytesPerLine()));
+    return wrapped.clone();
 }
 
 } // namespace
@@ -57,55 +407,175 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     Prepared prepared;
     if (image.isNull())
         return prepared;
-    cv::Mat grey = toGrey(image);
+    const cv::Mat grey = toGrey(image);
+    cv::Mat background;
+    cv::medianBlur(grey, background, settings.backgroundWindow);
+    cv::Mat nearBackground;
+    cv::medianBlur(grey, nearBackground, settings.nearBackgroundWindow);
+    InkMap light = findInk(grey, background, nearBackground, true, settings);
+    InkMap dark = findInk(grey, background, nearBackground, false, settings);
 
-    // Text is whichever side of an Otsu split breaks into more glyph-sized
-    // pieces: a region may be mostly light (cards on felt) and still carry light
-    // text, so the larger class is no guide. On a tie, ink is the smaller class.
-    cv::Mat scratch;
-    const double threshold = cv::threshold(grey, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const cv::Mat light = grey > threshold;
-    const std::vector<cv::Rect> darkGlyphs = glyphBoxes(~light);
-    const std::vector<cv::Rect> lightGlyphs = glyphBoxes(light);
-    const int lightCount = cv::countNonZero(light);
-    const bool lightIsText = lightGlyphs.size() != darkGlyphs.size()
-        ? lightGlyphs.size() > darkGlyphs.size()
-        : lightCount < grey.rows * grey.cols - lightCount;
-    if (lightIsText) {
-        cv::bitwise_not(grey, grey);
-        prepared.inverted = true;
+    std::vector<Piece> candidates;
+    for (const InkMap *map : {&light, &dark}) {
+        for (const Piece &piece : map->pieces) {
+            if (isGlyph(piece, grey.size(), settings) && !isOutlineOrMesh(piece, map->labels) && !isDisc(piece, map->labels))
+                candidates.push_back(piece);
+        }
     }
-    const double glyphThreshold = prepared.inverted ? 255 - threshold : threshold;
-    const std::vector<cv::Rect> &glyphs = lightIsText ? lightGlyphs : darkGlyphs;
+    // Text is the bulk of the glyph-shaped pieces, and its lines are of a few
+    // sizes at most: pieces far taller than the typical one are parts of
+    // pictures (card edges, avatars).
+    std::vector<int> heights;
+    for (const Piece &piece : candidates)
+        heights.push_back(piece.box.height);
+    int typicalHeight = 0;
+    if (!heights.empty()) {
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+        typicalHeight = heights[heights.size() / 2];
+        std::erase_if(candidates, [&](const Piece &piece) { return piece.box.height > 2.2 * typicalHeight; });
+    }
+    // A piece with a letter-sized piece of its own polarity inside is a frame
+    // (a plate's rim, a card's edge): letters hold no letters. A run of touching
+    // letters may hold the dot of an "i".
+    std::vector<Piece> unframed;
+    for (const Piece &piece : candidates) {
+        const bool frame = std::any_of(candidates.begin(), candidates.end(), [&](const Piece &other) {
+            return other.light == piece.light && contains(piece.box, other.box)
+                && other.box.height >= 0.35 * piece.box.height;
+        });
+        if (!frame)
+            unframed.push_back(piece);
+    }
+    // The hole of an "o" or a "4" is a glyph-sized piece of the other polarity
+    // enclosed by the letter: it is part of the letter, not text of its own. A
+    // letter is solid enough and not much taller than its hole, and it closes
+    // round it; the rim of a plate near a letter does neither.
+    std::vector<Piece> glyphs;
+    for (const Piece &piece : unframed) {
+        const bool hole = std::any_of(unframed.begin(), unframed.end(), [&](const Piece &other) {
+            return other.light != piece.light && contains(other.box, piece.box)
+                && other.area >= 0.18 * other.box.area() && other.box.height <= 3.2 * piece.box.height
+                && encloses(other, (other.light ? light : dark).labels, piece, (piece.light ? light : dark).labels);
+        });
+        if (!hole)
+            glyphs.push_back(piece);
+    }
+    // Letters of a line stand side by side; letter-sized pieces that stand on
+    // one another are the parts of a picture: the rings and stripes of a stack
+    // of chips, an icon. (The dot of an "i" is far smaller than a letter.)
+    {
+        std::vector<char> stacked(glyphs.size(), 0);
+        for (std::size_t a = 0; a < glyphs.size(); ++a) {
+            for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
+                const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
+                if (glyphs[a].light != glyphs[b].light
+                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight)
+                    continue;
+                const int across = std::min(p.br().x, q.br().x) - std::max(p.x, q.x);
+                const int apart = std::max(p.y, q.y) - std::min(p.br().y, q.br().y);
+                // Kerned letters ("Ti", "fi", "Vi") share columns too, but at one height.
+                if (across >= 0.5 * std::min(p.width, q.width) && apart <= 0.1 * std::max(p.height, q.height)
+                    && -apart <= 0.5 * std::min(p.height, q.height))
+                    stacked[a] = stacked[b] = 1;
+            }
+        }
+        // The picture's region: its stacked pieces, and whatever else of it
+        // lies beside them (the side of a chip's ring) within a quarter of
+        // its height, no taller than it.
+        std::vector<std::pair<cv::Rect, bool>> pictures;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (!stacked[i])
+                continue;
+            const cv::Rect box = glyphs[i].box;
+            auto joined = std::find_if(pictures.begin(), pictures.end(), [&](const auto &picture) {
+                return picture.second == glyphs[i].light && (picture.first & box).area() > 0;
+            });
+            if (joined != pictures.end())
+                joined->first |= box;
+            else
+                pictures.emplace_back(box, glyphs[i].light);
+        }
+        for (const auto &[region, light_] : pictures) {
+            const int margin = std::max(2, region.height / 4);
+            const cv::Rect near(region.x - margin, region.y - margin, region.width + 2 * margin, region.height + 2 * margin);
+            for (std::size_t i = 0; i < glyphs.size(); ++i) {
+                const cv::Rect &box = glyphs[i].box;
+                if (glyphs[i].light == light_ && (box & near) == box && box.width <= region.height)
+                    stacked[i] = 1;
+            }
+            InkMap &map = light_ ? light : dark;
+            for (const Piece &piece : map.pieces) {
+                if ((piece.box & near) == piece.box)
+                    map.picture[std::size_t(piece.label)] = 1;
+            }
+        }
+        std::vector<Piece> side;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (!stacked[i])
+                side.push_back(glyphs[i]);
+        }
+        glyphs = std::move(side);
+    }
+    std::vector<Line> lines = groupLines(glyphs, light, dark);
+    // A line of its own is not painted into its neighbour's (the "1" of a bet
+    // "10" into the chips beside it); a lone mark (a comma, a point) is.
+    for (const Line &line : lines) {
+        for (int g : line.glyphs) {
+            const Piece &piece = glyphs[std::size_t(g)];
+            if (line.glyphs.size() >= 2)
+                (piece.light ? light : dark).glyph[std::size_t(piece.label)] = 1;
+        }
+    }
+    const cv::Mat colour = toColour(image);
+    // A lone piece well under the size of the text around it is a bit of a
+    // picture (an avatar's shoulder, a chip's stripe), not a one-letter text.
+    std::erase_if(lines, [&](const Line &line) {
+        return line.glyphs.size() == 1 && glyphs[std::size_t(line.glyphs.front())].box.height < 0.6 * typicalHeight;
+    });
+    // Reading order: rows from the top, each row from the left.
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+        const int overlap = std::min(a.box.br().y, b.box.br().y) - std::max(a.box.y, b.box.y);
+        if (overlap >= 0.5 * std::min(a.box.height, b.box.height))
+            return a.box.x < b.box.x;
+        return a.box.y < b.box.y;
+    });
 
-    double scale = 1;
-    if (const double glyph = medianHeight(glyphs); glyph > 0) {
-        scale = std::clamp(settings.targetGlyphHeight / glyph, settings.minScale, settings.maxScale);
-        // Only the part around the glyphs is read: the blank rest of a region
-        // costs the recogniser time and gives nothing.
-        cv::Rect ink = glyphs.front();
-        for (const cv::Rect &box : glyphs)
-            ink |= box;
-        const int reach = int(std::ceil(glyph));
-        ink = cv::Rect(ink.x - reach, ink.y - reach, ink.width + 2 * reach, ink.height + 2 * reach)
-            & cv::Rect(0, 0, grey.cols, grey.rows);
-        grey = grey(ink);
-        prepared.origin = ink.tl();
-    }
-    cv::Mat scaled;
-    if (std::abs(scale - 1) > 0.01) {
-        cv::resize(grey, scaled, cv::Size(), scale, scale, scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
-    } else {
-        scale = 1;
-        scaled = grey;
-    }
+    cv::Mat smoothed;
+    cv::GaussianBlur(colour, smoothed, cv::Size(3, 3), 0);
+    prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
+    for (const Line &line : lines) {
+        const int height = lineHeight(line, glyphs);
+        if (!onWideGround(smoothed, line, medianHeight(line, glyphs), (line.light ? light : dark).labels))
+            continue;
+        cv::Rect reach;
+        const cv::Mat painted = paintLine(grey, line.light ? light : dark, line, glyphs, height, reach);
+        if (painted.empty())
+            continue;
+        cv::Mat onPage = prepared.page(reach);
+        cv::min(onPage, painted, onPage);
 
-    // The margin takes the background's tone so that its edge does not look like ink.
-    const cv::Scalar background = cv::mean(scaled, scaled > glyphThreshold);
-    cv::copyMakeBorder(scaled, prepared.image, settings.margin, settings.margin, settings.margin,
-                       settings.margin, cv::BORDER_CONSTANT, background);
-    prepared.scale = scale;
-    prepared.margin = settings.margin;
+        std::vector<int> heights;
+        for (int g : line.glyphs)
+            heights.push_back(glyphs[std::size_t(g)].box.height);
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+        const double glyph = heights[heights.size() / 2];
+        TextLine text;
+        text.origin = cv::Point2d(reach.x, reach.y);
+        text.scale = std::clamp(settings.targetGlyphHeight / glyph, settings.minScale, settings.maxScale);
+        cv::Mat scaled;
+        if (std::abs(text.scale - 1) > 0.01) {
+            cv::resize(painted, scaled, cv::Size(), text.scale, text.scale,
+                       text.scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
+        } else {
+            text.scale = 1;
+            scaled = painted;
+        }
+        cv::copyMakeBorder(scaled, text.image, settings.margin, settings.margin, settings.margin, settings.margin,
+                           cv::BORDER_CONSTANT, cv::Scalar(255));
+        text.margin = settings.margin;
+        text.pieces = int(line.glyphs.size());
+        prepared.lines.push_back(std::move(text));
+    }
     return prepared;
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -16,6 +18,7 @@ struct Word {
     QString text;
     int left, top, right, bottom;
     float confidence;
+    float symbolConfidence = 0; // the mean of its characters'
 };
 
 struct Piece {
@@ -65,7 +68,369 @@ bool gapHoldsUnderscore(const std::vector<Bar> &bars, const Word &before, const 
     });
 }
 
-TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::Prepared &prepared,
+// A word that is no text of a table but what the recogniser made of a picture:
+// one it is unsure of, or a lone character other than a digit or a currency
+// sign (a chip read as "&", "@" or "g", a card's corner as "K"). No name, amount
+// or blinds text is a word of one letter or mark.
+bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
+{
+    // The word's own confidence falls for clean words too now and then; its
+    // characters' confidences then stay high.
+    if (word.confidence < settings.minWordConfidence && word.symbolConfidence < settings.sureSymbolConfidence)
+        return true;
+    // Sure characters do not save a short unsure word with a letter in it:
+    // that is how a chip reads ("Se", "Ze"), while a short amount ("20") is
+    // all digits.
+    if (word.confidence < settings.minWordConfidence && word.text.size() <= 2
+        && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetter(); }))
+        return true;
+    if (word.text.size() != 1)
+        return false;
+    const QChar c = word.text.front();
+    return !c.isDigit() && c.category() != QChar::Symbol_Currency;
+}
+
+// Columns [from, to) of a line as a line of their own, with the line's margin.
+TextImagePreprocessor::TextLine linePart(const TextImagePreprocessor::TextLine &line, int from, int to)
+{
+    TextImagePreprocessor::TextLine part;
+    cv::copyMakeBorder(line.image.colRange(from, to), part.image, 0, 0, line.margin, line.margin,
+                       cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
+    part.scale = line.scale;
+    part.squeeze = line.squeeze;
+    part.pieces = 0; // unknown for a part
+    part.margin = line.margin;
+    // Column `from` of the line is column `margin` of the part.
+    part.origin = cv::Point2d(line.origin.x + (from - line.margin) / (line.scale * line.squeeze), line.origin.y);
+    return part;
+}
+
+struct Symbol {
+    int left, top, right, bottom;
+};
+
+// What the recogniser made of one line image.
+struct Reading {
+    TextImagePreprocessor::TextLine line; // the image that was read
+    std::vector<Word> words;              // every word with text, in order
+    std::vector<Symbol> symbols;
+    int lineTop = 0, lineBottom = 0;
+
+    // Whether fewer characters were read than the line shows pieces ("/1"
+    // for "1/1"): then a character was lost.
+    bool short_() const
+    {
+        qsizetype characters = 0;
+        for (const Word &word : words)
+            characters += word.text.size();
+        return characters < line.pieces;
+    }
+    // How much a reading is trusted: one that lost a character least.
+    double trust() const { return meanConfidence() - (short_() ? 100 : 0); }
+
+    double meanConfidence() const
+    {
+        double sum = 0;
+        for (const Word &word : words)
+            sum += word.confidence;
+        return words.empty() ? 0 : sum / double(words.size());
+    }
+};
+
+// A character at either end of the line that stands apart from the others
+// (a gap twice the line's widest between its other characters) and is much
+// taller or wider than they are, or that stands far apart (three times): not a
+// letter of the text but a picture beside it. The cut column lies in the middle
+// of the gap; negative when the intruder leads the line.
+std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
+{
+    if (symbols.size() < 3)
+        return std::nullopt;
+    auto stands = [&](std::size_t end, std::size_t next, std::size_t from, std::size_t to) -> std::optional<int> {
+        std::vector<int> heights, widths;
+        int widestGap = 1;
+        for (std::size_t i = from; i < to; ++i) {
+            heights.push_back(symbols[i].bottom - symbols[i].top);
+            widths.push_back(symbols[i].right - symbols[i].left);
+            if (i + 1 < to)
+                widestGap = std::max(widestGap, symbols[i + 1].left - symbols[i].right);
+        }
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+        const int height = heights[heights.size() / 2], width = widths[widths.size() / 2];
+        const Symbol &a = symbols[std::min(end, next)], &b = symbols[std::max(end, next)];
+        const int gap = b.left - a.right;
+        const Symbol &intruder = symbols[end];
+        const bool large = intruder.bottom - intruder.top > 1.25 * height || intruder.right - intruder.left > 1.6 * width;
+        if ((large && gap > 2 * widestGap && gap > 0.2 * height) || (gap > 3 * widestGap && gap > 0.4 * height))
+            return a.right + gap / 2;
+        return std::nullopt;
+    };
+    const std::size_t n = symbols.size();
+    if (const auto cut = stands(0, 1, 1, n))
+        return -*cut;
+    return stands(n - 1, n - 2, 0, n - 1);
+}
+
+// The same for a whole word at either end of a line of two words or more: a
+// word of one or two characters, all of them taller than the other words'
+// characters ("$2", "82" for a stack of chips).
+std::optional<int> intruderWordCut(const std::vector<Word> &words, const std::vector<Symbol> &symbols)
+{
+    if (words.size() < 2)
+        return std::nullopt;
+    auto within = [](const Symbol &symbol, const Word &word) {
+        const int middle = (symbol.left + symbol.right) / 2;
+        return middle >= word.left && middle <= word.right;
+    };
+    auto check = [&](std::size_t end, std::size_t next) -> std::optional<int> {
+        const Word &word = words[end];
+        std::vector<int> inWord, others;
+        for (const Symbol &symbol : symbols)
+            (within(symbol, word) ? inWord : others).push_back(symbol.bottom - symbol.top);
+        if (inWord.empty() || inWord.size() > 2 || others.empty())
+            return std::nullopt;
+        std::nth_element(others.begin(), others.begin() + std::ptrdiff_t(others.size() / 2), others.end());
+        const int height = others[others.size() / 2];
+        if (*std::min_element(inWord.begin(), inWord.end()) <= 1.25 * height)
+            return std::nullopt;
+        const Word &a = words[std::min(end, next)], &b = words[std::max(end, next)];
+        const int gap = b.left - a.right;
+        if (gap <= 0.2 * height)
+            return std::nullopt;
+        return a.right + gap / 2;
+    };
+    if (const auto cut = check(0, 1))
+        return -*cut;
+    return check(words.size() - 1, words.size() - 2);
+}
+
+// The line scaled by a factor (its margin kept as it is).
+TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &line, double factor, double squeeze = 1)
+{
+    TextImagePreprocessor::TextLine larger;
+    const cv::Rect core(line.margin, line.margin, line.image.cols - 2 * line.margin, line.image.rows - 2 * line.margin);
+    if (core.width <= 0 || core.height <= 0)
+        return line;
+    cv::Mat scaled;
+    cv::resize(line.image(core), scaled, cv::Size(), factor * squeeze, factor,
+               factor * squeeze < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    cv::copyMakeBorder(scaled, larger.image, line.margin, line.margin, line.margin, line.margin,
+                       cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
+    larger.scale = line.scale * factor;
+    larger.squeeze = line.squeeze * squeeze;
+    larger.pieces = line.pieces;
+    larger.margin = line.margin;
+    larger.origin = line.origin;
+    return larger;
+}
+
+Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::TextLine &line, int pageSegMode)
+{
+    Reading reading;
+    reading.line = line;
+    api.SetPageSegMode(tesseract::PageSegMode(pageSegMode));
+    api.SetImage(line.image.data, line.image.cols, line.image.rows, 1, int(line.image.step));
+    // Screen pixels have no physical size; a fixed value keeps Tesseract from
+    // guessing one (and from warning about it) on every call.
+    api.SetSourceResolution(300);
+    if (api.Recognize(nullptr) != 0) {
+        api.Clear();
+        return reading;
+    }
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) {
+        // One walk over the characters: each word is known by the characters
+        // it holds. The recogniser's word boxes may overlap their neighbours
+        // ("prozed_" reaching over "59"); its characters' boxes do not.
+        struct Gathered {
+            Word word;
+            bool valid = false;
+            float sum = 0;
+            int count = 0;
+            int inkLeft = 0, inkRight = 0;
+        };
+        std::vector<Gathered> gathered;
+        bool first = true;
+        do {
+            if (it->Empty(tesseract::RIL_SYMBOL))
+                continue;
+            if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+                Gathered next;
+                const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
+                next.word = Word{utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString(), 0, 0, 0, 0,
+                                 it->Confidence(tesseract::RIL_WORD)};
+                next.valid = it->BoundingBox(tesseract::RIL_WORD, &next.word.left, &next.word.top, &next.word.right,
+                                             &next.word.bottom);
+                // The image holds one line: the recogniser's own line breaks
+                // are not followed.
+                if (next.valid && first) {
+                    int l, r;
+                    if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &reading.lineTop, &r, &reading.lineBottom)) {
+                        reading.lineTop = next.word.top;
+                        reading.lineBottom = next.word.bottom;
+                    }
+                    first = false;
+                }
+                gathered.push_back(std::move(next));
+            }
+            Symbol symbol{};
+            if (!it->BoundingBox(tesseract::RIL_SYMBOL, &symbol.left, &symbol.top, &symbol.right, &symbol.bottom))
+                continue;
+            reading.symbols.push_back(symbol);
+            if (gathered.empty())
+                continue;
+            Gathered &word = gathered.back();
+            word.inkLeft = word.count ? std::min(word.inkLeft, symbol.left) : symbol.left;
+            word.inkRight = word.count ? std::max(word.inkRight, symbol.right) : symbol.right;
+            word.sum += it->Confidence(tesseract::RIL_SYMBOL);
+            ++word.count;
+        } while (it->Next(tesseract::RIL_SYMBOL));
+        for (Gathered &g : gathered) {
+            if (!g.valid || g.word.text.isEmpty())
+                continue;
+            if (g.count) {
+                g.word.left = g.inkLeft;
+                g.word.right = g.inkRight;
+                g.word.symbolConfidence = g.sum / float(g.count);
+            }
+            reading.words.push_back(std::move(g.word));
+        }
+    }
+    api.Clear();
+    return reading;
+}
+
+// The two sides of the widest run of blank columns inside a line, when it is
+// wide enough to part two things (a third of the working glyph height).
+std::optional<std::pair<TextImagePreprocessor::TextLine, TextImagePreprocessor::TextLine>>
+splitAtWidestGap(const TextImagePreprocessor::TextLine &line)
+{
+    const cv::Mat &image = line.image;
+    std::vector<bool> blank(std::size_t(image.cols), true);
+    for (int y = 0; y < image.rows; ++y) {
+        const uchar *row = image.ptr<uchar>(y);
+        for (int x = 0; x < image.cols; ++x) {
+            if (row[x] < 160)
+                blank[std::size_t(x)] = false;
+        }
+    }
+    int first = 0, last = image.cols - 1;
+    while (first < image.cols && blank[std::size_t(first)])
+        ++first;
+    while (last >= 0 && blank[std::size_t(last)])
+        --last;
+    int bestStart = -1, bestWidth = 0;
+    for (int x = first; x <= last;) {
+        if (!blank[std::size_t(x)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end <= last && blank[std::size_t(end)])
+            ++end;
+        if (end - x > bestWidth) {
+            bestWidth = end - x;
+            bestStart = x;
+        }
+        x = end;
+    }
+    if (bestStart < 0 || bestWidth < 9)
+        return std::nullopt;
+    const int cut = bestStart + bestWidth / 2;
+    return std::make_pair(linePart(line, first, cut), linePart(line, cut, last + 1));
+}
+
+// Whether the gap between two words is underlined: ink low in the line across
+// most of the gap, nothing above it. An underscore that touches a letter's
+// descender ("g_") is no bar of its own, yet it fills the gap's foot all the same.
+bool gapUnderlined(const cv::Mat &image, const Word &before, const Word &after, int lineTop, int lineBottom)
+{
+    const int height = std::max(lineBottom - lineTop, 1);
+    int left = before.right + 1, right = after.left - 1;
+    if (right - left < 2) {
+        left -= 2;
+        right += 2;
+    }
+    left = std::max(left, 0);
+    right = std::min(right, image.cols - 1);
+    const int footTop = lineTop + int(0.6 * height), footBottom = std::min(image.rows - 1, lineBottom + height / 3);
+    const int upperBottom = lineTop + int(0.5 * height);
+    if (right < left || footTop > footBottom)
+        return false;
+    int underlined = 0;
+    for (int x = left; x <= right; ++x) {
+        bool foot = false, upper = false;
+        for (int y = std::max(lineTop, 0); y <= footBottom; ++y) {
+            if (image.at<uchar>(y, x) < 128) {
+                if (y >= footTop)
+                    foot = true;
+                else if (y < upperBottom)
+                    upper = true;
+            }
+        }
+        if (upper)
+            return false;
+        underlined += foot ? 1 : 0;
+    }
+    return underlined >= 0.7 * (right - left + 1);
+}
+
+// Whether two words are the halves of one number parted at its separator
+// ("5," "00", "1." "250"): no amount holds a space after a separator.
+bool splitsNumber(const QString &before, const QString &after)
+{
+    return before.size() >= 2 && (before.back() == u',' || before.back() == u'.') && before[before.size() - 2].isDigit()
+        && !after.isEmpty() && after.front().isDigit();
+}
+
+// The recogniser puts spaces where the line shows none: for an underscore it
+// cannot read ("prozed 59"; its boxes for the letters around it may even cover
+// the bar) and between letters that stand a little apart ("Jackf lop"). Each
+// underscore the line shows and the text lacks turns a space into one, from
+// the left; when the text's columns hold no run of blank columns as wide as a
+// space, the spaces left are dropped.
+QString spacesAsShown(const QString &text, const cv::Mat &image, const std::vector<Bar> &bars, int left, int right,
+                      int lineTop, int lineBottom)
+{
+    if (!text.contains(QLatin1Char(' ')))
+        return text;
+    const int height = std::max(lineBottom - lineTop, 1);
+    left = std::max(left, 0);
+    right = std::min(right, image.cols - 1);
+    int run = 0, widest = 0;
+    for (int x = left; x <= right; ++x) {
+        bool blank = true;
+        for (int y = 0; y < image.rows && blank; ++y)
+            blank = image.at<uchar>(y, x) >= 160;
+        run = blank ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    const bool blankGap = widest >= 0.2 * height;
+    const qsizetype shown = std::count_if(bars.begin(), bars.end(), [&](const Bar &bar) {
+        const int width = bar.right - bar.left + 1;
+        return bar.bottom - bar.top + 1 <= 0.2 * height && width >= 0.3 * height && width <= 1.5 * height
+            && bar.top >= lineTop + 0.6 * height && bar.left >= left - 2 && bar.right <= right + 2;
+    });
+    qsizetype missing = shown - text.count(QLatin1Char('_'));
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u' ') {
+            result += text[i];
+            continue;
+        }
+        const bool besideUnderscore = (i > 0 && text[i - 1] == u'_') || (i + 1 < text.size() && text[i + 1] == u'_');
+        if (!besideUnderscore && missing > 0) {
+            result += QLatin1Char('_');
+            --missing;
+        } else if (blankGap) {
+            result += QLatin1Char(' ');
+        }
+    }
+    return result;
+}
+
+TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::TextLine &line,
                               const std::vector<Bar> &bars, int sourceWidth, int sourceHeight)
 {
     int left = piece.words.front().left, top = piece.words.front().top;
@@ -80,7 +445,10 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::P
         bottom = std::max(bottom, word.bottom);
         if (i > 0) {
             const Word &previous = piece.words[i - 1];
-            if (!gapHoldsUnderscore(bars, previous, word, piece.lineTop, piece.lineBottom))
+            if (splitsNumber(previous.text, word.text))
+                ; // "5," and "00": a monospaced face spaces a separator widely
+            else if (!gapHoldsUnderscore(bars, previous, word, piece.lineTop, piece.lineBottom)
+                     && !gapUnderlined(line.image, previous, word, piece.lineTop, piece.lineBottom))
                 text += QLatin1Char(' ');
             else if (!previous.text.endsWith(QLatin1Char('_')) && !word.text.startsWith(QLatin1Char('_')))
                 text += QLatin1Char('_');
@@ -88,9 +456,10 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::P
         text += word.text;
         confidenceSum += word.confidence;
     }
-    // Back from prepared pixels (cut, scaled, with a margin) to fractions of the source.
-    auto sourceX = [&](int x) { return ((x - prepared.margin) / prepared.scale + prepared.origin.x) / sourceWidth; };
-    auto sourceY = [&](int y) { return ((y - prepared.margin) / prepared.scale + prepared.origin.y) / sourceHeight; };
+    text = spacesAsShown(text, line.image, bars, left, right, piece.lineTop, piece.lineBottom);
+    // Back from line pixels (cut, scaled, with a margin) to fractions of the source.
+    auto sourceX = [&](int x) { return ((x - line.margin) / (line.scale * line.squeeze) + line.origin.x) / sourceWidth; };
+    auto sourceY = [&](int y) { return ((y - line.margin) / line.scale + line.origin.y) / sourceHeight; };
     TextObservation observation;
     observation.text = text;
     observation.box = Rect{sourceX(left), sourceY(top), sourceX(right) - sourceX(left), sourceY(bottom) - sourceY(top)};
@@ -107,63 +476,150 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return observations;
     const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(image, settings.preprocessing);
+    for (const TextImagePreprocessor::TextLine &line : prepared.lines) {
+        for (TextObservation &observation : readLine(api, line, settings, image.size()))
+            observations.push_back(std::move(observation));
+    }
+    return observations;
+}
 
-    api.SetPageSegMode(tesseract::PageSegMode(settings.pageSegMode));
-    api.SetImage(prepared.image.data, prepared.image.cols, prepared.image.rows, 1, int(prepared.image.step));
-    // Screen pixels have no physical size; a fixed value keeps Tesseract from
-    // guessing one (and from warning about it) on every call.
-    api.SetSourceResolution(300);
-    if (api.Recognize(nullptr) != 0) {
-        api.Clear();
-        return observations;
+std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &api,
+                                                      const TextImagePreprocessor::TextLine &line,
+                                                      const Settings &settings, const QSize &sourceSize)
+{
+    return readLine(api, line, settings, sourceSize, 2);
+}
+
+std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &api,
+                                                      const TextImagePreprocessor::TextLine &line,
+                                                      const Settings &settings, const QSize &sourceSize,
+                                                      int splitsLeft)
+{
+    Reading reading = recognise(api, line, settings.pageSegMode);
+    Settings inner = settings;
+    inner.retryScale = 1;
+    // A picture read as characters at the line's end ("2" or "$2" for a stack
+    // of chips): the text is read again without it.
+    auto cutIntruder = [&](const Reading &read) -> std::optional<std::vector<TextObservation>> {
+        if (splitsLeft <= 0)
+            return std::nullopt;
+        std::optional<int> cut = intruderCut(read.symbols);
+        if (!cut)
+            cut = intruderWordCut(read.words, read.symbols);
+        if (!cut)
+            return std::nullopt;
+        const int column = std::abs(*cut);
+        const TextImagePreprocessor::TextLine rest =
+            *cut < 0 ? linePart(read.line, column, read.line.image.cols) : linePart(read.line, 0, column);
+        return readLine(api, rest, settings, sourceSize, splitsLeft - 1);
+    };
+    if (auto withoutIntruder = cutIntruder(reading))
+        return *withoutIntruder;
+
+    const bool unsure = reading.words.empty() || reading.short_()
+        || std::any_of(reading.words.begin(), reading.words.end(), [&](const Word &word) {
+               return word.confidence < settings.sureWordConfidence || isDoubtful(word, settings);
+           });
+    // The recogniser's reading of small text changes with its size; an unsure
+    // reading is tried once more larger, and the surer of the two is kept.
+    if (unsure && settings.retryScale > 1) {
+        Reading larger = recognise(api, rescaled(line, settings.retryScale), settings.pageSegMode);
+        if (larger.trust() > reading.trust()) {
+            if (auto withoutIntruder = cutIntruder(larger))
+                return *withoutIntruder;
+            reading = std::move(larger);
+        }
+        // A monospaced face sets narrow letters far apart, and the recogniser
+        // then reads letters between them ("Turnl12", "grindpro8ss8"): a
+        // reading still unsure is tried once more with the line narrowed.
+        if (reading.trust() < settings.sureWordConfidence) {
+            Reading narrowed = recognise(api, rescaled(line, 1, settings.retrySqueeze), settings.pageSegMode);
+            if (narrowed.trust() > reading.trust()) {
+                if (auto withoutIntruder = cutIntruder(narrowed))
+                    return *withoutIntruder;
+                reading = std::move(narrowed);
+            }
+        }
+    }
+
+    // A word of a character or two at an end of the line that the recogniser
+    // is unsure of, beside words it is sure of, is a picture beside the text
+    // (a chip read as "SJ" or "<2" before a bet): texts do not end in a stray
+    // unsure letter.
+    if (reading.words.size() >= 2) {
+        auto stray = [&](std::size_t end) {
+            const Word &word = reading.words[end];
+            if (word.text.size() > 2 || word.confidence >= settings.sureWordConfidence)
+                return false;
+            for (std::size_t i = 0; i < reading.words.size(); ++i) {
+                if (i != end && reading.words[i].confidence < settings.sureWordConfidence)
+                    return false;
+            }
+            return true;
+        };
+        if (stray(reading.words.size() - 1))
+            reading.words.pop_back();
+        else if (stray(0))
+            reading.words.erase(reading.words.begin());
     }
 
     std::vector<Piece> pieces;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it) {
-        Piece current;
-        int lineTop = 0, lineBottom = 0;
-        auto flush = [&] {
-            if (!current.words.empty())
-                pieces.push_back(std::move(current));
+    int doubtful = 0;
+    Piece current;
+    for (Word &word : reading.words) {
+        // A word the recogniser is unsure of beside another may be a picture
+        // beside text: a reason to read the line's parts on their own (below),
+        // even when its characters look sure enough to keep it. A lone unsure
+        // word with sure characters is a clean word the recogniser underrates.
+        if (word.confidence < settings.minWordConfidence && reading.words.size() > 1)
+            ++doubtful;
+        if (isDoubtful(word, settings)) {
+            doubtful += word.confidence < settings.minWordConfidence && reading.words.size() > 1 ? 0 : 1;
+            continue;
+        }
+        const int lineHeight = std::max(reading.lineBottom - reading.lineTop, 1);
+        if (!current.words.empty() && word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight
+            && !splitsNumber(current.words.back().text, word.text)) {
+            pieces.push_back(std::move(current));
             current = Piece{};
-        };
-        do {
-            if (it->Empty(tesseract::RIL_WORD))
-                continue;
-            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
-            const QString text = utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString();
-            Word word{text, 0, 0, 0, 0, it->Confidence(tesseract::RIL_WORD)};
-            if (!it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
-                continue;
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-                flush();
-                int l, r;
-                if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &lineTop, &r, &lineBottom)) {
-                    lineTop = word.top;
-                    lineBottom = word.bottom;
-                }
-            } else if (!current.words.empty()) {
-                const int lineHeight = std::max(lineBottom - lineTop, 1);
-                if (word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight)
-                    flush();
-            }
-            if (word.text.isEmpty())
-                continue;
-            current.lineTop = lineTop;
-            current.lineBottom = lineBottom;
-            current.words.push_back(std::move(word));
-        } while (it->Next(tesseract::RIL_WORD));
-        flush();
+        }
+        current.lineTop = reading.lineTop;
+        current.lineBottom = reading.lineBottom;
+        current.words.push_back(std::move(word));
     }
-    api.Clear();
+    if (!current.words.empty())
+        pieces.push_back(std::move(current));
 
+    // A line read as nothing or with doubtful words may be text beside a
+    // picture (a chip, an icon) that the recogniser read as one: its two sides
+    // of the widest blank gap are read again on their own.
+    if ((reading.words.empty() || doubtful > 0) && splitsLeft > 0) {
+        if (const auto halves = splitAtWidestGap(reading.line)) {
+            std::vector<TextObservation> split = readLine(api, halves->first, inner, sourceSize, splitsLeft - 1);
+            std::vector<TextObservation> second = readLine(api, halves->second, inner, sourceSize, splitsLeft - 1);
+            // A number parted at its separator ("169.917," "23") is one again.
+            if (!split.empty() && !second.empty() && splitsNumber(split.back().text, second.front().text)) {
+                TextObservation &joined = split.back();
+                const TextObservation &rest = second.front();
+                joined.text += rest.text;
+                joined.box = Rect::fromQRectF(joined.box.toQRectF().united(rest.box.toQRectF()));
+                joined.confidence = std::min(joined.confidence, rest.confidence);
+                second.erase(second.begin());
+            }
+            for (TextObservation &observation : second)
+                split.push_back(std::move(observation));
+            return split;
+        }
+    }
+
+    std::vector<TextObservation> observations;
     cv::Mat scratch;
-    const double inkThreshold = cv::threshold(prepared.image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const std::vector<Bar> bars = pieces.empty() ? std::vector<Bar>{} : findBars(prepared.image, inkThreshold);
+    const cv::Mat &image = reading.line.image;
+    const double inkThreshold = cv::threshold(image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const std::vector<Bar> bars = pieces.empty() ? std::vector<Bar>{} : findBars(image, inkThreshold);
     observations.reserve(pieces.size());
     for (const Piece &piece : pieces)
-        observations.push_back(toObservation(piece, prepared, bars, image.width(), image.height()));
+        observations.push_back(toObservation(piece, reading.line, bars, sourceSize.width(), sourceSize.height()));
     return observations;
 }
 
