@@ -1,5 +1,7 @@
 #include "annotator/VisualizerViewModel.h"
 
+#include "annotator/PotTextReader.h"
+
 namespace quorvel {
 
 VisualizerViewModel::VisualizerViewModel(QObject *parent)
@@ -9,12 +11,18 @@ VisualizerViewModel::VisualizerViewModel(QObject *parent)
     m_files.setObjectName(QStringLiteral("VisualizerViewModel.files"));
     m_index.setMaxThreadCount(1);
     m_index.setObjectName(QStringLiteral("VisualizerViewModel.index"));
+    // Readings wait on the shared vision pool; they get a thread of their own so
+    // a slow one never holds up loading and saving.
+    m_recognition.setMaxThreadCount(1);
+    m_recognition.setObjectName(QStringLiteral("VisualizerViewModel.recognition"));
+    m_potTextRecognizer = PotTextReader::read;
 }
 
 VisualizerViewModel::~VisualizerViewModel()
 {
     m_files.waitForDone();
     m_index.waitForDone();
+    m_recognition.waitForDone();
 }
 
 void VisualizerViewModel::setEditMode(bool on)

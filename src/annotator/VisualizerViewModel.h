@@ -129,6 +129,76 @@ public:
     void selectBoardCard(int index);
     void selectPot();
 
+    // ---- player values and tokens ----
+
+    // Takes a token of the player as its name, stack or bet: the token's text
+    // exactly as stored, and its position as the value's token index.
+    void assignToken(std::size_t playerPosition, int token, TokenField field);
+    // Clears a value and its token index.
+    void clearPlayerValue(std::size_t playerPosition, TokenField field);
+
+    // ---- card boxes and labels ----
+
+    static constexpr int kMaxPlayerCards = 2;
+    static constexpr int kMaxBoardCards = 5;
+
+    // A new card box, at most two per player: (0.38 + 0.12 n, 0.08, 0.22, 0.32),
+    // selected. The per-card lists are aligned before the box is added, so it
+    // never inherits another card's crop, hash or suggestion.
+    void addPlayerCard(std::size_t playerPosition);
+    // Removes all of the player's card boxes; every per-card list becomes empty.
+    void clearPlayerCards(std::size_t playerPosition);
+    // The card column's title button: selects the card, keeps a pot selection.
+    void selectPlayerCard(int index);
+    // Label writes align the per-card lists first. The text field's commit
+    // stores the text normalised; a picked label is stored as it is.
+    void setPlayerCardLabelText(const QString &text, std::size_t playerPosition, int card);
+    void setPlayerCardLabel(std::size_t playerPosition, int card, const QString &label);
+    void setPlayerCardBack(std::size_t playerPosition, int card);
+
+    // A new board box, at most five: x = 0.18 + 0.16 n, y 0.1, 0.2 × 0.3, its
+    // width cut so it stays inside the picture (the fifth is 0.18 wide); selected.
+    void addBoardCard();
+    // Removes the last `count` board boxes and their per-card entries.
+    void removeLastBoardCards(int count);
+    void setBoardCardLabelText(const QString &text, int card);
+    void setBoardCardLabel(int card, const QString &label);
+    void setBoardCardBack(int card);
+    // Makes the pot box (0.7, 0.06, 0.2, 0.1) when there is none, then selects it.
+    void addOrSelectPot();
+    // Removes the pot box and the pot text with it.
+    void removePot();
+
+    // How a stored label reads under its field: "—" when empty, the normalised
+    // label when it is card notation, else "Invalid".
+    struct LabelCaption {
+        QString text;
+        bool invalid = false;
+    };
+    static LabelCaption labelCaption(const std::optional<QString> &storedLabel);
+
+    // ---- card pictures ----
+
+    // A card's picture: its saved crop when that reads, else the cut of its box
+    // from the region picture (the selected player's, or the board's), else none.
+    std::optional<QImage> playerCardImage(std::size_t playerPosition, int card) const;
+    std::optional<QImage> boardCardImage(int card) const;
+    // The cut of the pot box from the board picture.
+    std::optional<QImage> potCropImage() const;
+
+    // ---- pot text ----
+
+    // Reads a pot cut: the amount, none when nothing is read, or an error.
+    using PotTextRecognizer = std::function<Expected<std::optional<QString>>(const QImage &)>;
+    void setPotTextRecognizer(PotTextRecognizer recognizer) { m_potTextRecognizer = std::move(recognizer); }
+    // "OCR Pot Now": reads the pot box's cut of the board picture off the GUI
+    // thread and stores what it finds as the pot text ("Pot OCR: " and the text,
+    // or "Pot OCR: not found", which clears it). A failing recogniser keeps the
+    // stored value ("Pot OCR: failed"); a reading that ends after another
+    // manifest was loaded is dropped.
+    void startPotOCR();
+    bool isPotOCRRunning() const { return m_potReadings > 0; }
+
     // ---- player choice ----
 
     // "Player 1" … "Player n" for the n players of the loaded manifest; the
@@ -201,7 +271,7 @@ public:
     // not a picture.
     std::optional<QImage> savedCrop(const std::optional<QString> &storedPath) const;
 
-    // True while listing, loading, saving or an index build is under way.
+    // True while listing, loading, saving, an index build or a pot reading is under way.
     bool isFileWorkPending() const { return m_pendingJobs > 0; }
 
 signals:
@@ -218,6 +288,9 @@ private:
     void navigate(std::function<void()> proceed);
     void resetSelection();
     void listFolder();
+    PlayerHypothesis *hypothesisAt(std::size_t playerPosition);
+    void writePlayerLabel(std::size_t playerPosition, int card, const QString &label);
+    void writeBoardLabel(int card, const QString &label);
     void applyLoad(LoadResult result);
     void loadPlayerImage();
     template <class Work, class Apply>
@@ -229,6 +302,8 @@ private:
     QHash<QString, QImage> m_savedCrops;
 
     DiscardPrompt m_discardPrompt;
+    PotTextRecognizer m_potTextRecognizer;
+    int m_potReadings = 0;
     HashIndexBuilder m_hashIndexBuilder;
 
     // Loads and player pictures older than the newest request are dropped.
@@ -241,6 +316,7 @@ private:
     // Listing, loading and saving, one at a time in order.
     QThreadPool m_files;
     QThreadPool m_index;
+    QThreadPool m_recognition;
 };
 
 } // namespace quorvel

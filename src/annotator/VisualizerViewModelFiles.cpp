@@ -2,10 +2,11 @@
 // pictures and saved crops, saving, navigation and the hash index.
 #include "annotator/VisualizerViewModel.h"
 
+#include "annotator/VisualizerViewModelJobs.h"
+
 #include "annotator/files/ImageFile.h"
 #include "annotator/files/ManifestFolder.h"
 
-#include <QtConcurrent>
 
 namespace quorvel {
 
@@ -42,18 +43,6 @@ struct VisualizerViewModel::LoadResult {
     std::optional<QImage> boardImage;
     QHash<QString, QImage> savedCrops;
 };
-
-template <class Work, class Apply>
-void VisualizerViewModel::runFileJob(QThreadPool &pool, Work work, Apply apply)
-{
-    using Result = std::invoke_result_t<Work>;
-    ++m_pendingJobs;
-    QtConcurrent::run(&pool, std::move(work)).then(this, [this, apply = std::move(apply)](QFuture<Result> done) mutable {
-        --m_pendingJobs;
-        apply(done.takeResult());
-        emit changed();
-    });
-}
 
 void VisualizerViewModel::navigate(std::function<void()> proceed)
 {

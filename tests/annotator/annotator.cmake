@@ -8,6 +8,10 @@ quorvel_add_test(NAME test_annotator_cards SOURCES ${CMAKE_CURRENT_LIST_DIR}/tes
 quorvel_add_test(NAME test_annotator_boxes
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_annotator_boxes.cpp ${CMAKE_CURRENT_LIST_DIR}/AnnotatorFixtures.h
   LIBS quorvel_annotator LABELS annotator)
+# Pot text recognition runs the real Tesseract engine once.
+quorvel_add_test(NAME test_annotator_layers
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_annotator_layers.cpp ${CMAKE_CURRENT_LIST_DIR}/AnnotatorFixtures.h
+  LIBS quorvel_annotator LABELS annotator ocr TIMEOUT 120)
 quorvel_add_test(NAME test_annotator_state
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_annotator_state.cpp ${CMAKE_CURRENT_LIST_DIR}/AnnotatorFixtures.h
   LIBS quorvel_annotator LABELS annotator)
