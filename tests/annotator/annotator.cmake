@@ -27,3 +27,6 @@ quorvel_add_test(NAME test_annotator_canvas
 quorvel_add_test(NAME test_annotator_screens
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_annotator_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/AnnotatorFixtures.h
   LIBS quorvel_shell_views LABELS annotator ui TIMEOUT 120)
+quorvel_add_test(NAME test_annotator_inspector
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_annotator_inspector.cpp ${CMAKE_CURRENT_LIST_DIR}/AnnotatorFixtures.h
+  LIBS quorvel_annotator_views LABELS annotator ui TIMEOUT 120)

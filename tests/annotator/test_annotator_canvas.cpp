@@ -12,6 +12,7 @@
 #include "widgets/regions/ROIOverlay.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -304,6 +305,42 @@ private slots:
         QCOMPARE(badge->popover()->findChild<QLabel *>("annotatorStatusText")->text(), longStatus);
         badge->popover()->hide();
         QVERIFY(!vm.state().showStatusPopover);
+    }
+
+    // The "Edit" switch: anywhere on the row toggles it; its fill follows the
+    // state and the palette, its outline the pointer.
+    void rectToggle()
+    {
+        AnnotatorRectToggle untitled(QStringLiteral("Copy Tokens"), QStringLiteral("rectangle.on.rectangle"));
+        QCOMPARE(untitled.toolTip(), QStringLiteral("Copy Tokens")); // the help falls back to the title
+        AnnotatorRectToggle toggle(QStringLiteral("Edit"), QStringLiteral("pencil"), QStringLiteral("Enable to edit the annotation."));
+        toggle.resize(120, 31);
+        toggle.show();
+        QCOMPARE(toggle.toolTip(), QStringLiteral("Enable to edit the annotation."));
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 20, 15)); // between the title and the dot
+        QVERIFY(toggle.isChecked());
+        QCOMPARE(toggle.accessibleDescription(), QStringLiteral("On"));
+        for (const bool dark : {false, true}) {
+            QPalette palette = toggle.palette();
+            palette.setColor(QPalette::Window, dark ? QColor(40, 40, 40) : QColor(240, 240, 240));
+            toggle.setPalette(palette);
+            toggle.setChecked(true);
+            QVERIFY(qAbs(toggle.fillColor().alphaF() - (dark ? 0.35f : 0.2f)) < 1e-3);
+            toggle.setChecked(false);
+            QVERIFY(qAbs(toggle.fillColor().alphaF() - (dark ? 0.12f : 0.08f)) < 1e-3);
+        }
+        QCOMPARE(toggle.borderWidth(), 1.0);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&toggle, &enter);
+        QCOMPARE(toggle.borderWidth(), 1.5);
+        QVERIFY(qAbs(toggle.borderColor().alphaF() - (0.45f)) < 1e-3);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&toggle, &leave);
+        QCOMPARE(toggle.borderWidth(), 1.0);
+        // A long title shrinks to 85 % at most before it is cut.
+        AnnotatorRectToggle longTitle(QStringLiteral("Overwrite filled labels in every manifest"), QStringLiteral("pencil"));
+        longTitle.resize(140, 31);
+        QCOMPARE(longTitle.titleScale(), 0.85);
     }
 
     // The header keeps one row while the tab is wide and gives the tool row a

@@ -91,6 +91,9 @@ private slots:
         QTest::newRow("player view, edit on") << "player-edit" << int(EditLayer::cards) << true;
         QTest::newRow("player view, edit off") << "player-read-only" << int(EditLayer::cards) << false;
         QTest::newRow("board view with the pot") << "board-pot" << int(EditLayer::board) << true;
+        QTest::newRow("tokens layer") << "tokens" << int(EditLayer::tokens) << true;
+        QTest::newRow("player cards layer") << "player-cards" << int(EditLayer::cards) << true;
+        QTest::newRow("board layer, five cards and the pot") << "board-five" << int(EditLayer::board) << true;
     }
     void states()
     {
@@ -100,6 +103,23 @@ private slots:
         VisualizerViewModel &vm = m_view->model();
         vm.setActiveLayer(EditLayer(layer));
         vm.setEditMode(editMode);
+        if (name == "tokens") {
+            vm.assignToken(0, 1, VisualizerViewModel::TokenField::stack);
+            vm.selectToken(2);
+        } else if (name == "player-cards") {
+            vm.setPlayerCardLabelText(QStringLiteral("ah"), 0, 0);
+            vm.setPlayerCardLabelText(QStringLiteral("10h"), 0, 1);
+            vm.editManifest([](DatasetManifest &m) {
+                m.players[0].hypothesis.cardsSuggested = OptionalStrings{std::nullopt, QStringLiteral("th")};
+            });
+        } else if (name == "board-five") {
+            vm.clearSelection();
+            while (vm.state().manifest->table.boardCardsRects->size() < 5)
+                vm.addBoardCard();
+            vm.clearSelection();
+            vm.setBoardCardLabelText(QStringLiteral("qs"), 0);
+            vm.setBoardCardBack(4);
+        }
         for (const bool sideMenu : {true, false}) {
             m_window->contentView()->setSidebarVisible(sideMenu);
             QTest::qWait(100);

@@ -7,7 +7,7 @@
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/InspectorStyle.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QDataStream>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -108,7 +108,6 @@ AnnotatorCanvas::AnnotatorCanvas(VisualizerViewModel &model, QWidget *parent)
                 return ROIOverlayGeometry::nudged(rect, dx, dy, option, QSizeF(0.02, 0.02));
             });
         });
-        overlay->setGraphicsEffect(new QGraphicsOpacityEffect(overlay));
         // A click on a box gives the canvas the keyboard.
         overlay->installEventFilter(this);
         overlay->hide();
@@ -181,7 +180,45 @@ void AnnotatorCanvas::refresh()
     refreshOverlay(Kind::cards, editing && shown == Content::player, frame);
     refreshOverlay(Kind::board, editing && shown == Content::board, frame);
     refreshOverlay(Kind::pot, editing && shown == Content::board, frame);
-    update();
+    // Repainted only when what it draws changed: most changes of the state
+    // (a status text, a label) leave the picture as it is.
+    const QByteArray drawn = paintSignature();
+    if (drawn != m_painted) {
+        m_painted = drawn;
+        update();
+    }
+}
+
+QByteArray AnnotatorCanvas::paintSignature() const
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    const Content shown = content();
+    stream << int(shown) << imageFrame() << m_model.state().editMode;
+    if (const QImage *image = shownImage())
+        stream << image->cacheKey();
+    if (m_model.state().editMode || (shown != Content::player && shown != Content::board))
+        return out;
+    // Read-only boxes: what paintReadOnlyPlayer and paintReadOnlyBoard draw.
+    const auto rect = [&stream](const Rect &r) { stream << r.x << r.y << r.width << r.height; };
+    if (shown == Content::player) {
+        const DatasetManifest::Player *player = m_model.selectedPlayer();
+        for (const Rect &r : player->hypothesis.cardsRects)
+            rect(r);
+        for (const OCRToken &token : player->tokens)
+            rect(token.box);
+        for (const auto field : {VisualizerViewModel::TokenField::name, VisualizerViewModel::TokenField::stack,
+                                 VisualizerViewModel::TokenField::bet})
+            if (const std::optional<Rect> r = VisualizerViewModel::tokenRect(*player, field))
+                rect(*r);
+    } else {
+        const DatasetManifest::Table &table = m_model.state().manifest->table;
+        for (const Rect &r : table.boardCardsRects.value_or(std::vector<Rect>()))
+            rect(r);
+        if (table.potRect)
+            rect(*table.potRect);
+    }
+    return out;
 }
 
 void AnnotatorCanvas::refreshOverlay(Kind kind, bool shown, const QRect &frame)
@@ -190,15 +227,20 @@ void AnnotatorCanvas::refreshOverlay(Kind kind, bool shown, const QRect &frame)
     if (!shown) {
         overlay->hide();
         overlay->setItems({});
+        m_overlayPainted[std::size_t(kind)].clear();
         return;
     }
     const std::size_t player = m_model.selectedPlayerPosition().value_or(0);
+    // An overlay off its own layer shows through at 0.75: its colours carry the
+    // opacity (cheaper than rendering the overlay through an opacity effect).
+    const double opacity = m_model.overlayOpacity(kind);
     std::vector<ROIItem> items;
     for (const VisualizerViewModel::OverlayItem &item : m_model.overlayItems(kind)) {
         ROIItem roi;
         roi.id = item.id;
         roi.label = item.label;
         roi.color = color(item.color);
+        roi.color.setAlphaF(float(roi.color.alphaF() * opacity));
         roi.isSelected = item.isSelected;
         roi.containerRect = Rect{0, 0, 1, 1};
         const int index = item.index;
@@ -214,13 +256,27 @@ void AnnotatorCanvas::refreshOverlay(Kind kind, bool shown, const QRect &frame)
         };
         items.push_back(std::move(roi));
     }
-    overlay->setItems(std::move(items));
+    // Rebuilt items repaint the overlay; skip that when nothing it shows changed.
+    QByteArray drawn;
+    {
+        QDataStream stream(&drawn, QIODevice::WriteOnly);
+        stream << frame << m_model.overlayTakesInput(kind);
+        for (const ROIItem &item : items) {
+            stream << item.id << item.label << item.color << item.isSelected;
+            if (const std::optional<Rect> r = item.readRect())
+                stream << r->x << r->y << r->width << r->height;
+        }
+    }
+    QByteArray &last = m_overlayPainted[std::size_t(kind)];
+    if (drawn != last || overlay->isHidden()) {
+        last = drawn;
+        overlay->setItems(std::move(items));
+    } else {
+        overlay->setItems(std::move(items), false);
+    }
     overlay->setGeometry(frame);
     const bool input = m_model.overlayTakesInput(kind);
     overlay->setAttribute(Qt::WA_TransparentForMouseEvents, !input);
-    auto *effect = static_cast<QGraphicsOpacityEffect *>(overlay->graphicsEffect());
-    effect->setOpacity(m_model.overlayOpacity(kind));
-    effect->setEnabled(effect->opacity() < 1.0);
     if (kind == Kind::pot) {
         // The pot lies over the board cards and both take the pointer: outside
         // the pot's own box (with its handles and chip) clicks reach the cards.
@@ -281,11 +337,7 @@ void AnnotatorCanvas::paintEvent(QPaintEvent *)
         return;
     }
     const QRectF frame = imageFrame();
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipRect(frame);
-    painter.drawImage(frame, *shownImage());
-    painter.restore();
+    painter.drawPixmap(frame.topLeft(), scaledPicture(frame.size().toSize()));
     if (m_model.state().editMode)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
@@ -294,6 +346,17 @@ void AnnotatorCanvas::paintEvent(QPaintEvent *)
         paintReadOnlyPlayer(painter, frame);
     else
         paintReadOnlyBoard(painter, frame);
+}
+
+const QPixmap &AnnotatorCanvas::scaledPicture(QSize size) const
+{
+    // Scaled once per picture and size, not at every repaint (a drag repaints 60 times a second).
+    const QImage *image = shownImage();
+    if (image->cacheKey() != m_scaledKey || m_scaled.size() != size) {
+        m_scaled = QPixmap::fromImage(image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaledKey = image->cacheKey();
+    }
+    return m_scaled;
 }
 
 void AnnotatorCanvas::paintReadOnlyPlayer(QPainter &painter, const QRectF &frame) const

@@ -2,6 +2,7 @@
 
 #include "annotator/VisualizerViewModel.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -60,11 +61,18 @@ private:
     void paintReadOnlyPlayer(QPainter &painter, const QRectF &frame) const;
     void paintReadOnlyBoard(QPainter &painter, const QRectF &frame) const;
     const QImage *shownImage() const;
+    const QPixmap &scaledPicture(QSize size) const;
+    // What the canvas itself draws now, to tell whether a repaint is due.
+    QByteArray paintSignature() const;
 
     VisualizerViewModel &m_model;
     KeyCaptureView *m_keys;
     // Drawn in this order: tokens under cards, board cards under the pot.
     ROIOverlay *m_overlays[4];
+    QByteArray m_painted;
+    QByteArray m_overlayPainted[4];
+    mutable QPixmap m_scaled;
+    mutable qint64 m_scaledKey = 0;
 };
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include "annotator/views/AnnotatorToolbar.h"
 #include "annotator/views/DatasetFolderButton.h"
 #include "annotator/views/ManifestNavigator.h"
+#include "annotator/views/inspector/AnnotatorInspector.h"
 #include "widgets/controls/MaterialCard.h"
 #include "widgets/regions/KeyEvent.h"
 #include "widgets/style/AppStyle.h"
@@ -98,6 +99,8 @@ VisualizerView::VisualizerView(QWidget *parent)
     editorRow->setSpacing(12);
     m_canvas = new AnnotatorCanvas(*m_model, editor);
     editorRow->addWidget(m_canvas, 1, Qt::AlignTop);
+    m_inspector = new AnnotatorInspector(*m_model, editor);
+    editorRow->addWidget(m_inspector, 0, Qt::AlignTop);
     editorColumn->addLayout(editorRow);
     editorColumn->addStretch(1);
     m_scroll->setWidget(editor);
@@ -125,6 +128,11 @@ VisualizerView::VisualizerView(QWidget *parent)
 
 VisualizerView::~VisualizerView() = default;
 
+void VisualizerView::setBatchSectionFactory(AnnotatorInspector::BatchSectionFactory factory)
+{
+    m_inspector->setBatchSectionFactory(std::move(factory));
+}
+
 void VisualizerView::chooseFolder()
 {
     QFileDialog dialog(this, tr("Choose Dataset Folder"));
@@ -138,6 +146,13 @@ void VisualizerView::chooseFolder()
     m_model->chooseFolder(dialog.selectedFiles().constFirst());
 }
 
+void VisualizerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The conflict counts read the index: build it when it is missing for the folder.
+    m_model->rebuildHashIndex(false);
+}
+
 bool VisualizerView::isHeaderOnOneRow() const
 {
     return m_headerRow->indexOf(m_toolRow) >= 0;
@@ -147,6 +162,12 @@ void VisualizerView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeToolRow();
+    // The inspector takes a share of the editor's width within its bounds, so the
+    // canvas keeps room beside the side menu; its card strip needs 340 (five
+    // columns of at least 60 with their gaps and the column's insets).
+    const int editor = m_scroll->viewport()->width();
+    m_inspector->setFixedWidth(std::clamp(int(editor * 0.42), AnnotatorInspector::kMinimumWidth,
+                                          AnnotatorInspector::kMaximumWidth));
 }
 
 void VisualizerView::placeToolRow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "annotator/views/inspector/AnnotatorInspector.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
@@ -24,6 +26,9 @@ public:
     ~VisualizerView() override;
 
     VisualizerViewModel &model() { return *m_model; }
+    AnnotatorInspector *inspector() const { return m_inspector; }
+    // Where the batch tools' sections come from (none are shown without).
+    void setBatchSectionFactory(AnnotatorInspector::BatchSectionFactory factory);
 
     // The folder button's action: a folder dialog, then the chosen folder opens.
     void chooseFolder();
@@ -33,6 +38,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
@@ -46,6 +52,7 @@ private:
     ManifestNavigator *m_navigator;
     AnnotatorToolbar *m_toolRow;
     AnnotatorCanvas *m_canvas;
+    AnnotatorInspector *m_inspector;
     QScrollArea *m_scroll;
 };
 

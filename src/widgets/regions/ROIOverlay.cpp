@@ -61,10 +61,11 @@ ROIOverlay::ROIOverlay(Parameters parameters, KeyboardSource keyboard, QWidget *
     }
 }
 
-void ROIOverlay::setItems(std::vector<ROIItem> items)
+void ROIOverlay::setItems(std::vector<ROIItem> items, bool repaint)
 {
     m_items = std::move(items);
-    update();
+    if (repaint)
+        update();
 }
 
 bool ROIOverlay::hasSelection() const

@@ -51,7 +51,9 @@ public:
                         QWidget *parent = nullptr);
 
     const Parameters &parameters() const { return m_parameters; }
-    void setItems(std::vector<ROIItem> items);
+    // `repaint` off when the caller knows the new items look like the old ones
+    // (same rectangles, labels, colours and selection): only the bindings change.
+    void setItems(std::vector<ROIItem> items, bool repaint = true);
     const std::vector<ROIItem> &items() const { return m_items; }
     void setOnNudgeSelected(NudgeHandler handler) { m_onNudge = std::move(handler); }
 
