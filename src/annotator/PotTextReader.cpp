@@ -1,7 +1,6 @@
 #include "annotator/PotTextReader.h"
 
 #include "recognition/engine/VisionOCRService.h"
-#include "recognition/text/TextRecognizer.h"
 
 namespace quorvel::PotTextReader {
 
@@ -9,18 +8,11 @@ Expected<std::optional<QString>> read(const QImage &image)
 {
     if (image.isNull())
         return makeError(QStringLiteral("no picture to read"));
-    std::vector<TextObservation> observations;
-    const Expected<void> done = VisionOCRService::performVision([&](VisionWorkerContext &context) -> Expected<void> {
-        Expected<tesseract::TessBaseAPI *> api = context.textRecognizer();
-        if (!api)
-            return makeError(api.error());
-        observations = TextRecognizer::read(**api, image);
-        return {};
-    });
-    if (!done)
-        return makeError(done.error());
+    const Expected<std::vector<TextObservation>> observations = VisionOCRService::recognizeObservations(image);
+    if (!observations)
+        return makeError(observations.error());
     std::vector<QString> readings;
-    for (const TextObservation &observation : observations)
+    for (const TextObservation &observation : *observations)
         readings.push_back(observation.text);
     const QString digits = VisionOCRService::keepDigits(VisionOCRService::joinReadings(readings));
     if (digits.isEmpty())

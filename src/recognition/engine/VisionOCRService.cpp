@@ -21,17 +21,10 @@ namespace {
 // All text observations of an image, read on the pool; absent on failure.
 std::optional<std::vector<TextObservation>> readText(const QImage &image)
 {
-    std::vector<TextObservation> observations;
-    const Expected<void> done = VisionOCRService::performVision([&](VisionWorkerContext &context) -> Expected<void> {
-        Expected<tesseract::TessBaseAPI *> api = context.textRecognizer();
-        if (!api)
-            return makeError(api.error());
-        observations = TextRecognizer::read(**api, image);
-        return {};
-    });
-    if (!done)
+    Expected<std::vector<TextObservation>> observations = VisionOCRService::recognizeObservations(image);
+    if (!observations)
         return std::nullopt;
-    return observations;
+    return std::move(observations.value());
 }
 
 // Rounds a pixel edge outward, but treats values within floating-point noise of
@@ -133,6 +126,21 @@ VisionOCRService::VisionOCRService(OCRROIConfig config, OCREngineModels models, 
     , clsMinConf(thresholds.clsMinConf)
     , clsBackMinConf(thresholds.clsBackMinConf)
 {
+}
+
+Expected<std::vector<TextObservation>> VisionOCRService::recognizeObservations(const QImage &image)
+{
+    std::vector<TextObservation> observations;
+    const Expected<void> done = performVision([&](VisionWorkerContext &context) -> Expected<void> {
+        Expected<tesseract::TessBaseAPI *> api = context.textRecognizer();
+        if (!api)
+            return makeError(api.error());
+        observations = TextRecognizer::read(**api, image);
+        return {};
+    });
+    if (!done)
+        return makeError(done.error());
+    return observations;
 }
 
 Expected<void> VisionOCRService::performVision(VisionQueue::WorkItem work)

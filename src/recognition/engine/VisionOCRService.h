@@ -14,6 +14,7 @@
 #include "recognition/types/PlayerHypothesis.h"
 #include "recognition/types/PlayerSlotROI.h"
 #include "recognition/types/Rect.h"
+#include "recognition/text/TextObservation.h"
 #include "recognition/text/VisionQueue.h"
 
 #include <QImage>
@@ -110,6 +111,10 @@ public:
     // space and trimmed. With digitsOnly, only the characters of "0123456789.,"
     // are kept. Absent for a null image, a failed reading or an empty result.
     static std::optional<QString> recognizeString(const QImage &image, bool digitsOnly);
+
+    // Every text observation of the image in the recogniser's order, or why the
+    // recogniser could not read it (kept apart from "nothing there").
+    static Expected<std::vector<TextObservation>> recognizeObservations(const QImage &image);
 
     // One token per observation, in the recogniser's order; observations whose
     // text is empty after trimming are left out. Empty on a null image or failure.

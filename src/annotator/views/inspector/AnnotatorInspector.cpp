@@ -125,12 +125,15 @@ void AnnotatorInspector::rebuild()
             if (QWidget *widget = m_column->itemAt(i)->widget())
                 widget->setVisible(true);
     });
-    if (m_panel == Panel::board) {
-        m_column->addWidget(m_picker);
+    const auto addBoard = [this] {
         m_board = new BoardSection(m_model, this);
         m_column->addWidget(m_board);
         addBatchSection(BatchSection::copyBoardPotRegions);
         addBatchSection(BatchSection::fillBoardLabels);
+    };
+    if (m_panel == Panel::board) {
+        m_column->addWidget(m_picker);
+        addBoard();
         return;
     }
     m_column->addSpacing(5);
@@ -153,10 +156,7 @@ void AnnotatorInspector::rebuild()
         addBatchSection(BatchSection::fillPlayerLabels);
         break;
     case EditLayer::board:
-        m_board = new BoardSection(m_model, this);
-        m_column->addWidget(m_board);
-        addBatchSection(BatchSection::copyBoardPotRegions);
-        addBatchSection(BatchSection::fillBoardLabels);
+        addBoard();
         break;
     }
 }
