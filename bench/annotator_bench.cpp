@@ -1,8 +1,9 @@
 // The Annotator tab on a dataset folder of 2,000 nine-seat manifests, each with
 // its board and player pictures and two board crops, shown as the window shows
-// it (offscreen). Measured, with the GUI thread's longest stall meanwhile (the
-// longest gap between two 1 ms heartbeats, timer granularity included; target
-// under 16 ms):
+// it (offscreen). Measured, with the GUI thread's longest stall meanwhile (target
+// under 16 ms) read three ways: the longest wall gap between two 1 ms heartbeats
+// (timer granularity and the machine's load included), the thread's own CPU time
+// between two heartbeats, and the longest single event the thread handled:
 //   - opening the folder until its first manifest is shown;
 //   - Next through 100 manifests, each until it is shown;
 //   - saving an edited manifest.
@@ -25,11 +26,51 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <time.h>
+
 using namespace quorvel;
 
 namespace {
 
 constexpr int kManifests = 2000;
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest the GUI thread spent handling one event (an outermost one: a
+// nested event loop's events count on their own), as its own CPU time.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    void resetLongestEvent() { m_longest = 0; }
+    double longestEventMs() const { return m_longest; }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        const double start = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        const double took = threadCpuMs() - start;
+        m_longest = std::max(m_longest, took);
+        --m_depth;
+        return handled;
+    }
+
+private:
+    int m_depth = 0;
+    double m_longest = 0;
+};
+
+TimedApplication *timedApp() { return static_cast<TimedApplication *>(QCoreApplication::instance()); }
 
 struct Worst {
     double openMs = 0;
@@ -41,6 +82,9 @@ struct Worst {
     double openBusyMs = 0;
     double stepBusyMs = 0;
     double saveBusyMs = 0;
+    double openEventMs = 0;
+    double stepEventMs = 0;
+    double saveEventMs = 0;
 };
 Worst g_worst;
 
@@ -102,6 +146,7 @@ void BM_OpenFolderOf2000(benchmark::State &state)
         QCoreApplication::processEvents();
         GuiStallMeter stalls;
         stalls.start();
+        timedApp()->resetLongestEvent();
         QElapsedTimer wall;
         wall.start();
         view.model().chooseFolder(folder);
@@ -118,6 +163,8 @@ void BM_OpenFolderOf2000(benchmark::State &state)
         g_worst.openMs = std::max(g_worst.openMs, ms);
         g_worst.openStallMs = std::max(g_worst.openStallMs, stall);
         g_worst.openBusyMs = std::max(g_worst.openBusyMs, stalls.longestBusyMs());
+        g_worst.openEventMs = std::max(g_worst.openEventMs, timedApp()->longestEventMs());
+        state.counters["gui_event_ms"] = timedApp()->longestEventMs();
     }
 }
 BENCHMARK(BM_OpenFolderOf2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -132,6 +179,7 @@ void BM_NextThrough100(benchmark::State &state)
     for (auto _ : state) {
         GuiStallMeter stalls;
         stalls.start();
+        timedApp()->resetLongestEvent();
         QElapsedTimer wall;
         wall.start();
         const int steps = 100;
@@ -147,6 +195,8 @@ void BM_NextThrough100(benchmark::State &state)
         g_worst.stepMs = std::max(g_worst.stepMs, perStep);
         g_worst.stepStallMs = std::max(g_worst.stepStallMs, stall);
         g_worst.stepBusyMs = std::max(g_worst.stepBusyMs, stalls.longestBusyMs());
+        g_worst.stepEventMs = std::max(g_worst.stepEventMs, timedApp()->longestEventMs());
+        state.counters["gui_event_ms"] = timedApp()->longestEventMs();
         view.model().goToFirstManifest();
         waitFor([&] { return settled(view); });
     }
@@ -164,6 +214,7 @@ void BM_SaveEdited(benchmark::State &state)
         view.model().editManifest([](DatasetManifest &m) { m.table.pot = QStringLiteral("1,250"); });
         GuiStallMeter stalls;
         stalls.start();
+        timedApp()->resetLongestEvent();
         QElapsedTimer wall;
         wall.start();
         view.model().saveManifest();
@@ -174,6 +225,8 @@ void BM_SaveEdited(benchmark::State &state)
         state.counters["gui_busy_ms"] = stalls.longestBusyMs();
         g_worst.saveStallMs = std::max(g_worst.saveStallMs, stall);
         g_worst.saveBusyMs = std::max(g_worst.saveBusyMs, stalls.longestBusyMs());
+        g_worst.saveEventMs = std::max(g_worst.saveEventMs, timedApp()->longestEventMs());
+        state.counters["gui_event_ms"] = timedApp()->longestEventMs();
     }
 }
 BENCHMARK(BM_SaveEdited)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -206,18 +259,20 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     std::printf("Making %d manifests…\n", kManifests);
     datasetFolder();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("%d manifests, longest GUI-thread stall as wall gap / as the thread's own CPU time (limit 16 ms):\n"
-                "  open:  %.0f ms until shown, stall %.2f / %.2f ms\n"
-                "  Next:  %.1f ms a step, stall %.2f / %.2f ms\n"
-                "  save:  stall %.2f / %.2f ms\n"
-                "  idle window (the machine's load alone): stall %.2f ms\n",
-                kManifests, g_worst.openMs, g_worst.openStallMs, g_worst.openBusyMs, g_worst.stepMs,
-                g_worst.stepStallMs, g_worst.stepBusyMs, g_worst.saveStallMs, g_worst.saveBusyMs, g_worst.idleStallMs);
+    std::printf("%d manifests, longest GUI-thread stall (limit 16 ms) as: wall gap between heartbeats / the thread's CPU "
+                "time between heartbeats / the longest single event:\n"
+                "  open:  %.0f ms until shown, stall %.2f / %.2f / %.2f ms\n"
+                "  Next:  %.1f ms a step, stall %.2f / %.2f / %.2f ms\n"
+                "  save:  stall %.2f / %.2f / %.2f ms\n"
+                "  idle window (the machine's load alone): wall gap %.2f ms\n",
+                kManifests, g_worst.openMs, g_worst.openStallMs, g_worst.openBusyMs, g_worst.openEventMs, g_worst.stepMs,
+                g_worst.stepStallMs, g_worst.stepBusyMs, g_worst.stepEventMs, g_worst.saveStallMs, g_worst.saveBusyMs,
+                g_worst.saveEventMs, g_worst.idleStallMs);
     return 0;
 }
