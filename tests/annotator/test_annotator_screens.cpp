@@ -10,6 +10,10 @@
 #include "account/UserStore.h"
 #include "annotator/VisualizerViewModel.h"
 #include "annotator/views/VisualizerView.h"
+#include "annotator/views/inspector/CardColumn.h"
+#include "annotator/views/inspector/CardStrip.h"
+#include "datasettools/views/BatchToolSection.h"
+#include "widgets/controls/PillLabel.h"
 #include "app/VersionStore.h"
 #include "app/WebLinks.h"
 #include "app/views/ContentView.h"
@@ -17,6 +21,8 @@
 #include "store/ObjectStore.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -34,7 +40,7 @@ void saveShot(QWidget *window, const QString &name)
     QTest::qWait(150);
     const QString folder = QStringLiteral("/tmp/quorvel-shots/annotator");
     QDir().mkpath(folder);
-    window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    QVERIFY(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -46,7 +52,7 @@ private slots:
     void initTestCase()
     {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(test::darkPalette());
         m_dir = std::make_unique<QTemporaryDir>();
         auto store = ObjectStore::open(m_dir->filePath(QStringLiteral("quorvel.sqlite")));
         QVERIFY(store);
@@ -124,12 +130,126 @@ private slots:
             m_window->contentView()->setSidebarVisible(sideMenu);
             QTest::qWait(100);
             checkNothingOutside();
+            checkInspectorTidy();
             saveShot(m_window.get(), name + (sideMenu ? QStringLiteral("-menu") : QStringLiteral("-no-menu")));
         }
         m_window->contentView()->setSidebarVisible(true);
     }
 
+    // The app's Annotator builds the image-hash index and hosts the batch tools:
+    // the conflict badges read the index, and a label fill run from the
+    // inspector reaches the open manifest.
+    void batchToolsInTheApp()
+    {
+        const QString h1(64, QLatin1Char('a')), h2(64, QLatin1Char('b')), h3(64, QLatin1Char('c'));
+        const QString folder = m_dir->filePath(QStringLiteral("fill"));
+        const auto snapshot = [&](const QString &stamp, const std::vector<std::string> &hashes,
+                                  const std::vector<std::string> &labels) {
+            test::writeSnapshot(folder, stamp, 2);
+            Json::Value json = test::manifestJson(2);
+            Json::Value &h = json["players"][0]["hypothesis"];
+            h["cardsHashes"] = Json::Value::array();
+            for (const std::string &hash : hashes)
+                h["cardsHashes"].push_back(hash);
+            if (!labels.empty()) {
+                h["cardsLabels"] = Json::Value::array();
+                for (const std::string &label : labels)
+                    h["cardsLabels"].push_back(label);
+            }
+            test::writeManifest(folder, stamp, json);
+        };
+        snapshot(QStringLiteral("11-00-00"), {h1.toStdString(), h2.toStdString()}, {});
+        snapshot(QStringLiteral("11-00-05"), {h1.toStdString(), h2.toStdString()}, {"Ah", "Kd"});
+        snapshot(QStringLiteral("11-00-10"), {h1.toStdString(), h3.toStdString()}, {"Qs", "2c"});
+
+        VisualizerViewModel &vm = m_view->model();
+        vm.revertManifest(); // opening a folder over unsaved edits would ask first
+        QTRY_VERIFY(!vm.isFileWorkPending() && !vm.state().isDirty);
+        vm.setEditMode(true);
+        vm.setActiveLayer(EditLayer::cards);
+        vm.setSelectedPlayerIndex(1);
+        vm.chooseFolder(folder);
+        QTRY_VERIFY(vm.state().manifest && !vm.isFileWorkPending());
+        QTRY_COMPARE(vm.state().hashIndexBuiltForFolder, std::optional<QString>(folder));
+
+        // h1 carries two labels in the folder: a conflict on the first card.
+        auto *count = m_view->findChild<PillLabel *>(QStringLiteral("playerConflictsBadge"));
+        QVERIFY(count && count->isVisible());
+        QCOMPARE(count->text(), QStringLiteral("Conflicts: 1"));
+        const auto columns = m_view->findChild<CardStrip *>(QStringLiteral("playerCardStrip"))->columns();
+        QVERIFY(columns[0]->findChild<PillLabel *>(QStringLiteral("cardConflictBadge"))->isVisible());
+        QVERIFY(!columns[1]->findChild<PillLabel *>(QStringLiteral("cardConflictBadge"))->isVisible());
+
+        auto *fill = m_view->inspector()->findChild<BatchToolSection *>(QStringLiteral("fillPlayerLabelsSection"));
+        QVERIFY(fill && fill->isVisible());
+        QVERIFY(fill->runButton()->isEnabled());
+        QTest::mouseClick(fill->runButton(), Qt::LeftButton);
+        // Only h2 has one label: the open manifest, clean, is read again with it.
+        QTRY_COMPARE(vm.state().manifest->players[0].hypothesis.cardsLabels,
+                     std::optional<OptionalStrings>(OptionalStrings{std::nullopt, QStringLiteral("Kd")}));
+        QTRY_VERIFY(!vm.isFileWorkPending() && fill->runButton()->isEnabled());
+        QVERIFY(!vm.state().isDirty);
+        QVERIFY2(vm.state().playerLabelsStatus.startsWith(QStringLiteral("Done: ")), qPrintable(vm.state().playerLabelsStatus));
+        auto *status = fill->findChild<QLabel *>(QStringLiteral("fillPlayerLabelsStatus"));
+        QCOMPARE(status->text(), vm.state().playerLabelsStatus);
+        QCOMPARE(m_view->findChild<CardStrip *>(QStringLiteral("playerCardStrip"))->columns()[1]->labelField()->text(),
+                 QStringLiteral("Kd"));
+    }
+
 private:
+    // Inside the inspector no two shown widgets of one parent overlap, none
+    // reaches out of its parent, and every text has the room it needs.
+    void checkInspectorTidy()
+    {
+        QWidget *inspector = m_view->inspector();
+        if (!inspector->isVisible())
+            return;
+        QList<QWidget *> parents = inspector->findChildren<QWidget *>();
+        parents.prepend(inspector);
+        for (QWidget *parent : parents) {
+            if (!parent->isVisible() || parent->isWindow())
+                continue;
+            // What scrolls inside a scroll area is meant to reach past its viewport.
+            const bool viewport = qobject_cast<QAbstractScrollArea *>(parent->parentWidget())
+                                  && static_cast<QAbstractScrollArea *>(parent->parentWidget())->viewport() == parent;
+            QList<QWidget *> shown;
+            for (QObject *object : parent->children()) {
+                auto *child = qobject_cast<QWidget *>(object);
+                if (child && child->isVisible() && !child->isWindow())
+                    shown << child;
+            }
+            for (int i = 0; i < shown.size(); ++i) {
+                const QString what = parent->objectName() + QStringLiteral(" / ") + shown[i]->objectName() + QLatin1Char(' ')
+                                     + QLatin1String(shown[i]->metaObject()->className());
+                if (!viewport)
+                    QVERIFY2(parent->rect().contains(shown[i]->geometry()), qPrintable(what + QStringLiteral(" reaches out")));
+                for (int j = i + 1; j < shown.size(); ++j)
+                    QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                             qPrintable(what + QStringLiteral(" overlaps ") + shown[j]->objectName() + QLatin1Char(' ')
+                                        + QLatin1String(shown[j]->metaObject()->className())));
+            }
+        }
+        // Every text has its room: a label its size, a button its text with a
+        // little air (the inspector's compact buttons sit below the style's
+        // preferred width on purpose).
+        for (QLabel *label : inspector->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            if (label->wordWrap())
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+            else
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
+        for (QAbstractButton *button : inspector->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + icon + 8
+                         && button->height() >= button->fontMetrics().height(),
+                     qPrintable(button->text()));
+        }
+    }
+
     // Every shown control of the header lies inside the header, and the editor
     // needs no sideways scrolling.
     void checkNothingOutside()

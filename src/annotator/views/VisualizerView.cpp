@@ -128,9 +128,9 @@ VisualizerView::VisualizerView(QWidget *parent)
 
 VisualizerView::~VisualizerView() = default;
 
-void VisualizerView::setBatchSectionFactory(AnnotatorInspector::BatchSectionFactory factory)
+void VisualizerView::setBatchToolsFactory(AnnotatorInspector::BatchToolsFactory factory)
 {
-    m_inspector->setBatchSectionFactory(std::move(factory));
+    m_inspector->setBatchToolsFactory(std::move(factory));
 }
 
 void VisualizerView::chooseFolder()

@@ -27,8 +27,8 @@ public:
 
     VisualizerViewModel &model() { return *m_model; }
     AnnotatorInspector *inspector() const { return m_inspector; }
-    // Where the batch tools' sections come from (none are shown without).
-    void setBatchSectionFactory(AnnotatorInspector::BatchSectionFactory factory);
+    // Where the inspector's batch tools come from (none are shown without).
+    void setBatchToolsFactory(AnnotatorInspector::BatchToolsFactory factory);
 
     // The folder button's action: a folder dialog, then the chosen folder opens.
     void chooseFolder();

@@ -4,6 +4,7 @@
 #include "app/BuildSettings.h"
 #include "app/views/SymbolIcon.h"
 #include "app/views/UrlOpener.h"
+#include "datasettools/views/AnnotatorBatchTools.h"
 #include "datasettools/views/CombinerView.h"
 #include "datasettools/views/ConverterView.h"
 #include "guide/views/GuideView.h"
@@ -22,7 +23,11 @@ QList<Tab> tabs()
         {QStringLiteral("Tracker"), QStringLiteral("chart.line.uptrend.xyaxis"),
          [](const ContentEnvironment &environment) { return new GameTrackerView(environment.modelContext); }},
         {QStringLiteral("Annotator"), QStringLiteral("rectangle.and.pencil.and.ellipsis"),
-         [](const ContentEnvironment &) { return new VisualizerView; }},
+         [](const ContentEnvironment &) {
+             auto *view = new VisualizerView;
+             AnnotatorBatchTools::install(*view);
+             return view;
+         }},
         {QStringLiteral("Converter"), QStringLiteral("arrow.2.squarepath"),
          [](const ContentEnvironment &) { return new ConverterView; }},
         {QStringLiteral("Combiner"), QStringLiteral("square.stack.3d.down.right"),

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -110,6 +111,34 @@ QLabel *statusLabel(QWidget *parent, const QString &name)
 
 } // namespace
 
+void BatchToolSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeActions();
+}
+
+void BatchToolSection::placeActions()
+{
+    const int both = paramColumnWidth + actionColumnWidth;
+    if (width() >= both) {
+        m_body->setDirection(QBoxLayout::LeftToRight);
+        m_body->setSpacing(std::min(10, width() - both));
+        m_body->setContentsMargins(0, 0, 0, 0);
+        m_actions->setFixedWidth(actionColumnWidth);
+        m_body->setAlignment(m_actions, Qt::AlignTop);
+        return;
+    }
+    // Below the options, as wide as they are. The width comes from the margin,
+    // not from the widget: a layout measures a wrapped status line at the width
+    // it offers, whatever the widget's own limit.
+    m_body->setDirection(QBoxLayout::TopToBottom);
+    m_body->setSpacing(10);
+    m_body->setContentsMargins(0, 0, std::max(0, width() - paramColumnWidth), 0);
+    m_actions->setMinimumWidth(0);
+    m_actions->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_body->setAlignment(m_actions, Qt::Alignment());
+}
+
 BatchToolSection::BatchToolSection(BatchToolsController *controller, Tool tool, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_tool(tool)
 {
@@ -158,6 +187,7 @@ BatchToolSection::BatchToolSection(BatchToolsController *controller, Tool tool, 
     // Body: the options card and the action column.
     auto *body = new QHBoxLayout;
     body->setSpacing(10);
+    m_body = body;
     auto *card = new ParamCard(this);
     card->setFixedWidth(paramColumnWidth);
     auto *cardColumn = new QVBoxLayout(card);
@@ -199,6 +229,7 @@ BatchToolSection::BatchToolSection(BatchToolsController *controller, Tool tool, 
 
     auto *action = new QWidget(this);
     action->setFixedWidth(actionColumnWidth);
+    m_actions = action;
     auto *actionColumn = new QVBoxLayout(action);
     actionColumn->setContentsMargins(0, 0, 0, 0);
     actionColumn->setSpacing(8);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -41,6 +42,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QAbstractButton *addToggle(QVBoxLayout *card, const QString &title, const QString &symbol, const QString &help,
@@ -49,12 +51,18 @@ private:
                    double VisualizerState::*field);
     bool VisualizerState::*popupFlag() const;
     void showHelp(bool shown);
+    // Preview, Run and the status lines beside the options where the section is
+    // wide enough for both columns, else below them at the options' width (the
+    // Annotator's inspector beside the side menu).
+    void placeActions();
 
     BatchToolsController *m_controller;
     BatchToolsController::Tool m_tool;
     QLabel *m_title = nullptr;
     QToolButton *m_info = nullptr;
     QWidget *m_popup = nullptr;
+    QBoxLayout *m_body = nullptr;
+    QWidget *m_actions = nullptr;
     QPushButton *m_preview = nullptr;
     QPushButton *m_run = nullptr;
     QProgressBar *m_busy = nullptr;

@@ -34,9 +34,9 @@ QSize AnnotatorInspector::sizeHint() const
     return QSize(400, MaterialCard::sizeHint().height());
 }
 
-void AnnotatorInspector::setBatchSectionFactory(BatchSectionFactory factory)
+void AnnotatorInspector::setBatchToolsFactory(BatchToolsFactory factory)
 {
-    m_batchSections = std::move(factory);
+    m_batchTools = std::move(factory);
     m_built = false;
     refresh();
 }
@@ -87,14 +87,12 @@ void AnnotatorInspector::addDivider(int above, int below)
     m_column->addSpacing(below - m_column->spacing() > 0 ? below - m_column->spacing() : 0);
 }
 
-void AnnotatorInspector::addBatchSection(BatchSection section)
+void AnnotatorInspector::addBatchTools()
 {
-    if (!m_batchSections)
+    if (!m_batchTools)
         return;
-    if (QWidget *widget = m_batchSections(section, m_model, this)) {
-        addDivider(0, 0);
+    if (QWidget *widget = m_batchTools(m_panel, this))
         m_column->addWidget(widget);
-    }
 }
 
 void AnnotatorInspector::rebuild()
@@ -128,12 +126,11 @@ void AnnotatorInspector::rebuild()
     const auto addBoard = [this] {
         m_board = new BoardSection(m_model, this);
         m_column->addWidget(m_board);
-        addBatchSection(BatchSection::copyBoardPotRegions);
-        addBatchSection(BatchSection::fillBoardLabels);
     };
     if (m_panel == Panel::board) {
         m_column->addWidget(m_picker);
         addBoard();
+        addBatchTools();
         return;
     }
     m_column->addSpacing(5);
@@ -146,19 +143,16 @@ void AnnotatorInspector::rebuild()
         addDivider(0, 0);
         m_tokens = new TokensSection(m_model, this);
         m_column->addWidget(m_tokens);
-        addBatchSection(BatchSection::copyPlayerRegions);
         break;
     case EditLayer::cards:
         m_cards = new PlayerCardsSection(m_model, this);
         m_column->addWidget(m_cards);
-        addBatchSection(BatchSection::copyPlayerRegions);
-        addBatchSection(BatchSection::copyCardValues);
-        addBatchSection(BatchSection::fillPlayerLabels);
         break;
     case EditLayer::board:
         addBoard();
         break;
     }
+    addBatchTools();
 }
 
 } // namespace quorvel

@@ -25,17 +25,18 @@ class VisualizerViewModel;
 class AnnotatorInspector : public MaterialCard {
     Q_OBJECT
 public:
-    // The batch tools' sections, in the order the inspector places them.
-    enum class BatchSection { copyPlayerRegions, copyCardValues, fillPlayerLabels, copyBoardPotRegions, fillBoardLabels };
-    // Makes a batch tool's section; none leaves it out.
-    using BatchSectionFactory = std::function<QWidget *(BatchSection, VisualizerViewModel &, QWidget *parent)>;
     enum class Panel { none, player, board };
+    // Makes the batch tools placed below the layer's section of a column: the
+    // widget shows the tools that belong to the active layer, each after a
+    // divider of its own. The batch tools sit above this library, so whoever
+    // builds the screen hands them in; without a factory there are none.
+    using BatchToolsFactory = std::function<QWidget *(Panel, QWidget *parent)>;
     static constexpr int kMinimumWidth = 340;
     static constexpr int kMaximumWidth = 420;
 
     explicit AnnotatorInspector(VisualizerViewModel &model, QWidget *parent = nullptr);
 
-    void setBatchSectionFactory(BatchSectionFactory factory);
+    void setBatchToolsFactory(BatchToolsFactory factory);
     // Which column the state asks for now.
     static Panel panelFor(const VisualizerViewModel &model);
     Panel panel() const { return m_panel; }
@@ -46,10 +47,10 @@ private:
     void refresh();
     void rebuild();
     void addDivider(int above, int below);
-    void addBatchSection(BatchSection section);
+    void addBatchTools();
 
     VisualizerViewModel &m_model;
-    BatchSectionFactory m_batchSections;
+    BatchToolsFactory m_batchTools;
     QVBoxLayout *m_column;
     Panel m_panel = Panel::none;
     EditLayer m_layer = EditLayer::cards;

@@ -51,7 +51,8 @@ CardColumn::CardColumn(VisualizerViewModel &model, Kind kind, int index, QWidget
     m_title = new QPushButton((kind == Kind::player ? QStringLiteral("C") : QStringLiteral("B")) + QString::number(index + 1),
                               this);
     m_title->setObjectName(QStringLiteral("cardTitleButton"));
-    m_title->setMinimumWidth(m_title->fontMetrics().horizontalAdvance(m_title->text()) + 14);
+    // The title and the info button share a column's 48 points at its narrowest.
+    m_title->setMinimumWidth(m_title->fontMetrics().horizontalAdvance(m_title->text()) + 10);
     connect(m_title, &QPushButton::clicked, this, [this] {
         if (m_kind == Kind::player)
             m_model.selectPlayerCard(m_index);
@@ -61,6 +62,7 @@ CardColumn::CardColumn(VisualizerViewModel &model, Kind kind, int index, QWidget
     header->addWidget(m_title);
     header->addStretch(1);
     m_info = new AnnotatorRectInfoButton(this);
+    m_info->setFixedSize(18, 18);
     header->addWidget(m_info);
     column->addLayout(header);
     // Under the title rather than beside it: a column is too narrow for both.
