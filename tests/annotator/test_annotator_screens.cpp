@@ -21,6 +21,7 @@
 #include "store/ObjectStore.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,6 +35,78 @@ using namespace quorvel;
 using quorvel::test::darkPalette;
 
 namespace {
+
+// A card face, so the thumbnails show what a card cut looks like.
+void paintCard(QPainter &painter, const QRectF &box, const QString &rank, const QString &suit, bool red)
+{
+    painter.setPen(QPen(QColor(90, 90, 90), 1));
+    painter.setBrush(QColor(250, 250, 245));
+    painter.drawRoundedRect(box, box.width() * 0.08, box.width() * 0.08);
+    painter.setPen(red ? QColor(200, 30, 40) : QColor(20, 20, 20));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(int(box.height() * 0.36));
+    painter.setFont(font);
+    painter.drawText(box.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, rank);
+    font.setPixelSize(int(box.height() * 0.42));
+    painter.setFont(font);
+    painter.drawText(box.adjusted(0, 0, -3, -1), Qt::AlignRight | Qt::AlignBottom, suit);
+}
+
+QRectF pixels(const QSize &size, double x, double y, double w, double h)
+{
+    return QRectF(x * size.width(), y * size.height(), w * size.width(), h * size.height());
+}
+
+// A snapshot whose pictures show a table: cards where the card boxes are (and
+// where the board's next boxes will go), the amounts inside the pot box and
+// the tokens' boxes.
+void writeTableSnapshot(const QString &folder, const QString &stamp)
+{
+    test::writeSnapshot(folder, stamp, 6);
+    Json::Value json = test::manifestJson(6);
+    json["table"]["boardCardsRects"] = {{{0.18, 0.1}, {0.2, 0.3}}, {{0.34, 0.1}, {0.2, 0.3}}};
+    json["table"]["potRect"] = {{0.4, 0.62}, {0.2, 0.22}};
+    test::writeManifest(folder, stamp, json);
+
+    const QSize boardSize(400, 120);
+    QImage board = test::solidImage(boardSize, QColor(22, 84, 50));
+    {
+        QPainter painter(&board);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const char *ranks[] = {"Q", "7", "7", "A", "2"};
+        const char *suits[] = {"\u2660", "\u2665", "\u2663", "\u2666", "\u2660"};
+        for (int n = 0; n < 5; ++n)
+            paintCard(painter, pixels(boardSize, 0.2 + 0.16 * n, 0.12, 0.12, 0.26), QString::fromLatin1(ranks[n]),
+                      QString::fromUtf8(suits[n]), n == 1 || n == 3);
+        painter.setPen(QColor(240, 240, 240));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.drawText(pixels(boardSize, 0.4, 0.62, 0.2, 0.22), Qt::AlignCenter, QStringLiteral("Pot: 1,250"));
+    }
+    QVERIFY(board.save(folder + QStringLiteral("/board_") + stamp + QStringLiteral(".png")));
+
+    const QSize playerSize(300, 90);
+    for (int seat = 1; seat <= 6; ++seat) {
+        QImage player = test::solidImage(playerSize, QColor(34, 40, 52));
+        QPainter painter(&player);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(235, 235, 235));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.drawText(pixels(playerSize, 0.02, 0.05, 0.3, 0.4), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Seat%1").arg(seat));
+        painter.drawText(pixels(playerSize, 0.02, 0.55, 0.25, 0.4), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("1,060.90"));
+        painter.drawText(pixels(playerSize, 0.4, 0.55, 0.1, 0.4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("200"));
+        paintCard(painter, pixels(playerSize, 0.61, 0.12, 0.13, 0.76), QStringLiteral("A"), QString::fromUtf8("\u2665"), true);
+        paintCard(painter, pixels(playerSize, 0.79, 0.12, 0.13, 0.76), QStringLiteral("T"), QString::fromUtf8("\u2663"), false);
+        painter.end();
+        QVERIFY(player.save(folder + QStringLiteral("/player%1_").arg(seat) + stamp + QStringLiteral(".png")));
+    }
+}
 
 void saveShot(QWidget *window, const QString &name)
 {
@@ -76,7 +149,7 @@ private slots:
 
         const QString folder = m_dir->filePath(QStringLiteral("2025-01-31"));
         for (const char *stamp : {"12-00-00", "12-00-05", "12-00-10"})
-            test::writeSnapshot(folder, QString::fromLatin1(stamp), 6);
+            writeTableSnapshot(folder, QString::fromLatin1(stamp));
         m_view->model().chooseFolder(folder);
         QTRY_VERIFY(m_view->model().state().manifest && !m_view->model().isFileWorkPending());
     }
