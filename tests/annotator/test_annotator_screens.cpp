@@ -10,6 +10,7 @@
 #include "account/UserStore.h"
 #include "annotator/VisualizerViewModel.h"
 #include "annotator/views/VisualizerView.h"
+#include "annotator/views/inspector/BoardSection.h"
 #include "annotator/views/inspector/CardColumn.h"
 #include "annotator/views/inspector/CardStrip.h"
 #include "datasettools/views/BatchToolSection.h"
@@ -267,6 +268,14 @@ private slots:
         QCOMPARE(status->text(), vm.state().playerLabelsStatus);
         QCOMPARE(m_view->findChild<CardStrip *>(QStringLiteral("playerCardStrip"))->columns()[1]->labelField()->text(),
                  QStringLiteral("Kd"));
+
+        // A selected board card locks the board section, not the board's batch tools.
+        vm.setActiveLayer(EditLayer::board);
+        vm.selectBoardCard(0);
+        QVERIFY(!m_view->findChild<BoardSection *>()->isEnabled());
+        auto *boardPot = m_view->inspector()->findChild<BatchToolSection *>(QStringLiteral("copyBoardPotSection"));
+        QVERIFY(boardPot && boardPot->isVisible() && boardPot->isEnabled() && boardPot->runButton()->isEnabled());
+        vm.clearSelection();
     }
 
 private:
