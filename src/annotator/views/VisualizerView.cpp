@@ -6,6 +6,7 @@
 #include "annotator/views/DatasetFolderButton.h"
 #include "annotator/views/ManifestNavigator.h"
 #include "annotator/views/inspector/AnnotatorInspector.h"
+#include "widgets/controls/Divider.h"
 #include "widgets/controls/MaterialCard.h"
 #include "widgets/regions/KeyEvent.h"
 #include "widgets/style/AppStyle.h"
@@ -78,11 +79,7 @@ VisualizerView::VisualizerView(QWidget *parent)
     headerColumn->addLayout(m_secondRow);
     root->addWidget(m_header);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    root->addWidget(divider);
+    root->addWidget(new Divider(Qt::Horizontal, this));
 
     // ---- editor area ----
     m_scroll = new QScrollArea(this);

@@ -6,8 +6,8 @@
 #include "annotator/views/inspector/PlayerCardsSection.h"
 #include "annotator/views/inspector/PlayerValuesSection.h"
 #include "annotator/views/inspector/TokensSection.h"
+#include "widgets/controls/Divider.h"
 
-#include <QFrame>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -80,10 +80,7 @@ void AnnotatorInspector::refresh()
 void AnnotatorInspector::addDivider(int above, int below)
 {
     m_column->addSpacing(above - m_column->spacing() > 0 ? above - m_column->spacing() : 0);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setForegroundRole(QPalette::Mid);
-    m_column->addWidget(line);
+    m_column->addWidget(new Divider(Qt::Horizontal, this));
     m_column->addSpacing(below - m_column->spacing() > 0 ? below - m_column->spacing() : 0);
 }
 

@@ -4,11 +4,11 @@
 #include "annotator/views/inspector/AnnotatorRectInfoButton.h"
 #include "annotator/views/inspector/CardStrip.h"
 #include "annotator/views/inspector/CardThumbnail.h"
+#include "widgets/controls/Divider.h"
 #include "widgets/controls/PillLabel.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/SymbolGlyph.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -63,11 +63,8 @@ BoardSection::BoardSection(VisualizerViewModel &model, QWidget *parent)
     m_strip = new CardStrip(m_model, CardColumn::Kind::board, this);
     column->addWidget(m_strip);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setForegroundRole(QPalette::Mid);
     column->addSpacing(4);
-    column->addWidget(divider);
+    column->addWidget(new Divider(Qt::Horizontal, this));
     column->addSpacing(4);
 
     auto *potRow = new QHBoxLayout;
