@@ -2,7 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace quorvel::Numbers {
 
@@ -39,7 +42,15 @@ QString formatFixed(double value, int decimals)
 {
     if (!std::isfinite(value))
         return std::isnan(value) ? QStringLiteral("nan") : (value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"));
-    return toChars(value, std::chars_format::fixed, decimals);
+    decimals = std::max(decimals, 0);
+    // Fixed notation writes every integer digit: the largest double has 309, so
+    // the buffer is sized for the value instead of a fixed 64 characters.
+    std::string buffer(std::size_t(std::numeric_limits<double>::max_exponent10) + 3 + std::size_t(decimals), '\0');
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
+                                   decimals);
+    if (ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buffer.data(), int(end - buffer.data()));
 }
 
 QString formatShortest(double value) { return toChars(value); }

@@ -101,8 +101,16 @@ private slots:
         QTest::newRow("single amount") << "2" << 0.0;
         QTest::newRow("leading slash") << "/2" << 0.0;
         QTest::newRow("sign before slash") << "$/2" << 0.0;
-        QTest::newRow("unreadable big blind") << "1/abc2" << 0.0;
-        QTest::newRow("words after") << "10/20 ante 5" << 0.0;
+        // Each piece is filtered to its amount first: words and signs around it go.
+        QTest::newRow("letters before the big blind") << "1/abc2" << 2.0;
+        QTest::newRow("unit after") << "Blinds 10/20 BB" << 20.0;
+        QTest::newRow("signs and currency code") << "NL $1/$2 USD" << 2.0;
+        QTest::newRow("euro, decimal comma") << "\u20AC0,25/\u20AC0,50 EUR" << 0.5;
+        QTest::newRow("ante after") << "Blinds 10/20 Ante 2" << 20.0;
+        QTest::newRow("ante in brackets") << "Stakes: $0.50/$1.00 (ante $0.10)" << 1.0;
+        QTest::newRow("words after") << "10/20 ante 5" << 20.0;
+        QTest::newRow("trailing point") << "Blinds: 1/2." << 2.0;
+        QTest::newRow("unreadable big blind") << "1/2.3.4" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
     }
     void parseBigBlind()

@@ -110,10 +110,10 @@ private slots:
         QTest::newRow("back under both") << "Back" << 0.45f << 0.7f << 0.5f << "";
         QTest::newRow("card at threshold") << "Ah" << 0.7f << 0.7f << 0.5f << "Ah";
         QTest::newRow("card just under") << "Ah" << 0.69f << 0.7f << 0.5f << "";
-        // The back threshold above the card threshold: "back" passes through the
-        // card row as written; any other spelling is not card notation.
+        // The back threshold above the card threshold: a back passes through the
+        // card row in the classifier's letter case.
         QTest::newRow("back through card row") << "back" << 0.75f << 0.7f << 0.8f << "back";
-        QTest::newRow("BACK through card row") << "BACK" << 0.75f << 0.7f << 0.8f << "";
+        QTest::newRow("BACK through card row") << "BACK" << 0.75f << 0.7f << 0.8f << "BACK";
         QTest::newRow("back under both, high back threshold") << "BACK" << 0.65f << 0.7f << 0.8f << "";
         // Not card notation: unread, however confident.
         QTest::newRow("ten as two digits") << "10h" << 0.99f << 0.7f << 0.5f << "";
@@ -122,8 +122,34 @@ private slots:
         QTest::newRow("three letters") << "Ahh" << 0.99f << 0.7f << 0.5f << "";
         QTest::newRow("empty label") << "" << 0.99f << 0.7f << 0.5f << "";
         QTest::newRow("class name") << "card" << 0.99f << 0.7f << 0.5f << "";
-        QTest::newRow("lower-case rank") << "ah" << 0.9f << 0.7f << 0.5f << "";
-        QTest::newRow("upper-case suit") << "TD" << 0.9f << 0.7f << 0.5f << "";
+        // Card notation in another letter case is a card, as the classifier names it.
+        QTest::newRow("lower-case rank") << "ah" << 0.9f << 0.7f << 0.5f << "ah";
+        QTest::newRow("upper-case suit") << "TD" << 0.9f << 0.7f << 0.5f << "TD";
+        QTest::newRow("lower-case ten, upper-case suit") << "tD" << 0.9f << 0.7f << 0.5f << "tD";
+    }
+
+    void cardNotation_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("notation");
+        QTest::newRow("card") << "Ah" << "Ah";
+        QTest::newRow("lower-case rank") << "ah" << "Ah";
+        QTest::newRow("upper-case suit") << "KC" << "Kc";
+        QTest::newRow("both cases wrong") << "tD" << "Td";
+        QTest::newRow("BACK") << "BACK" << "back";
+        QTest::newRow("Back") << "Back" << "back";
+        QTest::newRow("ten as two digits") << "10h" << kNoLabel;
+        QTest::newRow("rank only") << "a" << kNoLabel;
+        QTest::newRow("unknown suit") << "ax" << kNoLabel;
+        QTest::newRow("spaces") << " Ah" << kNoLabel;
+        QTest::newRow("empty") << "" << kNoLabel;
+    }
+    void cardNotation()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, notation);
+        QCOMPARE(CardReadingRules::cardNotation(label),
+                 notation == kNoLabel ? std::nullopt : std::optional<QString>(notation));
     }
     void cardText()
     {

@@ -126,9 +126,12 @@ private slots:
         QTest::newRow("taller small amount") << "2" << 0.10 << "1.5" << 0.12 << 1 << "1.5";
         QTest::newRow("larger amount") << "1200" << 0.10 << "250" << 0.10 << 0 << "1200";
         QTest::newRow("height beats amount past 0.95") << "1200" << 0.01 << "250" << 0.97 << 1 << "250";
-        QTest::newRow("comma stored as point") << "1" << 0.10 << "1,5" << 0.10 << 1 << "1.5";
-        // The amount reader's value: 12,500 is twelve thousand five hundred.
-        QTest::newRow("thousands comma") << "12,500" << 0.10 << "13" << 0.10 << 0 << "12.500";
+        // Amounts are stored as read, separators and all; the value comes from
+        // the amount reader (12,500 is twelve thousand five hundred).
+        QTest::newRow("decimal comma kept") << "1" << 0.10 << "1,5" << 0.10 << 1 << "1,5";
+        QTest::newRow("thousands comma kept") << "12,500" << 0.10 << "13" << 0.10 << 0 << "12,500";
+        QTest::newRow("both separators kept") << "59,490.49" << 0.10 << "218,585" << 0.10 << 1 << "218,585";
+        QTest::newRow("currency kept") << "$59,490.49" << 0.10 << "9" << 0.10 << 0 << "$59,490.49";
         QTest::newRow("equal scores keep the earlier") << "300" << 0.10 << "300" << 0.10 << 0 << "300";
     }
     void stackChoice()
@@ -263,14 +266,14 @@ private slots:
         QTest::addColumn<QStringList>("labels"); // one zone per label, each over token 1 ("Bob"), then token 3 ("900")
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stack");
-        QTest::newRow("no zones") << QStringList{} << "Ann" << "1.500";
-        QTest::newRow("Name") << QStringList{"Name"} << "Bob" << "1.500";
-        QTest::newRow("NAME") << QStringList{"NAME"} << "Bob" << "1.500";
-        QTest::newRow("player_name is no zone") << QStringList{"player_name"} << "Ann" << "1.500";
-        QTest::newRow("no label") << QStringList{""} << "Ann" << "1.500";
+        QTest::newRow("no zones") << QStringList{} << "Ann" << "1,500";
+        QTest::newRow("Name") << QStringList{"Name"} << "Bob" << "1,500";
+        QTest::newRow("NAME") << QStringList{"NAME"} << "Bob" << "1,500";
+        QTest::newRow("player_name is no zone") << QStringList{"player_name"} << "Ann" << "1,500";
+        QTest::newRow("no label") << QStringList{""} << "Ann" << "1,500";
         // A zone may make a lettered token the stack.
         QTest::newRow("stack over a name") << QStringList{"stack"} << "Ann" << "Bob";
-        QTest::newRow("the later stack zone counts") << QStringList{"stack", "stack"} << "Ann" << "9.00";
+        QTest::newRow("the later stack zone counts") << QStringList{"stack", "stack"} << "Ann" << "9,00";
     }
     void zonesOverrideTheBands()
     {
@@ -280,7 +283,7 @@ private slots:
         const Tokens tokens = {token("Ann", 0.5, 0.12), token("Bob", 0.3, 0.05, 0.2), token("1,500", 0.85),
                                token("9,00", 0.7, 0.05, 0.8)};
         PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
-        QCOMPARE(h.stack, QStringLiteral("1.500"));
+        QCOMPARE(h.stack, QStringLiteral("1,500"));
         std::vector<DetectedRect> zones;
         for (qsizetype i = 0; i < labels.size(); ++i) {
             const OCRToken &target = tokens[i == 0 ? 1 : 3];

@@ -101,8 +101,11 @@ private slots:
                                                 << "fold" << "Weak preflop hand" << 0.7 << kAbsent;
         QTest::newRow("one card") << QStringList{"Ah"} << QStringList{} << kAbsent << "1/2" << "wait"
                                   << "Incomplete hand" << 0.2 << kAbsent;
-        QTest::newRow("lower-case labels") << QStringList{"ah", "kh"} << QStringList{} << kAbsent << "1/2" << "wait"
-                                           << "No hero cards yet" << 0.2 << kAbsent;
+        // Labels are read in card notation's letter case first.
+        QTest::newRow("lower-case labels") << QStringList{"ah", "kh"} << QStringList{} << kAbsent << "1/2" << "raise"
+                                           << "Premium hand AKs" << 0.9 << "3.0 bb";
+        QTest::newRow("mixed-case pair") << QStringList{"Kd", "kc"} << QStringList{} << kAbsent << "1/2" << "raise"
+                                         << "Premium hand KK" << 0.9 << "3.0 bb";
         QTest::newRow("third card unused") << QStringList{"Ah", "Ad", "2c"} << QStringList{} << kAbsent << kAbsent
                                            << "raise" << "Premium hand AA" << 0.9 << kAbsent;
         QTest::newRow("board all backs is preflop") << QStringList{"Ah", "Kh"} << QStringList{"back", "back", "back"}
@@ -118,8 +121,11 @@ private slots:
         // After the flop.
         QTest::newRow("board pair") << QStringList{"Ah", "2c"} << QStringList{"Kd", "Kc", "9s"} << "30" << "1/2"
                                     << "bet" << "Pair or better" << 0.7 << "7.5 bb";
-        QTest::newRow("misread card makes no pair") << QStringList{"ah", "2c"} << QStringList{"Ad", "Kc", "9s"} << "30"
-                                                    << "1/2" << "check" << "No made hand" << 0.5 << kAbsent;
+        QTest::newRow("lower-case card pairs the board") << QStringList{"ah", "2c"} << QStringList{"Ad", "Kc", "9s"}
+                                                         << "30" << "1/2" << "bet" << "Pair or better" << 0.7
+                                                         << "7.5 bb";
+        QTest::newRow("misread card makes no pair") << QStringList{"1Oh", "2c"} << QStringList{"Td", "Kc", "9s"}
+                                                    << "30" << "1/2" << "check" << "No made hand" << 0.5 << kAbsent;
         QTest::newRow("flush draw") << QStringList{"Ah", "2h"} << QStringList{"Kh", "9h", "4c"} << "30" << "2" << "bet"
                                     << "Draw (semi-bluff)" << 0.6 << "15.00";
         QTest::newRow("five of a suit is no draw") << QStringList{"Ah", "2h"} << QStringList{"Kh", "9h", "4h"} << "30"
@@ -173,9 +179,9 @@ private slots:
         QTest::newRow("no hero cards, empty texts stay empty")
             << QStringList{"back", ""} << QStringList{"Kd", "back", "7c"} << "" << "" << "0" << kAbsent
             << "Hand: \u2014 | Board: Kd 7c | Pot:  | Stack:  | Bet: 0 | Blinds: \u2014";
-        QTest::newRow("texts as read, misread cards left out")
+        QTest::newRow("texts as read, cards in card notation, misread cards left out")
             << QStringList{"ah", "10h", "Ah"} << QStringList{"kd", "Kd"} << "1,250" << "$80" << "2,5" << "Blinds: 1/2"
-            << "Hand: Ah | Board: Kd | Pot: 1,250 | Stack: $80 | Bet: 2,5 | Blinds: Blinds: 1/2";
+            << "Hand: Ah Ah | Board: Kd Kd | Pot: 1,250 | Stack: $80 | Bet: 2,5 | Blinds: Blinds: 1/2";
     }
     void summary()
     {
@@ -258,6 +264,8 @@ private slots:
         QTest::newRow("plain amount") << "2" << 15.0 << "15.00";
         QTest::newRow("no blinds") << kAbsent << 0.75 << "0.75";
         QTest::newRow("rounded") << "3/6" << 10.0 << "1.7 bb";
+        QTest::newRow("huge amount keeps its digits") << "1/2" << 2e70
+                                                     << "10000000000000000725314363815292351261583744096465219555182101554790400.0 bb";
     }
     void formatBigBlinds()
     {

@@ -123,10 +123,11 @@ private slots:
             << table({"Ah"}) << features("preflop", 2, "0", "0", {"A", "", "h", ""}, 0, 0, {});
         QTest::newRow("pair")
             << table({"Kd", "Kc"}) << features("preflop", 2, "0", "0", {"K", "K", "d", "c"}, 0, 1, {});
-        // A label that is not card notation counts as unread, as in the rule advice.
-        QTest::newRow("lower-case and misread labels are unread")
-            << table({"Kd", "kc", "10h"}, {"qs", "Qs"})
-            << features("flop", 2, "0", "0", {"K", "", "d", ""}, 0, 0, {"Q", "", "", "", "", "s"});
+        // Labels are read in card notation's letter case first; a label that is
+        // not card notation then counts as unread, as in the rule advice.
+        QTest::newRow("lower-case labels read, misread labels unread")
+            << table({"Kd", "kc", "10h"}, {"qs", "1Os", "Qs"})
+            << features("flop", 2, "0", "0", {"K", "K", "d", "c"}, 0, 1, {"Q", "Q", "", "", "", "s", "s"});
         QTest::newRow("suited")
             << table({"Ah", "Th", "9h"}) << features("preflop", 2, "0", "0", {"A", "T", "h", "h"}, 1, 0, {});
         QTest::newRow("two readable board cards: flop")

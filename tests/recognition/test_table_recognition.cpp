@@ -202,10 +202,10 @@ void TestTableRecognition::detectCards_data()
                                         << QStringList{"back", "back"};
     QTest::newRow("an unsure back") << two << true << says("Back", 0.45f) << inside << 2 << 0.5f
                                     << QStringList{"", ""};
-    // Above clsMinConf but below clsBackMinConf: only card notation may pass,
-    // and "BACK" is not card notation.
+    // Above clsMinConf but below clsBackMinConf: a back still passes the card
+    // row, in the classifier's letter case.
     QTest::newRow("a back held to the card threshold") << two << true << says("BACK", 0.75f) << inside << 2 << 0.8f
-                                                       << QStringList{"", ""};
+                                                       << QStringList{"BACK", "BACK"};
     QTest::newRow("not card notation") << two << true << says("10h", 0.99f) << inside << 2 << 0.5f
                                        << QStringList{"", ""};
     QTest::newRow("no label") << two << true << std::optional<CardClassification>(CardClassification{})

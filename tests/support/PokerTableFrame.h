@@ -157,7 +157,7 @@ inline QImage render(QSize size = QSize(1280, 720))
 }
 
 // The table state a full reading of render() gives with the fakes below and the
-// starting thresholds. Amounts are stored with "," turned into ".".
+// starting thresholds. Amounts are stored as drawn, separators and all.
 inline RecognitionResult expectedResult()
 {
     RecognitionResult result;
@@ -169,10 +169,10 @@ inline RecognitionResult expectedResult()
         return out;
     };
     result.players = {
-        PlayerInfo{"Ace_Hunter", QStringLiteral("1.234"), QStringLiteral("200"), cards({"Qs", "Qh"})},
+        PlayerInfo{"Ace_Hunter", QStringLiteral("1,234"), QStringLiteral("200"), cards({"Qs", "Qh"})},
         PlayerInfo{"fish_77", QStringLiteral("250"), std::nullopt, cards({"back", "back"})},
-        PlayerInfo{"mike2004", QStringLiteral("3.400.50"), QStringLiteral("50"), cards({"back", ""})},
-        PlayerInfo{"Lucky_7", QStringLiteral("15.750"), QStringLiteral("1.000"), cards({"", "back"})},
+        PlayerInfo{"mike2004", QStringLiteral("3,400.50"), QStringLiteral("50"), cards({"back", ""})},
+        PlayerInfo{"Lucky_7", QStringLiteral("15,750"), QStringLiteral("1,000"), cards({"", "back"})},
         PlayerInfo{"NitKing88", QStringLiteral("999"), std::nullopt, cards({"", "back"})},
         PlayerInfo{"Anna_3", QStringLiteral("87.5"), QStringLiteral("25"), cards({"back", "back"})},
     };

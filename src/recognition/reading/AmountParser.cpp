@@ -103,17 +103,26 @@ double AmountParser::parseBigBlind(const std::optional<QString> &blinds)
 {
     if (!blinds)
         return 0;
-    // "small/big" (a third piece, such as an ante, is ignored); pieces without a
-    // digit ("/2", "$/2") do not count, so a lone amount has no big blind.
+    // "small/big": each piece between "/" is filtered down to its amount, the
+    // first run of digits and separators in it, so that words and signs around
+    // the blinds do not count ("Blinds 10/20 BB" → 20, "NL $1/$2 USD" → 2). The
+    // run stops at the first other character, so an ante after the big blind
+    // ("10/20 Ante 2") is not glued onto it. Pieces without a digit do not count,
+    // so a lone amount has no big blind; a third piece is ignored.
     int piece = 0;
     for (QStringView part : QStringView(*blinds).split(u'/')) {
-        bool hasDigit = false;
-        for (QChar c : part)
-            hasDigit = hasDigit || isDigit(c);
-        if (!hasDigit)
+        qsizetype digit = 0;
+        while (digit < part.size() && !isDigit(part[digit]))
+            ++digit;
+        if (digit == part.size())
             continue;
+        qsizetype begin = digit, end = digit;
+        while (begin > 0 && isSeparator(part[begin - 1]))
+            --begin;
+        while (end < part.size() && (isDigit(part[end]) || isSeparator(part[end])))
+            ++end;
         if (++piece == 2) {
-            const std::optional<double> big = parseAmount(part);
+            const std::optional<double> big = parseAmount(part.mid(begin, end - begin));
             return big ? *big : 0;
         }
     }

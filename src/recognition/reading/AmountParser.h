@@ -33,10 +33,12 @@ public:
     // The same for a text that may be absent.
     static std::optional<double> parseOptionalAmount(const std::optional<QString> &text);
 
-    // The big blind of a blinds text "small/big" ("1/2" → 2, "$0.5/$1" → 1,
-    // "5/10/20" → 10, "Blinds: 1,000/2,000" → 2000): the second of the pieces
-    // between "/" that hold a digit, read with parseAmount; 0 when there is no
-    // second piece or it is not one amount ("2", "/2", "10/20 ante 5").
+    // The big blind of a blinds text "small/big": the second of the pieces
+    // between "/" that hold a digit, each piece filtered to its first run of
+    // digits, "," and "." and read with parseAmount ("1/2" → 2, "$0.5/$1" → 1,
+    // "5/10/20" → 10, "Blinds 10/20 BB" → 20, "NL $1/$2 USD" → 2, "Blinds:
+    // 1,000/2,000" → 2000, "10/20 ante 5" → 20); 0 when there is no second piece
+    // or its run is not one amount ("2", "/2", "1/2.3.4").
     static double parseBigBlind(const std::optional<QString> &blinds);
 };
 

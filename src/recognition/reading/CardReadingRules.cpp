@@ -28,9 +28,21 @@ std::vector<DetectedRect> CardReadingRules::selectCardBoxes(const std::vector<De
     return boxes;
 }
 
+QString CardReadingRules::normalisedLabel(QStringView label)
+{
+    if (label.compare(u"back", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("back");
+    QString text = label.toString();
+    if (text.size() > 1) {
+        text.front() = text.front().toUpper();
+        text.back() = text.back().toLower();
+    }
+    return text;
+}
+
 std::optional<QString> CardReadingRules::cardNotation(QStringView label)
 {
-    const QString text = label.toString();
+    QString text = normalisedLabel(label);
     if (!isValidCardLabel(text))
         return std::nullopt;
     return text;
@@ -44,8 +56,10 @@ QString CardReadingRules::cardText(const CardClassification &classification, flo
     const float confidence = classification.confidence;
     if (label.compare(u"back", Qt::CaseInsensitive) == 0 && confidence >= clsBackMinConf)
         return QStringLiteral("back");
-    if (confidence >= clsMinConf)
-        return cardNotation(label).value_or(QString());
+    // The label stays as the classifier gives it; only a label that is no card
+    // in any letter case ("10h") is unread.
+    if (confidence >= clsMinConf && cardNotation(label))
+        return label;
     return QString();
 }
 

@@ -31,11 +31,19 @@ public:
     //   "back" in any case, confidence ≥ clsBackMinConf → "back"
     //   confidence ≥ clsMinConf                          → the label as the classifier gives it
     //   otherwise                                        → ""
-    // A label that is not card notation (such as "10h", "ah" or "BACK") counts as
-    // unread, so a misread name never reaches the advice.
+    // A label that is no card notation in any letter case (such as "10h") counts
+    // as unread, so a misread name never reaches the advice; "ah" and "BACK" are
+    // cards and keep the classifier's letter case.
     static QString cardText(const CardClassification &classification, float clsMinConf, float clsBackMinConf);
 
-    // The label when it is card notation ("Ah", "Td" or "back"), else absent.
+    // A label in the letter case of card notation: the rank (first character)
+    // upper case, the suit (last character) lower case, "back" in any case as
+    // "back" ("ah" → "Ah", "kC" → "Kc", "BACK" → "back"). Other texts change the
+    // same way and stay what they are ("10h", "x").
+    static QString normalisedLabel(QStringView label);
+
+    // The normalised label when it is card notation ("Ah", "Td" or "back"),
+    // else absent ("10h", "A", "").
     static std::optional<QString> cardNotation(QStringView label);
 };
 

@@ -40,6 +40,28 @@ std::optional<qsizetype> choose(const std::vector<qsizetype> &candidates, Better
     return chosen;
 }
 
+// The nearest amount whose centre lies half to three of the name's heights below
+// the name's centre and that shares some of the name's width: the second line
+// of a name plate (in a font of its own, often larger), whether its texts are
+// centred or left-aligned. A bet drawn beside the plate shares none of the
+// name's width; one drawn below it lies further down than the stack.
+std::optional<qsizetype> amountUnderName(const std::vector<OCRToken> &tokens,
+                                         const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name)
+{
+    const Rect &nameBox = tokens[size_t(name)].box;
+    std::optional<qsizetype> nearest;
+    for (qsizetype i = 0; i < qsizetype(tokens.size()); ++i) {
+        const Rect &box = tokens[size_t(i)].box;
+        const double below = box.midY() - nameBox.midY();
+        if (classes[size_t(i)] != PlayerAreaParser::TokenClass::numeric || below <= 0.5 * nameBox.height
+            || below > 3 * nameBox.height || box.maxX() <= nameBox.minX() || box.minX() >= nameBox.maxX())
+            continue;
+        if (!nearest || below < tokens[size_t(*nearest)].box.midY() - nameBox.midY())
+            nearest = i;
+    }
+    return nearest;
+}
+
 } // namespace
 
 PlayerAreaParser::TokenClass PlayerAreaParser::classify(const QString &text)
@@ -62,9 +84,7 @@ std::optional<QString> PlayerAreaParser::storedAmountText(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    QString stored = text;
-    stored.replace(u',', u'.');
-    return stored;
+    return text;
 }
 
 PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &tokens,
@@ -95,30 +115,60 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     }
     auto box = [&](qsizetype i) -> const Rect & { return tokens[size_t(i)].box; };
 
-    const std::optional<qsizetype> name = choose(nameCandidates, [&](qsizetype p, qsizetype q) {
+    auto betterName = [&](qsizetype p, qsizetype q) {
         if (std::abs(box(p).height - box(q).height) < kSameHeight - kSlack)
             return std::abs(box(q).midY() - 0.5) < std::abs(box(p).midY() - 0.5);
         return box(q).height > box(p).height;
-    });
+    };
+    std::optional<qsizetype> name = choose(nameCandidates, betterName);
+    if (!name) {
+        // A name plate (a name with its stack right under it) lying above or
+        // below the name band: the area was framed around a seat whose bet or
+        // cards take more room on one side than the bands allow for.
+        std::vector<qsizetype> plateNames;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (classes[size_t(i)] == TokenClass::lettered && amountUnderName(tokens, classes, i))
+                plateNames.push_back(i);
+        }
+        name = choose(plateNames, betterName);
+    }
 
+    // The amount on the name's plate, right under the name, is the stack
+    // wherever the plate sits in the area; only without one do the bands choose.
+    const std::optional<qsizetype> plateStack = name ? amountUnderName(tokens, classes, *name) : std::nullopt;
     auto stackScore = [&](qsizetype i) { return box(i).height + 0.001 * values[size_t(i)]; };
-    const std::optional<qsizetype> stack =
-        choose(stackCandidates, [&](qsizetype p, qsizetype q) { return stackScore(q) > stackScore(p); });
+    const std::optional<qsizetype> stack = plateStack ? plateStack : choose(stackCandidates, [&](qsizetype p, qsizetype q) {
+        return stackScore(q) > stackScore(p);
+    });
 
     // The bet band does not overlap the stack band; the text test keeps a second
     // reading of the stack (say, in a summary line) from passing as the bet.
+    auto isOtherAmount = [&](qsizetype i) {
+        return classes[size_t(i)] == TokenClass::numeric && i != stack
+            && !(stack && tokens[size_t(i)].text == tokens[size_t(*stack)].text);
+    };
     std::vector<qsizetype> betCandidates;
     for (qsizetype i = 0; i < count; ++i) {
-        const OCRToken &token = tokens[size_t(i)];
-        if (classes[size_t(i)] != TokenClass::numeric || !inBand(token.box.midY(), kBetTop, kBetBottom))
-            continue;
-        if (stack && token.text == tokens[size_t(*stack)].text)
-            continue;
-        betCandidates.push_back(i);
+        if (isOtherAmount(i) && inBand(tokens[size_t(i)].box.midY(), kBetTop, kBetBottom))
+            betCandidates.push_back(i);
     }
     auto betScore = [&](qsizetype i) { return 0.8 * (1 - box(i).midY()) + 0.2 * (1 - box(i).height); };
-    const std::optional<qsizetype> bet =
+    std::optional<qsizetype> bet =
         choose(betCandidates, [&](qsizetype p, qsizetype q) { return betScore(q) > betScore(p); });
+    // With the plate found, a bet drawn beside or below it (off the bet band)
+    // is the other amount nearest the plate.
+    if (!bet && plateStack) {
+        const Rect plate = Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()));
+        auto distance = [&](qsizetype i) {
+            return std::hypot(box(i).midX() - plate.midX(), box(i).midY() - plate.midY());
+        };
+        std::vector<qsizetype> others;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (isOtherAmount(i))
+                others.push_back(i);
+        }
+        bet = choose(others, [&](qsizetype p, qsizetype q) { return distance(q) < distance(p); });
+    }
 
     PlayerHypothesis hypothesis;
     if (name) {

@@ -50,8 +50,9 @@ public:
     // 0 when the rectangles do not overlap with a positive area.
     static double intersectionOverUnion(const Rect &a, const Rect &b);
 
-    // How a chosen amount is stored: every "," becomes "." (the amount reader
-    // reads both alike, so the value does not change); absent when empty.
+    // How a chosen amount is stored: as read, separators and all ("59,490.49"
+    // stays so; turning "," into "." would show "59.490.49"); absent when empty.
+    // Every use of its value goes through the amount reader.
     static std::optional<QString> storedAmountText(const QString &text);
 };
 

@@ -4,42 +4,284 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 namespace quorvel {
 
 namespace {
 
-// The glyph-sized connected pieces of an ink mask. Backgrounds, frames and card
-// faces are larger than a line of text; dots and commas smaller.
-std::vector<cv::Rect> glyphBoxes(const cv::Mat &ink)
+// One connected piece of ink of one polarity.
+struct Piece {
+    cv::Rect box;
+    int area = 0;
+    int label = 0;
+    bool light = false; // brighter than its surroundings
+};
+
+struct InkMap {
+    cv::Mat strength; // how far each pixel stands out from its surroundings
+    cv::Mat labels;   // CV_32S connected pieces of the thresholded strength
+    std::vector<Piece> pieces;
+};
+
+// Ink of one polarity: pixels that are part of a small structure (a stroke, by
+// the top-hat) and that also stand out from the surrounding background (the
+// median of a wide window). Either test alone fails on screen text: the gaps
+// between light letters are small dark structures too, and a plate's inner rim
+// differs from a window's median that the felt outside dominates.
+InkMap findInk(const cv::Mat &grey, const cv::Mat &background, bool light,
+               const TextImagePreprocessor::Settings &settings)
 {
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-    std::vector<cv::Rect> boxes;
+    InkMap map;
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(settings.strokeKernel, settings.strokeKernel));
+    cv::morphologyEx(grey, map.strength, light ? cv::MORPH_TOPHAT : cv::MORPH_BLACKHAT, kernel);
+    cv::Mat standsOut;
+    if (light)
+        cv::subtract(grey, background, standsOut);
+    else
+        cv::subtract(background, grey, standsOut);
+    const cv::Mat mask = (map.strength >= settings.minContrast) & (standsOut >= settings.minContrast);
+    cv::Mat stats, centroids;
+    const int count = cv::connectedComponentsWithStats(mask, map.labels, stats, centroids, 8, CV_32S);
+    map.pieces.reserve(std::size_t(std::max(count - 1, 0)));
     for (int label = 1; label < count; ++label) {
-        const int height = stats.at<int>(label, cv::CC_STAT_HEIGHT);
-        const int width = stats.at<int>(label, cv::CC_STAT_WIDTH);
-        const int area = stats.at<int>(label, cv::CC_STAT_AREA);
-        if (height < 4 || area < 6 || width > 3 * height || height > 0.8 * ink.rows || width > 0.8 * ink.cols)
-            continue;
-        boxes.emplace_back(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP), width,
-                           height);
+        Piece piece;
+        piece.box = cv::Rect(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+                             stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
+        piece.area = stats.at<int>(label, cv::CC_STAT_AREA);
+        piece.label = label;
+        piece.light = light;
+        map.pieces.push_back(piece);
     }
-    return boxes;
+    return map;
 }
 
-double medianHeight(const std::vector<cv::Rect> &boxes)
+// A piece shaped like a glyph or a run of touching glyphs: not a speck, not a
+// thin outline (a rim, a card's edge), not a solid bar thicker than a stroke
+// ("l" and "I" are solid too, but thin) nor a long one (an edge's shadow).
+bool isGlyph(const Piece &piece, const cv::Size &crop, const TextImagePreprocessor::Settings &settings)
 {
-    std::vector<int> values;
-    values.reserve(boxes.size());
-    for (const cv::Rect &box : boxes)
-        values.push_back(box.height);
+    const int w = piece.box.width, h = piece.box.height;
+    if (h < settings.minGlyphHeight || h > std::max(settings.minGlyphHeight, int(0.7 * crop.height)) || w > 8 * h)
+        return false;
+    const double fill = double(piece.area) / double(w * h);
+    if (fill < 0.12)
+        return false; // a thin outline: a rim, a card's edge
+    return !(fill > 0.9 && w > std::max(0.3 * h, 3.0)) && !(fill > 0.75 && w > 2 * h);
+}
+
+// A filled disc or ellipse (a chip, a button): unlike a bold letter, it covers
+// the ellipse its box encloses and nothing else.
+bool isDisc(const Piece &piece, const cv::Mat &labels)
+{
+    const double fill = double(piece.area) / double(piece.box.area());
+    if (fill < 0.65 || fill > 0.9 || piece.box.width < 0.6 * piece.box.height)
+        return false;
+    cv::Mat ellipse(piece.box.size(), CV_8UC1, cv::Scalar(0));
+    cv::ellipse(ellipse, cv::Point(piece.box.width / 2, piece.box.height / 2),
+                cv::Size(piece.box.width / 2, piece.box.height / 2), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    const cv::Mat shape = labels(piece.box) == piece.label;
+    const double both = cv::countNonZero(shape & ellipse);
+    const double either = cv::countNonZero(shape | ellipse);
+    return either > 0 && both / either > 0.88;
+}
+
+// An outline or a lattice rather than strokes. Letters have two holes at most
+// ("B", "8", "g"), a run of touching letters about one each, while a card back's
+// lattice or a chip's pattern is all holes; and no letter's hole fills most of
+// its box, as the inside of a card's or a plate's outline does.
+bool isOutlineOrMesh(const Piece &piece, const cv::Mat &labels)
+{
+    const cv::Mat inside = labels(piece.box) != piece.label;
+    cv::Mat holeLabels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(inside, holeLabels, stats, centroids, 4, CV_32S);
+    int holes = 0, largest = 0;
+    for (int hole = 1; hole < count; ++hole) {
+        const int left = stats.at<int>(hole, cv::CC_STAT_LEFT), top = stats.at<int>(hole, cv::CC_STAT_TOP);
+        const int right = left + stats.at<int>(hole, cv::CC_STAT_WIDTH), bottom = top + stats.at<int>(hole, cv::CC_STAT_HEIGHT);
+        const bool touchesEdge = left == 0 || top == 0 || right == piece.box.width || bottom == piece.box.height;
+        const int area = stats.at<int>(hole, cv::CC_STAT_AREA);
+        if (!touchesEdge && area >= 2) {
+            ++holes;
+            largest = std::max(largest, area);
+        }
+    }
+    const double letters = std::max(1.0, piece.box.width / (0.6 * piece.box.height));
+    return (holes > 3 && holes > 2.5 * letters) || largest > 0.6 * piece.box.area();
+}
+
+bool contains(const cv::Rect &outer, const cv::Rect &inner)
+{
+    return inner.x > outer.x && inner.y > outer.y && inner.br().x < outer.br().x && inner.br().y < outer.br().y;
+}
+
+struct Line {
+    cv::Rect box;
+    bool light = false;
+    std::vector<int> glyphs; // indices into the glyph list
+};
+
+// Glyphs of one polarity that stand side by side at about the same height.
+std::vector<Line> groupLines(const std::vector<Piece> &glyphs)
+{
+    std::vector<int> parent(glyphs.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](int i) {
+        while (parent[std::size_t(i)] != i)
+            i = parent[std::size_t(i)] = parent[std::size_t(parent[std::size_t(i)])];
+        return i;
+    };
+    for (std::size_t a = 0; a < glyphs.size(); ++a) {
+        for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
+            const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
+            if (glyphs[a].light != glyphs[b].light)
+                continue;
+            const int smaller = std::min(p.height, q.height), larger = std::max(p.height, q.height);
+            const int overlap = std::min(p.br().y, q.br().y) - std::max(p.y, q.y);
+            const int gap = std::max(p.x, q.x) - std::min(p.br().x, q.br().x);
+            if (overlap >= 0.5 * smaller && larger <= 2.2 * smaller && gap <= 1.5 * larger)
+                parent[std::size_t(root(int(a)))] = root(int(b));
+        }
+    }
+    std::vector<Line> lines;
+    std::vector<int> lineOf(glyphs.size(), -1);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const int r = root(int(i));
+        if (lineOf[std::size_t(r)] < 0) {
+            lineOf[std::size_t(r)] = int(lines.size());
+            lines.push_back(Line{glyphs[i].box, glyphs[i].light, {}});
+        }
+        Line &line = lines[std::size_t(lineOf[std::size_t(r)])];
+        line.box |= glyphs[i].box;
+        line.glyphs.push_back(int(i));
+    }
+    return lines;
+}
+
+// Whether a line is drawn on a ground wider than a few of its letters: a plate,
+// the felt, a header bar. The corner of a card, a dealer button, a chip or an
+// avatar also hold letter-like shapes ("10", "D", "@", "4"), but on a ground
+// hardly wider than they are tall. The ground is the region of like colour
+// around the line, filled from beside it on a smoothed copy (so that a felt's
+// gradient or grain does not stop the fill).
+bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const cv::Mat &inkLabels)
+{
+    // Seeds on every side, since a chip or an icon may stand beside the text:
+    // the widest ground found is the line's.
+    std::vector<cv::Point> seeds;
+    const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
+    const int step = std::max(2, height / 4);
+    auto free = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < smoothed.cols && y < smoothed.rows && inkLabels.at<int>(y, x) == 0;
+    };
+    for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
+        const cv::Point start(direction.x < 0 ? line.box.x : direction.x > 0 ? line.box.br().x - 1 : column,
+                              direction.y < 0 ? line.box.y : direction.y > 0 ? line.box.br().y - 1 : row);
+        for (int offset = step; offset <= 2 * height; offset += step) {
+            const cv::Point at = start + direction * offset;
+            if (free(at.x, at.y)) {
+                seeds.push_back(at);
+                break;
+            }
+        }
+    }
+    if (seeds.empty())
+        return true; // nothing around the line: it fills its region, like a lone label
+    const double needed = std::max(3.5 * height, double(line.box.width));
+    cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
+    for (const cv::Point &seed : seeds) {
+        filled.setTo(0);
+        cv::Rect ground;
+        cv::floodFill(smoothed, filled, seed, cv::Scalar(), &ground, cv::Scalar(6, 6, 6), cv::Scalar(6, 6, 6),
+                      4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+        if (ground.width >= needed)
+            return true;
+    }
+    return false;
+}
+
+int lineHeight(const Line &line, const std::vector<Piece> &glyphs)
+{
+    int height = 0;
+    for (int g : line.glyphs)
+        height = std::max(height, glyphs[std::size_t(g)].box.height);
+    return height;
+}
+
+double percentile(std::vector<uchar> &values, double fraction)
+{
     if (values.empty())
         return 0;
-    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+    auto at = values.begin() + std::ptrdiff_t(std::clamp(fraction, 0.0, 1.0) * double(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+// One line on a white page of its own, dark on white: its glyphs, and the small
+// pieces of its polarity that lie wholly inside the line's reach (dots, commas,
+// underscores; not an edge running under the line), with the line's own
+// background white and its ink black. Empty when the line has too little
+// contrast to be text.
+cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, const std::vector<Piece> &glyphs,
+                  int height, cv::Rect &reach)
+{
+    reach = cv::Rect(line.box.x - int(0.15 * height), line.box.y - int(0.25 * height),
+                     line.box.width + int(0.3 * height), line.box.height + int(0.6 * height))
+        & cv::Rect(0, 0, grey.cols, grey.rows);
+    std::vector<char> inside(ink.pieces.size() + 1, 0);
+    for (const Piece &piece : ink.pieces) {
+        inside[std::size_t(piece.label)] = (piece.box & reach) == piece.box && piece.box.width <= 1.2 * height;
+    }
+    for (int g : line.glyphs)
+        inside[std::size_t(glyphs[std::size_t(g)].label)] = 1;
+
+    cv::Mat mask(reach.size(), CV_8UC1, cv::Scalar(0));
+    for (int y = 0; y < reach.height; ++y) {
+        const int *labels = ink.labels.ptr<int>(reach.y + y);
+        uchar *out = mask.ptr<uchar>(y);
+        for (int x = 0; x < reach.width; ++x)
+            out[x] = inside[std::size_t(labels[reach.x + x])] ? 255 : 0;
+    }
+    // Anti-aliased edges lie just outside the thresholded strokes.
+    cv::Mat edges;
+    cv::dilate(mask, edges, cv::Mat());
+    const cv::Mat source = grey(reach);
+    std::vector<uchar> inkValues, backgroundValues;
+    for (int y = 0; y < reach.height; ++y) {
+        const uchar *g = source.ptr<uchar>(y), *m = mask.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
+        for (int x = 0; x < reach.width; ++x) {
+            if (m[x])
+                inkValues.push_back(g[x]);
+            else if (!e[x])
+                backgroundValues.push_back(g[x]);
+        }
+    }
+    if (inkValues.empty() || backgroundValues.empty())
+        return cv::Mat();
+    const double background = percentile(backgroundValues, 0.5);
+    const double inkLevel = percentile(inkValues, line.light ? 0.9 : 0.1);
+    if (std::abs(background - inkLevel) < 20)
+        return cv::Mat();
+    cv::Mat target(reach.size(), CV_8UC1, cv::Scalar(255));
+    for (int y = 0; y < reach.height; ++y) {
+        const uchar *g = source.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
+        uchar *out = target.ptr<uchar>(y);
+        for (int x = 0; x < reach.width; ++x) {
+            if (e[x])
+                out[x] = uchar(std::clamp(255.0 * (g[x] - inkLevel) / (background - inkLevel), 0.0, 255.0));
+        }
+    }
+    return target;
+}
+
+cv::Mat toColour(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()),
+                    std::size_t(rgb.bytesPerLine()));
+    return wrapped.clone();
 }
 
 } // namespace
@@ -57,55 +299,99 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     Prepared prepared;
     if (image.isNull())
         return prepared;
-    cv::Mat grey = toGrey(image);
+    const cv::Mat grey = toGrey(image);
+    cv::Mat background;
+    cv::medianBlur(grey, background, settings.backgroundWindow);
+    const InkMap light = findInk(grey, background, true, settings);
+    const InkMap dark = findInk(grey, background, false, settings);
 
-    // Text is whichever side of an Otsu split breaks into more glyph-sized
-    // pieces: a region may be mostly light (cards on felt) and still carry light
-    // text, so the larger class is no guide. On a tie, ink is the smaller class.
-    cv::Mat scratch;
-    const double threshold = cv::threshold(grey, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const cv::Mat light = grey > threshold;
-    const std::vector<cv::Rect> darkGlyphs = glyphBoxes(~light);
-    const std::vector<cv::Rect> lightGlyphs = glyphBoxes(light);
-    const int lightCount = cv::countNonZero(light);
-    const bool lightIsText = lightGlyphs.size() != darkGlyphs.size()
-        ? lightGlyphs.size() > darkGlyphs.size()
-        : lightCount < grey.rows * grey.cols - lightCount;
-    if (lightIsText) {
-        cv::bitwise_not(grey, grey);
-        prepared.inverted = true;
+    std::vector<Piece> candidates;
+    for (const InkMap *map : {&light, &dark}) {
+        for (const Piece &piece : map->pieces) {
+            if (isGlyph(piece, grey.size(), settings) && !isOutlineOrMesh(piece, map->labels) && !isDisc(piece, map->labels))
+                candidates.push_back(piece);
+        }
     }
-    const double glyphThreshold = prepared.inverted ? 255 - threshold : threshold;
-    const std::vector<cv::Rect> &glyphs = lightIsText ? lightGlyphs : darkGlyphs;
+    // Text is the bulk of the glyph-shaped pieces, and its lines are of a few
+    // sizes at most: pieces far taller than the typical one are parts of
+    // pictures (card edges, avatars).
+    std::vector<int> heights;
+    for (const Piece &piece : candidates)
+        heights.push_back(piece.box.height);
+    if (!heights.empty()) {
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+        const int typical = heights[heights.size() / 2];
+        std::erase_if(candidates, [&](const Piece &piece) { return piece.box.height > 2.2 * typical; });
+    }
+    // A piece with a letter-sized piece of its own polarity inside is a frame
+    // (a plate's rim, a card's edge): letters hold no letters. A run of touching
+    // letters may hold the dot of an "i".
+    std::vector<Piece> unframed;
+    for (const Piece &piece : candidates) {
+        const bool frame = std::any_of(candidates.begin(), candidates.end(), [&](const Piece &other) {
+            return other.light == piece.light && contains(piece.box, other.box)
+                && other.box.height >= 0.35 * piece.box.height;
+        });
+        if (!frame)
+            unframed.push_back(piece);
+    }
+    // The hole of an "o" or a "4" is a glyph-sized piece of the other polarity
+    // lying inside the letter: it is part of the letter, not text of its own. A
+    // letter is solid enough and not much taller than its hole; the thin rim of
+    // a plate around a letter is neither.
+    std::vector<Piece> glyphs;
+    for (const Piece &piece : unframed) {
+        const bool hole = std::any_of(unframed.begin(), unframed.end(), [&](const Piece &other) {
+            return other.light != piece.light && contains(other.box, piece.box)
+                && other.area >= 0.18 * other.box.area() && other.box.height <= 3.2 * piece.box.height;
+        });
+        if (!hole)
+            glyphs.push_back(piece);
+    }
+    std::vector<Line> lines = groupLines(glyphs);
+    // Reading order: rows from the top, each row from the left.
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+        const int overlap = std::min(a.box.br().y, b.box.br().y) - std::max(a.box.y, b.box.y);
+        if (overlap >= 0.5 * std::min(a.box.height, b.box.height))
+            return a.box.x < b.box.x;
+        return a.box.y < b.box.y;
+    });
 
-    double scale = 1;
-    if (const double glyph = medianHeight(glyphs); glyph > 0) {
-        scale = std::clamp(settings.targetGlyphHeight / glyph, settings.minScale, settings.maxScale);
-        // Only the part around the glyphs is read: the blank rest of a region
-        // costs the recogniser time and gives nothing.
-        cv::Rect ink = glyphs.front();
-        for (const cv::Rect &box : glyphs)
-            ink |= box;
-        const int reach = int(std::ceil(glyph));
-        ink = cv::Rect(ink.x - reach, ink.y - reach, ink.width + 2 * reach, ink.height + 2 * reach)
-            & cv::Rect(0, 0, grey.cols, grey.rows);
-        grey = grey(ink);
-        prepared.origin = ink.tl();
-    }
-    cv::Mat scaled;
-    if (std::abs(scale - 1) > 0.01) {
-        cv::resize(grey, scaled, cv::Size(), scale, scale, scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
-    } else {
-        scale = 1;
-        scaled = grey;
-    }
+    cv::Mat smoothed;
+    cv::GaussianBlur(toColour(image), smoothed, cv::Size(5, 5), 0);
+    prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
+    for (const Line &line : lines) {
+        const int height = lineHeight(line, glyphs);
+        if (!onWideGround(smoothed, line, height, (line.light ? light : dark).labels))
+            continue;
+        cv::Rect reach;
+        const cv::Mat painted = paintLine(grey, line.light ? light : dark, line, glyphs, height, reach);
+        if (painted.empty())
+            continue;
+        cv::Mat onPage = prepared.page(reach);
+        cv::min(onPage, painted, onPage);
 
-    // The margin takes the background's tone so that its edge does not look like ink.
-    const cv::Scalar background = cv::mean(scaled, scaled > glyphThreshold);
-    cv::copyMakeBorder(scaled, prepared.image, settings.margin, settings.margin, settings.margin,
-                       settings.margin, cv::BORDER_CONSTANT, background);
-    prepared.scale = scale;
-    prepared.margin = settings.margin;
+        std::vector<int> heights;
+        for (int g : line.glyphs)
+            heights.push_back(glyphs[std::size_t(g)].box.height);
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+        const double glyph = heights[heights.size() / 2];
+        TextLine text;
+        text.origin = reach.tl();
+        text.scale = std::clamp(settings.targetGlyphHeight / glyph, settings.minScale, settings.maxScale);
+        cv::Mat scaled;
+        if (std::abs(text.scale - 1) > 0.01) {
+            cv::resize(painted, scaled, cv::Size(), text.scale, text.scale,
+                       text.scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
+        } else {
+            text.scale = 1;
+            scaled = painted;
+        }
+        cv::copyMakeBorder(scaled, text.image, settings.margin, settings.margin, settings.margin, settings.margin,
+                           cv::BORDER_CONSTANT, cv::Scalar(255));
+        text.margin = settings.margin;
+        prepared.lines.push_back(std::move(text));
+    }
     return prepared;
 }
 

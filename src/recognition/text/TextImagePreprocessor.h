@@ -5,29 +5,59 @@
 #include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 
+#include <vector>
+
 namespace quorvel {
 
-// Turns a screen crop into the image the text recogniser reads best: one grey
-// channel, dark text on a light background, text scaled to a working height and
-// a light margin around it. Screen text is small (11–20 px) and often light on
-// dark, while the recogniser is trained on dark print about 30 px high.
+// Turns a screen crop into the image the text recogniser reads best: every line
+// of text dark on white, whatever it was drawn on, and nothing else.
+//
+// A seat's crop mixes backgrounds: dark text on a light name plate, light bets on
+// dark felt, card backs, chips. One polarity for the whole crop loses the texts
+// of the other, and the recogniser reads patterns and plate edges as letters.
+// So text is found locally: small strokes brighter than their surroundings
+// (white top-hat) and darker than them (black top-hat) give the glyphs of both
+// polarities; glyphs group into lines of one polarity; each line is copied onto a
+// white page of its own with its contrast stretched so that its ink is black,
+// and is read on its own, so that nothing beside it (a picture, another line)
+// changes its reading. Shapes that are no glyphs (filled discs, long edges,
+// frames, lattices, the holes inside letters) are left out, and a crop without
+// text gives no lines, which costs the recogniser nothing.
 class TextImagePreprocessor {
 public:
     struct Settings {
         // Height, in pixels, the median glyph is scaled to. Chosen by measuring
-        // exact-read rates on rendered seat, pot and blinds crops.
+        // exact-read rates on rendered tables (bench/recognition_accuracy).
         double targetGlyphHeight = 16;
         double minScale = 0.5;
         double maxScale = 4;
         int margin = 10;
+        // Side of the square that the top-hats open and close with, in source
+        // pixels: wider than any stroke of screen text, narrower than a plate.
+        int strokeKernel = 15;
+        // Side of the window whose median stands for the background around a
+        // pixel: over twice the height of the tallest text, so that strokes are
+        // a minority in it.
+        int backgroundWindow = 45;
+        // Least difference between a stroke and its surroundings that counts as ink.
+        int minContrast = 40;
+        // Glyphs shorter than this (in source pixels) are punctuation or noise:
+        // they join a line but never start one.
+        int minGlyphHeight = 5;
+    };
+
+    // One line of text, ready for the recogniser: dark on white, scaled so that
+    // its glyphs have the working height, with a white margin.
+    struct TextLine {
+        cv::Mat image; // CV_8UC1, continuous
+        double scale = 1; // line pixels per source pixel
+        int margin = 0; // added on every side, in line pixels
+        cv::Point origin; // the source pixel that line (margin, margin) shows
     };
 
     struct Prepared {
-        cv::Mat image; // CV_8UC1, continuous
-        double scale = 1; // prepared pixels per source pixel
-        int margin = 0; // added on every side, in prepared pixels
-        cv::Point origin; // the source pixel that prepared (margin, margin) shows
-        bool inverted = false;
+        std::vector<TextLine> lines; // in reading order; empty when the crop shows no text
+        cv::Mat page; // every line where it lies, at source size: for looking at
     };
 
     static Prepared prepare(const QImage &image, const Settings &settings);

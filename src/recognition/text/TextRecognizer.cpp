@@ -65,7 +65,18 @@ bool gapHoldsUnderscore(const std::vector<Bar> &bars, const Word &before, const 
     });
 }
 
-TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::Prepared &prepared,
+// One character that is neither a letter, a digit nor a currency sign: what the
+// recogniser makes of a chip or an icon ("&", "@", "©"). No name, amount or
+// blinds text is such a word.
+bool isLoneMark(const QString &text)
+{
+    if (text.size() != 1)
+        return false;
+    const QChar c = text.front();
+    return !c.isLetterOrNumber() && c.category() != QChar::Symbol_Currency;
+}
+
+TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::TextLine &line,
                               const std::vector<Bar> &bars, int sourceWidth, int sourceHeight)
 {
     int left = piece.words.front().left, top = piece.words.front().top;
@@ -88,9 +99,9 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::P
         text += word.text;
         confidenceSum += word.confidence;
     }
-    // Back from prepared pixels (cut, scaled, with a margin) to fractions of the source.
-    auto sourceX = [&](int x) { return ((x - prepared.margin) / prepared.scale + prepared.origin.x) / sourceWidth; };
-    auto sourceY = [&](int y) { return ((y - prepared.margin) / prepared.scale + prepared.origin.y) / sourceHeight; };
+    // Back from line pixels (cut, scaled, with a margin) to fractions of the source.
+    auto sourceX = [&](int x) { return ((x - line.margin) / line.scale + line.origin.x) / sourceWidth; };
+    auto sourceY = [&](int y) { return ((y - line.margin) / line.scale + line.origin.y) / sourceHeight; };
     TextObservation observation;
     observation.text = text;
     observation.box = Rect{sourceX(left), sourceY(top), sourceX(right) - sourceX(left), sourceY(bottom) - sourceY(top)};
@@ -107,9 +118,20 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return observations;
     const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(image, settings.preprocessing);
+    for (const TextImagePreprocessor::TextLine &line : prepared.lines) {
+        for (TextObservation &observation : readLine(api, line, settings, image.size()))
+            observations.push_back(std::move(observation));
+    }
+    return observations;
+}
 
+std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &api,
+                                                      const TextImagePreprocessor::TextLine &line,
+                                                      const Settings &settings, const QSize &sourceSize)
+{
+    std::vector<TextObservation> observations;
     api.SetPageSegMode(tesseract::PageSegMode(settings.pageSegMode));
-    api.SetImage(prepared.image.data, prepared.image.cols, prepared.image.rows, 1, int(prepared.image.step));
+    api.SetImage(line.image.data, line.image.cols, line.image.rows, 1, int(line.image.step));
     // Screen pixels have no physical size; a fixed value keeps Tesseract from
     // guessing one (and from warning about it) on every call.
     api.SetSourceResolution(300);
@@ -148,7 +170,10 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
                 if (word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight)
                     flush();
             }
-            if (word.text.isEmpty())
+            // What the recogniser is unsure of is not text but a picture it
+            // tried to read: a chip beside a bet ("&", "@"), an avatar, a card's
+            // corner. Real words on a clean line read far above this.
+            if (word.text.isEmpty() || word.confidence < settings.minWordConfidence || isLoneMark(word.text))
                 continue;
             current.lineTop = lineTop;
             current.lineBottom = lineBottom;
@@ -159,11 +184,11 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
     api.Clear();
 
     cv::Mat scratch;
-    const double inkThreshold = cv::threshold(prepared.image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const std::vector<Bar> bars = pieces.empty() ? std::vector<Bar>{} : findBars(prepared.image, inkThreshold);
+    const double inkThreshold = cv::threshold(line.image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const std::vector<Bar> bars = pieces.empty() ? std::vector<Bar>{} : findBars(line.image, inkThreshold);
     observations.reserve(pieces.size());
     for (const Piece &piece : pieces)
-        observations.push_back(toObservation(piece, prepared, bars, image.width(), image.height()));
+        observations.push_back(toObservation(piece, line, bars, sourceSize.width(), sourceSize.height()));
     return observations;
 }
 

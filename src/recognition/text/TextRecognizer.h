@@ -14,20 +14,22 @@ class TessBaseAPI;
 namespace quorvel {
 
 // Reads the text of one image with a Tesseract engine that the caller owns (a
-// vision worker's). Each observation is a text line, cut where the gap between
-// two words is wide, so that columns of a seat (a name and an amount side by
-// side) come back as separate pieces.
+// vision worker's): each line the preprocessor finds is read on its own. Each
+// observation is a text line, cut where the gap between two words is wide, so
+// that columns of a seat (a name and an amount side by side) come back as
+// separate pieces.
 class TextRecognizer {
 public:
     struct Settings {
         TextImagePreprocessor::Settings preprocessing;
-        // Tesseract page segmentation mode (tesseract::PageSegMode).
-        // A uniform block: read best on seat, pot and blinds crops (measured with
-        // bench/ocr_tune against sparse text, mode 11); wide gaps still split columns.
-        int pageSegMode = 6;
+        // Tesseract page segmentation mode (tesseract::PageSegMode) for each
+        // line the preprocessor finds: one text line (7).
+        int pageSegMode = 7;
         // A gap between two words wider than this many line heights starts a
         // new observation.
         double wideGapLineHeights = 1.2;
+        // Words read with less confidence (0…100) are left out.
+        float minWordConfidence = 70;
     };
 
     static std::vector<TextObservation> read(tesseract::TessBaseAPI &api, const QImage &image,
@@ -36,6 +38,11 @@ public:
     {
         return read(api, image, Settings{});
     }
+
+    // The observations of one prepared line, boxes normalised to the source.
+    static std::vector<TextObservation> readLine(tesseract::TessBaseAPI &api,
+                                                 const TextImagePreprocessor::TextLine &line,
+                                                 const Settings &settings, const QSize &sourceSize);
 };
 
 } // namespace quorvel

@@ -1,0 +1,201 @@
+// How much of a table recognition reads right: renders a fixed, seeded set of
+// varied tables (tests/tables/TableRenderer), runs the live engine over each with
+// the region layout the renderer gives, and compares names, stacks, bets, the pot
+// and the blinds with what was drawn. A text counts only when it is exactly what
+// the table shows; an empty seat must read no name, stack or bet, and a seat
+// without a bet no bet. The pot box comes from a stand-in for the board-cards
+// model that reports the box the pot was drawn in (a little off, as a model's
+// box would be): what is measured is the reading of the text inside it.
+//
+//     build/bench/recognition_accuracy [--count N=240] [--first-seed S=1] [--misses] [--lines] [--dump FOLDER]
+//
+// --lines also reads each seat's lines on their own and counts the drawn texts
+// found among them exactly (the reading, apart from choosing name, stack and
+// bet); with --misses they are shown beside each miss. --dump writes each seat's crop and the page the text reader makes of it
+// (tableT-seatS.png, tableT-seatS-page.png) for looking at misses.
+#include "recognition/engine/VisionOCREngine.h"
+#include "recognition/engine/VisionOCREngineFactory.h"
+#include "recognition/engine/VisionOCRService.h"
+#include "recognition/text/TextImagePreprocessor.h"
+#include "tables/TableRenderer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+using namespace quorvel;
+
+namespace {
+
+class SceneBoardDetector final : public CardDetectorProtocol {
+public:
+    explicit SceneBoardDetector(std::vector<DetectedRect> detections) : m_detections(std::move(detections)) {}
+    std::vector<DetectedRect> detect(const QImage &image) const override
+    {
+        return image.isNull() ? std::vector<DetectedRect>{} : m_detections;
+    }
+
+private:
+    std::vector<DetectedRect> m_detections;
+};
+
+struct Tally {
+    int right = 0;
+    int total = 0;
+    void add(bool ok)
+    {
+        right += ok;
+        ++total;
+    }
+    double percent() const { return total ? 100.0 * right / total : 100.0; }
+};
+
+QString shown(const std::optional<QString> &text) { return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("-"); }
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int count = 240;
+    quint64 firstSeed = 1;
+    bool misses = false;
+    bool lines = false;
+    QString dump;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
+            count = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--first-seed") && i + 1 < argc)
+            firstSeed = std::strtoull(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--misses"))
+            misses = true;
+        else if (!std::strcmp(argv[i], "--lines"))
+            lines = true;
+        else if (!std::strcmp(argv[i], "--dump") && i + 1 < argc)
+            dump = QString::fromLocal8Bit(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: recognition_accuracy [--count N] [--first-seed S] [--misses] [--lines] [--dump FOLDER]\n");
+            return 2;
+        }
+    }
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &family : tables::TableRenderer::fontFamilies()) {
+        if (!installed.contains(family))
+            std::printf("warning: font \"%s\" is not installed (tools/install-deps); another face stands in\n",
+                        qPrintable(family));
+    }
+
+    std::map<QString, Tally> fields;
+    Tally all, betsDrawn, emptySeats, linesRead;
+    double wallSeconds = 0, cpu = 0;
+    VisionOCREngineFactory factory;
+    for (int t = 0; t < count; ++t) {
+        const tables::TableScene scene = tables::TableRenderer::makeScene(firstSeed + quint64(t));
+        const QImage frame = tables::TableRenderer::render(scene);
+        OCREngineModels models;
+        models.boardDetector = std::make_shared<SceneBoardDetector>(scene.boardDetections);
+        const std::shared_ptr<RecognitionEngine> engine =
+            factory.makeEngine(scene.layout, models, OCRThresholds::startingValues());
+        if (t == 0)
+            engine->recognize(frame); // the pool's workers create their text engines once
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = cpuSeconds();
+        const RecognitionResult result = engine->recognize(frame);
+        cpu += cpuSeconds() - cpuBefore;
+        wallSeconds += double(timer.nsecsElapsed()) / 1e9;
+
+        if (!dump.isEmpty()) {
+            QDir().mkpath(dump);
+            for (std::size_t s = 0; s < scene.seats.size(); ++s) {
+                const std::optional<QImage> crop =
+                    VisionOCRService::cropNormalized(frame, scene.layout.playerSlots[s].area);
+                if (!crop)
+                    continue;
+                const QString stem = QDir(dump).filePath(QStringLiteral("table%1-seat%2").arg(scene.seed).arg(s + 1));
+                crop->save(stem + QStringLiteral(".png"));
+                const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(*crop);
+                const cv::Mat &page = prepared.page;
+                if (!page.empty())
+                    QImage(page.data, page.cols, page.rows, int(page.step), QImage::Format_Grayscale8)
+                        .save(stem + QStringLiteral("-page.png"));
+            }
+        }
+
+        auto check = [&](const char *field, const std::optional<QString> &truth, const std::optional<QString> &read,
+                         const QString &where) {
+            const bool ok = truth == read;
+            fields[QString::fromLatin1(field)].add(ok);
+            all.add(ok);
+            if (!ok && misses)
+                std::printf("  table %llu %s %s: drew %s, read %s\n", static_cast<unsigned long long>(scene.seed),
+                            qPrintable(where), field, qPrintable(shown(truth)), qPrintable(shown(read)));
+            return ok;
+        };
+        for (std::size_t s = 0; s < scene.seats.size(); ++s) {
+            const tables::SeatScene &seat = scene.seats[s];
+            const PlayerInfo &player = result.players[s];
+            QString where = QStringLiteral("seat %1").arg(s + 1);
+            if (lines) {
+                // What the text reader saw, to tell reading faults from choosing faults.
+                QStringList texts, read;
+                if (const auto crop = VisionOCRService::cropNormalized(frame, scene.layout.playerSlots[s].area)) {
+                    for (const OCRToken &token : VisionOCRService::recognizeTokens(*crop)) {
+                        read << token.text;
+                        texts << QStringLiteral("%1@%2").arg(token.text).arg(token.box.midY(), 0, 'f', 2);
+                    }
+                }
+                QStringList drawn;
+                if (seat.occupied)
+                    drawn << seat.name << seat.stack;
+                if (seat.bet)
+                    drawn << *seat.bet;
+                for (const QString &text : drawn)
+                    linesRead.add(read.contains(text));
+                where += QStringLiteral(" [%1]").arg(texts.join(QStringLiteral(" | ")));
+            }
+            const std::optional<QString> name = player.name == u"Player" ? std::nullopt : std::optional(player.name);
+            bool seatOk = check("name", seat.occupied ? std::optional(seat.name) : std::nullopt, name, where);
+            seatOk &= check("stack", seat.occupied ? std::optional(seat.stack) : std::nullopt, player.stack, where);
+            const bool betOk = check("bet", seat.bet, player.bet, where);
+            seatOk &= betOk;
+            if (seat.bet)
+                betsDrawn.add(betOk);
+            if (!seat.occupied)
+                emptySeats.add(seatOk);
+        }
+        check("pot", scene.pot, result.table.pot, QStringLiteral("table"));
+        check("blinds", scene.blinds, result.table.blinds, QStringLiteral("table"));
+    }
+
+    std::printf("recognition_accuracy: %d tables (seeds %llu-%llu)\n", count,
+                static_cast<unsigned long long>(firstSeed), static_cast<unsigned long long>(firstSeed + quint64(count) - 1));
+    for (const char *field : {"name", "stack", "bet", "pot", "blinds"}) {
+        const Tally &tally = fields[QString::fromLatin1(field)];
+        std::printf("  %-7s %6.2f %%  (%d of %d)\n", field, tally.percent(), tally.right, tally.total);
+    }
+    std::printf("  %-7s %6.2f %%  (%d of %d)\n", "all", all.percent(), all.right, all.total);
+    std::printf("  bets drawn %6.2f %%  (%d of %d); empty seats read empty %6.2f %% (%d of %d)\n",
+                betsDrawn.percent(), betsDrawn.right, betsDrawn.total, emptySeats.percent(), emptySeats.right,
+                emptySeats.total);
+    if (lines)
+        std::printf("  seat texts read exactly as a line %6.2f %% (%d of %d)\n", linesRead.percent(), linesRead.right,
+                    linesRead.total);
+    std::printf("  frames per second %.1f (%.1f ms wall, %.1f ms CPU a frame)\n", count / wallSeconds,
+                1000 * wallSeconds / count, 1000 * cpu / count);
+    return 0;
+}

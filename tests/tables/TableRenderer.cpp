@@ -1,0 +1,658 @@
+#include "tables/TableRenderer.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace quorvel::tables {
+
+namespace {
+
+// SplitMix64 with our own range functions: the standard distributions may differ
+// between standard libraries, and a seed must give the same table everywhere.
+class Random {
+public:
+    // The seed is mixed first: neighbouring seeds must not give shifted copies
+    // of one stream.
+    explicit Random(quint64 seed) : m_state(seed)
+    {
+        m_state = next() ^ 0x632BE59BD9B4E019ull;
+    }
+
+    quint64 next()
+    {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double unit() { return double(next() >> 11) / double(1ull << 53); }
+    double uniform(double low, double high) { return low + (high - low) * unit(); }
+    int integer(int low, int high) { return low + int(next() % quint64(high - low + 1)); } // inclusive
+    bool chance(double p) { return unit() < p; }
+    template <class T>
+    const T &pick(const std::vector<T> &items) { return items[std::size_t(next() % items.size())]; }
+
+private:
+    quint64 m_state;
+};
+
+QColor jitter(Random &random, QColor colour, int amount)
+{
+    auto channel = [&](int value) { return std::clamp(value + random.integer(-amount, amount), 0, 255); };
+    return QColor(channel(colour.red()), channel(colour.green()), channel(colour.blue()));
+}
+
+enum class NumberStyle { plain, commaThousands, pointThousands };
+
+struct Money {
+    NumberStyle style = NumberStyle::commaThousands;
+    int decimals = 0;
+    QString currency;
+
+    // The amount as a client shows it, e.g. "12,500", "1.234,50", "87.50".
+    QString format(double value) const
+    {
+        const double scale = std::pow(10.0, decimals);
+        const qint64 cents = qint64(std::llround(value * scale));
+        const qint64 whole = cents / qint64(scale);
+        const qint64 fraction = cents % qint64(scale);
+        QString digits = QString::number(whole);
+        if (style != NumberStyle::plain) {
+            const QChar group = style == NumberStyle::commaThousands ? u',' : u'.';
+            for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+                digits.insert(i, group);
+        }
+        if (decimals > 0) {
+            const QChar mark = style == NumberStyle::pointThousands ? u',' : u'.';
+            digits += mark + QStringLiteral("%1").arg(fraction, decimals, 10, QLatin1Char('0'));
+        }
+        return digits;
+    }
+};
+
+QString makeName(Random &random)
+{
+    // No capital I: in many sans faces it is the same glyph as a lower-case l,
+    // which no reader can tell apart.
+    static const std::vector<QString> words{
+        "ace",   "hunter", "fish",  "mike",  "lucky",  "nit",   "king",   "anna",  "shark", "donk",
+        "river", "rat",    "poker", "pro",   "bluff",  "master", "joe",   "kat",   "zed",   "max",
+        "tilt",  "queen",  "jack",  "ninja", "big",    "stack", "slow",   "roll",  "grind", "viking",
+        "otter", "wolf",   "card",  "sharp", "cowboy", "bear",  "tiger",  "rocket", "gamble", "chip",
+        "dealer", "flop",  "turn",  "nuts",  "sam",    "rosa",  "hero",   "vega",  "duke",   "baron"};
+    const int parts = random.integer(1, 2);
+    QString name;
+    for (int p = 0; p < parts; ++p) {
+        QString word = random.pick(words);
+        if (random.chance(0.55))
+            word[0] = word[0].toUpper();
+        if (p > 0 && random.chance(0.6))
+            name += u'_';
+        name += word;
+    }
+    if (random.chance(0.6)) {
+        if (random.chance(0.3))
+            name += u'_';
+        name += QString::number(random.integer(random.chance(0.5) ? 1 : 10, random.chance(0.5) ? 99 : 2024));
+    }
+    if (name.size() > 14)
+        name.truncate(14);
+    if (name.endsWith(u'_'))
+        name.chop(1);
+    return name;
+}
+
+QString cardLabel(Random &random)
+{
+    static const QString ranks = QStringLiteral("AKQJT98765432");
+    static const QString suits = QStringLiteral("shdc");
+    return QString(ranks[random.integer(0, 12)]) + suits[random.integer(0, 3)];
+}
+
+QFont textFont(const QString &family, int pixels, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(std::max(pixels, 6));
+    font.setBold(bold);
+    return font;
+}
+
+QRectF centredAt(QPointF centre, QSizeF size)
+{
+    return QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+}
+
+Rect normalised(const QRectF &box, const QSize &frame)
+{
+    const QRectF clipped = box.intersected(QRectF(0, 0, frame.width(), frame.height()));
+    return Rect{clipped.x() / frame.width(), clipped.y() / frame.height(), clipped.width() / frame.width(),
+                clipped.height() / frame.height()};
+}
+
+Rect normalisedWithin(const QRectF &box, const QRectF &within)
+{
+    return Rect{(box.x() - within.x()) / within.width(), (box.y() - within.y()) / within.height(),
+                box.width() / within.width(), box.height() / within.height()};
+}
+
+QRectF marginAround(Random &random, const QRectF &box, double scale)
+{
+    return box.adjusted(-random.uniform(3, 12) * scale, -random.uniform(3, 10) * scale,
+                        random.uniform(3, 12) * scale, random.uniform(3, 10) * scale);
+}
+
+void drawCardBack(QPainter &painter, const QRectF &box, const QColor &colour, double scale)
+{
+    painter.setPen(QPen(QColor(245, 245, 245), std::max(1.0, 1.5 * scale)));
+    painter.setBrush(colour);
+    painter.drawRoundedRect(box, 3 * scale, 3 * scale);
+    const QRectF inner = box.adjusted(4 * scale, 4 * scale, -4 * scale, -4 * scale);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(colour.lighter(150), Qt::DiagCrossPattern));
+    painter.drawRect(inner);
+}
+
+void drawCardFace(QPainter &painter, const QRectF &box, const QString &label, double scale)
+{
+    painter.setPen(QPen(QColor(120, 120, 120), std::max(1.0, scale)));
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawRoundedRect(box, 3 * scale, 3 * scale);
+    const QChar suit = label[1];
+    const bool red = suit == u'h' || suit == u'd';
+    painter.setPen(red ? QColor(200, 30, 30) : QColor(20, 20, 20));
+    const QString rank = label[0] == u'T' ? QStringLiteral("10") : QString(label[0]);
+    QFont rankFont(QStringLiteral("DejaVu Sans"));
+    rankFont.setBold(true);
+    rankFont.setPixelSize(std::max(6, int(box.height() * 0.36)));
+    painter.setFont(rankFont);
+    painter.drawText(QRectF(box.x() + 2 * scale, box.y() + scale, box.width(), box.height() * 0.42),
+                     Qt::AlignLeft | Qt::AlignTop, rank);
+    static const QHash<QChar, QString> symbols{{u's', QStringLiteral("\u2660")},
+                                               {u'h', QStringLiteral("\u2665")},
+                                               {u'd', QStringLiteral("\u2666")},
+                                               {u'c', QStringLiteral("\u2663")}};
+    rankFont.setPixelSize(std::max(6, int(box.height() * 0.4)));
+    painter.setFont(rankFont);
+    painter.drawText(QRectF(box.x(), box.y() + box.height() * 0.42, box.width() * 0.9, box.height() * 0.55),
+                     Qt::AlignRight | Qt::AlignBottom, symbols.value(suit));
+}
+
+void drawChips(QPainter &painter, QPointF bottomCentre, double diameter, int count, const QColor &colour)
+{
+    for (int c = 0; c < count; ++c) {
+        const QRectF chip(bottomCentre.x() - diameter / 2, bottomCentre.y() - diameter - c * diameter * 0.22,
+                          diameter, diameter * 0.7);
+        painter.setPen(QPen(colour.darker(170), 1));
+        painter.setBrush(colour);
+        painter.drawEllipse(chip);
+        painter.setPen(QPen(QColor(240, 240, 240), std::max(1.0, diameter / 9), Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(chip.adjusted(diameter * 0.12, diameter * 0.08, -diameter * 0.12, -diameter * 0.08));
+    }
+}
+
+} // namespace
+
+QStringList TableRenderer::fontFamilies()
+{
+    return {QStringLiteral("DejaVu Sans"),     QStringLiteral("Liberation Sans"), QStringLiteral("Open Sans"),
+            QStringLiteral("Roboto"),          QStringLiteral("Roboto Condensed"), QStringLiteral("DejaVu Serif"),
+            QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")};
+}
+
+TableScene TableRenderer::makeScene(quint64 seed)
+{
+    Random random(seed);
+    TableScene scene;
+    scene.seed = seed;
+    static const std::vector<QSize> sizes{QSize(1280, 720),  QSize(1366, 768),  QSize(1440, 810),
+                                          QSize(1600, 900),  QSize(1920, 1080), QSize(2560, 1440)};
+    scene.size = random.pick(sizes);
+    const double width = scene.size.width(), height = scene.size.height();
+    const double scale = height / 720.0 * random.uniform(0.9, 1.12);
+
+    static const std::vector<QColor> felts{QColor(24, 92, 52),  QColor(16, 62, 38), QColor(22, 60, 112),
+                                           QColor(120, 28, 36), QColor(70, 72, 78), QColor(72, 42, 96),
+                                           QColor(16, 92, 96)};
+    scene.felt = jitter(random, random.pick(felts), 10);
+    scene.background = jitter(random, QColor(18, 18, 24), 8);
+    scene.rim = jitter(random, random.chance(0.5) ? QColor(60, 38, 24) : QColor(34, 34, 38), 8);
+
+    const QStringList families = fontFamilies();
+    const std::vector<QString> sans{families[0], families[1], families[2], families[3], families[4]};
+    const std::vector<QString> serif{families[5], families[6]};
+    const std::vector<QString> mono{families[7], families[8]};
+    auto family = [&] {
+        const double kind = random.unit();
+        return random.pick(kind < 0.55 ? sans : kind < 0.8 ? serif : mono);
+    };
+    scene.nameFamily = family();
+    scene.stackFamily = random.chance(0.7) ? scene.nameFamily : family();
+    scene.betFamily = random.chance(0.6) ? scene.stackFamily : family();
+    scene.potFamily = random.chance(0.6) ? scene.betFamily : family();
+    scene.nameBold = random.chance(0.4);
+    scene.stackBold = random.chance(0.4);
+    scene.betBold = random.chance(0.5);
+    scene.namePixels = int(std::lround(random.uniform(11, 18) * scale));
+    scene.stackPixels = int(std::lround(random.uniform(11, 18) * scale));
+    scene.betPixels = int(std::lround(random.uniform(11, 16) * scale));
+    scene.potPixels = int(std::lround(random.uniform(13, 20) * scale));
+    scene.blindsPixels = int(std::lround(random.uniform(11, 16) * scale));
+    scene.centredPlateText = random.chance(0.75);
+
+    static const std::vector<QColor> betColours{QColor(255, 255, 255), QColor(250, 230, 120), QColor(210, 232, 255),
+                                                QColor(236, 236, 236)};
+    scene.betColour = jitter(random, random.pick(betColours), 6);
+    scene.potColour = jitter(random, random.pick(betColours), 6);
+    static const std::vector<QColor> backs{QColor(170, 30, 40), QColor(30, 60, 160), QColor(30, 110, 60),
+                                           QColor(60, 60, 70)};
+    scene.cardBack = jitter(random, random.pick(backs), 10);
+
+    // Money: how this client writes amounts, and the stakes.
+    Money money;
+    const double styleRoll = random.unit();
+    money.style = styleRoll < 0.5 ? NumberStyle::commaThousands
+                  : styleRoll < 0.75 ? NumberStyle::pointThousands
+                                     : NumberStyle::plain;
+    static const std::vector<double> bigBlinds{0.02, 0.05, 0.1, 0.25, 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 400, 1000, 2000};
+    const double bigBlind = random.pick(bigBlinds);
+    money.decimals = bigBlind < 1 || random.chance(0.25) ? 2 : 0;
+    const double currencyRoll = random.unit();
+    const QString currency = currencyRoll < 0.12 ? QStringLiteral("$") : currencyRoll < 0.2 ? QStringLiteral("€") : QString();
+    const bool stacksWithCurrency = !currency.isEmpty() && random.chance(0.5);
+    auto amount = [&](double inBigBlinds) {
+        const double step = money.decimals > 0 ? 0.01 : 1;
+        const double value = std::max(step, std::round(inBigBlinds * bigBlind / step) * step);
+        return money.format(value);
+    };
+
+    // Plates.
+    const bool lightPlates = random.chance(0.4);
+    static const std::vector<QColor> darkPlates{QColor(28, 30, 36), QColor(40, 40, 48), QColor(20, 20, 20),
+                                                QColor(46, 34, 30)};
+    static const std::vector<QColor> lightPlateColours{QColor(232, 232, 228), QColor(210, 216, 222),
+                                                       QColor(245, 238, 222), QColor(196, 200, 196)};
+    const QColor plate = jitter(random, random.pick(lightPlates ? lightPlateColours : darkPlates), 6);
+    const QColor nameOnPlate = lightPlates ? jitter(random, QColor(24, 24, 28), 12)
+                                           : jitter(random, random.chance(0.7) ? QColor(236, 236, 236)
+                                                                               : QColor(226, 222, 170), 8);
+    static const std::vector<QColor> stacksOnDark{QColor(120, 220, 120), QColor(240, 200, 80), QColor(236, 236, 236),
+                                                  QColor(150, 200, 255)};
+    static const std::vector<QColor> stacksOnLight{QColor(20, 100, 30), QColor(20, 20, 20), QColor(130, 40, 40),
+                                                   QColor(30, 50, 130)};
+    const QColor stackOnPlate = jitter(random, random.pick(lightPlates ? stacksOnLight : stacksOnDark), 8);
+    const bool avatars = random.chance(0.25);
+
+    const QFontMetricsF nameMetrics(textFont(scene.nameFamily, scene.namePixels, scene.nameBold));
+    const QFontMetricsF stackMetrics(textFont(scene.stackFamily, scene.stackPixels, scene.stackBold));
+    const QFontMetricsF betMetrics(textFont(scene.betFamily, scene.betPixels, scene.betBold));
+
+    static const std::vector<int> seatCounts{2, 3, 4, 5, 6, 6, 6, 7, 8, 9, 9, 9};
+    const int seatCount = random.pick(seatCounts);
+    const double betStyle = random.unit(); // < 0.5 toward the centre, then above, below, beside
+    const int dealer = random.integer(0, seatCount - 1);
+    for (int k = 0; k < seatCount; ++k) {
+        SeatScene seat;
+        seat.occupied = k == 0 || random.chance(0.82);
+        if (seat.occupied) {
+            seat.name = makeName(random);
+            seat.stack = (stacksWithCurrency ? currency : QString()) + amount(random.uniform(8, 250));
+            if (random.chance(0.5)) {
+                static const std::vector<double> sizes{1, 2, 2.5, 3, 4, 6, 8.5, 12, 20, 35, 60};
+                seat.bet = (stacksWithCurrency ? currency : QString()) + amount(random.pick(sizes));
+            }
+            seat.folded = k != 0 && random.chance(0.25);
+            seat.faceUp = k == 0 && random.chance(0.85);
+            seat.folded = seat.folded || (k == 0 && !seat.faceUp);
+            seat.cards[0] = cardLabel(random);
+            do {
+                seat.cards[1] = cardLabel(random);
+            } while (seat.cards[1] == seat.cards[0]);
+        }
+        seat.plate = plate;
+        seat.nameColour = nameOnPlate;
+        seat.stackColour = stackOnPlate;
+        // The player to act is often highlighted with a plate of another tone.
+        if (seat.occupied && random.chance(0.12)) {
+            seat.plate = lightPlates ? jitter(random, QColor(250, 214, 90), 8) : jitter(random, QColor(40, 96, 60), 8);
+        }
+        seat.avatar = avatars && seat.occupied;
+        scene.seats.push_back(seat);
+    }
+
+    // Plates share one size per table, wide enough for the longest text.
+    const double hpad = 8 * scale, vpad = 4 * scale;
+    double textWidth = 90 * scale;
+    for (const SeatScene &seat : scene.seats) {
+        textWidth = std::max({textWidth, nameMetrics.horizontalAdvance(seat.name),
+                              stackMetrics.horizontalAdvance(seat.stack)});
+    }
+    const double plateHeight = 2 * vpad + nameMetrics.height() + stackMetrics.height() + scale;
+    const double avatarSide = avatars ? plateHeight - 4 * scale : 0;
+    const double plateWidth = textWidth + 2 * hpad + (avatars ? avatarSide + 4 * scale : 0);
+    const double cardHeight = plateHeight * random.uniform(1.0, 1.3);
+    const double cardWidth = cardHeight * 0.7;
+    const double betZoneWidth = betMetrics.height() * 1.2 + 6 * scale
+        + betMetrics.horizontalAdvance(currency + money.format(88888.88) + QStringLiteral("0"));
+    const double betZoneHeight = betMetrics.height() + 6 * scale;
+
+    const QPointF centre(width / 2, height * 0.48);
+    const double rx = width * random.uniform(0.34, 0.39), ry = height * random.uniform(0.32, 0.345);
+    for (int k = 0; k < seatCount; ++k) {
+        SeatScene &seat = scene.seats[std::size_t(k)];
+        const double angle = M_PI / 2 + 2 * M_PI * k / seatCount;
+        const QPointF at(centre.x() + rx * std::cos(angle), centre.y() + ry * std::sin(angle));
+        seat.plateBox = centredAt(at, QSizeF(plateWidth, plateHeight));
+        const double tucked = plateHeight * 0.45;
+        seat.cardsBox = QRectF(at.x() - cardWidth * 0.9, seat.plateBox.top() + tucked - cardHeight, cardWidth * 1.8,
+                               cardHeight);
+
+        const QPointF towardCentre = centre - at;
+        BetPlacement placement;
+        const BetPlacement beside = towardCentre.x() < -1 ? BetPlacement::left : BetPlacement::right;
+        if (betStyle < 0.5) {
+            placement = std::abs(towardCentre.y()) * 1.3 > std::abs(towardCentre.x())
+                            ? (towardCentre.y() < 0 ? BetPlacement::above : BetPlacement::below)
+                            : beside;
+        } else if (betStyle < 0.65) {
+            placement = BetPlacement::above;
+        } else if (betStyle < 0.8) {
+            placement = BetPlacement::below;
+        } else {
+            placement = beside;
+        }
+        const double gap = random.uniform(3, 10) * scale;
+        auto zoneFor = [&](BetPlacement p) {
+            const QRectF &plateBox = seat.plateBox;
+            switch (p) {
+            case BetPlacement::above:
+                return QRectF(at.x() - betZoneWidth / 2, seat.cardsBox.top() - gap - betZoneHeight, betZoneWidth,
+                              betZoneHeight);
+            case BetPlacement::below:
+                return QRectF(at.x() - betZoneWidth / 2, plateBox.bottom() + gap, betZoneWidth, betZoneHeight);
+            case BetPlacement::left:
+                return QRectF(plateBox.left() - gap - betZoneWidth, at.y() - betZoneHeight / 2, betZoneWidth,
+                              betZoneHeight);
+            case BetPlacement::right:
+                return QRectF(plateBox.right() + gap, at.y() - betZoneHeight / 2, betZoneWidth, betZoneHeight);
+            }
+            return QRectF();
+        };
+        QRectF zone = zoneFor(placement);
+        if (zone.top() < 2 && placement == BetPlacement::above)
+            zone = zoneFor(placement = BetPlacement::below);
+        if (zone.bottom() > height - 2 && placement == BetPlacement::below)
+            zone = zoneFor(placement = BetPlacement::above);
+        seat.betPlacement = placement;
+        seat.betZone = zone;
+        seat.region = marginAround(random, seat.plateBox.united(seat.cardsBox).united(seat.betZone), scale)
+                          .intersected(QRectF(0, 0, width, height));
+    }
+
+    // Board and pot.
+    scene.potBold = random.chance(0.5);
+    const QFontMetricsF potMetrics(textFont(scene.potFamily, scene.potPixels, scene.potBold));
+    static const std::vector<QString> potLabels{QStringLiteral("Pot: "), QStringLiteral("Pot "),
+                                                QStringLiteral("Total pot: "), QStringLiteral("POT: "),
+                                                QStringLiteral("Total Pot: ")};
+    scene.potLabel = random.pick(potLabels);
+    if (random.chance(0.9))
+        scene.pot = amount(random.uniform(3, 300));
+    scene.potCurrency = stacksWithCurrency || random.chance(0.3) ? currency : QString();
+    scene.boardCount = std::vector<int>{0, 3, 3, 4, 5, 5}[std::size_t(random.integer(0, 5))];
+    for (int c = 0; c < 5; ++c) {
+        QString label;
+        do {
+            label = cardLabel(random);
+        } while (std::find(std::begin(scene.boardCards), std::end(scene.boardCards), label) != std::end(scene.boardCards));
+        scene.boardCards[c] = label;
+    }
+    const double boardCardHeight = 62 * scale * random.uniform(0.9, 1.15);
+    const double boardCardWidth = boardCardHeight * 0.7;
+    const double boardGap = 5 * scale;
+    const double rowWidth = 5 * boardCardWidth + 4 * boardGap;
+    const QRectF row(centre.x() - rowWidth / 2, centre.y() - boardCardHeight * 0.3, rowWidth, boardCardHeight);
+    const QString potDrawn = scene.potLabel + scene.potCurrency + scene.pot.value_or(QString());
+    const QSizeF potSize(potMetrics.horizontalAdvance(potDrawn), potMetrics.height());
+    scene.potBox = QRectF(centre.x() - potSize.width() / 2, row.top() - 8 * scale - potSize.height(), potSize.width(),
+                          potSize.height());
+    scene.boardBox = row;
+    const QRectF boardRegion = marginAround(random, row.united(QRectF(centre.x() - rowWidth / 2, scene.potBox.top(),
+                                                                      rowWidth, 1)), scale);
+
+    // Blinds in the window's corner.
+    const double blindsRoll = random.unit();
+    const QString sb = money.format(bigBlind / 2 < 0.01 ? 0.01 : bigBlind / 2);
+    const QString bb = money.format(bigBlind);
+    const QString ante = money.format(std::max(bigBlind / 10, money.decimals > 0 ? 0.01 : 1.0));
+    const QString code = currency == u"€" ? QStringLiteral("EUR") : QStringLiteral("USD");
+    const QString sign = currency.isEmpty() ? QStringLiteral("$") : currency;
+    if (blindsRoll < 0.3)
+        scene.blinds = QStringLiteral("Blinds: %1/%2").arg(sb, bb);
+    else if (blindsRoll < 0.45)
+        scene.blinds = QStringLiteral("Blinds %1/%2 Ante %3").arg(sb, bb, ante);
+    else if (blindsRoll < 0.6)
+        scene.blinds = QStringLiteral("NL %1%2/%1%3 %4").arg(sign, sb, bb, code);
+    else if (blindsRoll < 0.72)
+        scene.blinds = QStringLiteral("%1/%2").arg(sb, bb);
+    else if (blindsRoll < 0.86)
+        scene.blinds = QStringLiteral("Blinds %1/%2 BB").arg(sb, bb);
+    else
+        scene.blinds = QStringLiteral("Stakes: %1%2/%1%3 (ante %1%4)").arg(sign, sb, bb, ante);
+    const bool darkHeader = random.chance(0.6);
+    scene.blindsBackground = darkHeader ? jitter(random, QColor(36, 38, 44), 8) : jitter(random, QColor(226, 226, 220), 8);
+    scene.blindsColour = darkHeader ? jitter(random, QColor(230, 230, 230), 10) : jitter(random, QColor(30, 30, 34), 10);
+    const QFontMetricsF blindsMetrics(textFont(scene.nameFamily, scene.blindsPixels, false));
+    scene.blindsBox = QRectF(10 * scale, 8 * scale, blindsMetrics.horizontalAdvance(scene.blinds), blindsMetrics.height());
+
+    // A dealer button where it covers no seat's region.
+    for (int attempt = 0; attempt < 6 && !scene.dealerButton; ++attempt) {
+        const SeatScene &owner = scene.seats[std::size_t(dealer)];
+        const double side = 18 * scale;
+        const QPointF plateCentre = owner.plateBox.center();
+        const QPointF toward = centre - plateCentre;
+        const double length = std::hypot(toward.x(), toward.y());
+        const double reach = (owner.plateBox.width() / 2 + side) * (1 + 0.3 * attempt);
+        const QPointF at = plateCentre + toward / length * reach + QPointF(random.uniform(-20, 20) * scale, 0);
+        const QRectF button = centredAt(at, QSizeF(side, side));
+        bool free = !button.intersects(boardRegion);
+        for (const SeatScene &seat : scene.seats)
+            free = free && !button.intersects(seat.region);
+        if (free)
+            scene.dealerButton = button;
+    }
+
+    // The region layout a user would draw, and the board model's answer.
+    OCRROIConfig layout = OCRROIConfig::makeDefault();
+    layout.tableROI = normalised(QRectF(centre.x() - rx - 20 * scale, centre.y() - ry - 20 * scale,
+                                        2 * (rx + 20 * scale), 2 * (ry + 20 * scale)), scene.size);
+    layout.boardArea = normalised(boardRegion, scene.size);
+    layout.blindsROI = normalised(marginAround(random, scene.blindsBox, scale), scene.size);
+    layout.playerSlots.clear();
+    for (const SeatScene &seat : scene.seats)
+        layout.playerSlots.push_back(PlayerSlotROI{normalised(seat.region, scene.size)});
+    scene.layout = layout;
+
+    // The crop the engine cuts is widened to whole pixels; the boxes are given
+    // relative to that crop, as a model run on it would give them.
+    const QRectF boardPixels(std::floor(layout.boardArea.x * width), std::floor(layout.boardArea.y * height),
+                             0, 0);
+    QRectF boardCrop = boardRegion.intersected(QRectF(0, 0, width, height));
+    boardCrop.setLeft(boardPixels.left());
+    boardCrop.setTop(boardPixels.top());
+    boardCrop.setRight(std::ceil(boardRegion.intersected(QRectF(0, 0, width, height)).right()));
+    boardCrop.setBottom(std::ceil(boardRegion.intersected(QRectF(0, 0, width, height)).bottom()));
+    if (scene.pot) {
+        const QRectF potDetected = scene.potBox.adjusted(-random.uniform(2, 8) * scale, -random.uniform(1, 5) * scale,
+                                                         random.uniform(2, 8) * scale, random.uniform(1, 5) * scale);
+        scene.boardDetections.push_back(DetectedRect{normalisedWithin(potDetected, boardCrop), 0.9f, QStringLiteral("pot")});
+    }
+    for (int c = 0; c < scene.boardCount; ++c) {
+        const QRectF card(row.left() + c * (boardCardWidth + boardGap), row.top(), boardCardWidth, boardCardHeight);
+        scene.boardDetections.push_back(DetectedRect{normalisedWithin(card, boardCrop), 0.9f, QStringLiteral("board")});
+    }
+    return scene;
+}
+
+QImage TableRenderer::render(const TableScene &scene)
+{
+    QImage image(scene.size, QImage::Format_RGB32);
+    image.fill(scene.background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double scale = scene.size.height() / 720.0;
+    const double width = scene.size.width(), height = scene.size.height();
+
+    // Table: rim and felt.
+    const Rect table = *scene.layout.tableROI;
+    const QRectF tableBox(table.x * width, table.y * height, table.width * width, table.height * height);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scene.rim);
+    painter.drawEllipse(tableBox.adjusted(-14 * scale, -14 * scale, 14 * scale, 14 * scale));
+    QRadialGradient felt(tableBox.center(), tableBox.width() / 2);
+    felt.setColorAt(0, scene.felt.lighter(118));
+    felt.setColorAt(1, scene.felt);
+    painter.setBrush(felt);
+    painter.drawEllipse(tableBox);
+
+    const QFont nameFont = textFont(scene.nameFamily, scene.namePixels, scene.nameBold);
+    const QFont stackFont = textFont(scene.stackFamily, scene.stackPixels, scene.stackBold);
+    const QFont betFont = textFont(scene.betFamily, scene.betPixels, scene.betBold);
+    const QFontMetricsF nameMetrics(nameFont), stackMetrics(stackFont), betMetrics(betFont);
+
+    for (const SeatScene &seat : scene.seats) {
+        const QRectF &plate = seat.plateBox;
+        if (seat.occupied && !seat.folded) {
+            const double cardWidth = seat.cardsBox.width() / 1.8;
+            for (int c = 0; c < 2; ++c) {
+                const QRectF card(seat.cardsBox.left() + c * cardWidth * 0.8, seat.cardsBox.top(), cardWidth,
+                                  seat.cardsBox.height());
+                if (seat.faceUp)
+                    drawCardFace(painter, card, seat.cards[c], scale);
+                else
+                    drawCardBack(painter, card, scene.cardBack, scale);
+            }
+        }
+        painter.setPen(QPen(seat.plate.darker(140), std::max(1.0, scale)));
+        painter.setBrush(seat.occupied ? seat.plate : seat.plate.darker(115));
+        painter.drawRoundedRect(plate, plate.height() / 4, plate.height() / 4);
+        if (!seat.occupied)
+            continue;
+        QRectF textArea = plate.adjusted(8 * scale, 4 * scale, -8 * scale, -4 * scale);
+        if (seat.avatar) {
+            const double side = plate.height() - 4 * scale;
+            const QRectF avatar(plate.left() + 2 * scale, plate.top() + 2 * scale, side, side);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(seat.plate.lighter(seat.plate.lightness() > 128 ? 80 : 170));
+            painter.drawRoundedRect(avatar, 3 * scale, 3 * scale);
+            painter.setBrush(seat.nameColour);
+            painter.drawEllipse(centredAt(avatar.center() - QPointF(0, side * 0.12), QSizeF(side * 0.4, side * 0.4)));
+            painter.drawPie(QRectF(avatar.left() + side * 0.2, avatar.top() + side * 0.55, side * 0.6, side * 0.7), 0,
+                            180 * 16);
+            textArea.setLeft(avatar.right() + 4 * scale);
+        }
+        const Qt::Alignment horizontal = scene.centredPlateText ? Qt::AlignHCenter : Qt::AlignLeft;
+        painter.setFont(nameFont);
+        painter.setPen(seat.nameColour);
+        painter.drawText(QRectF(textArea.left(), textArea.top(), textArea.width(), nameMetrics.height()),
+                         horizontal | Qt::AlignVCenter, seat.name);
+        painter.setFont(stackFont);
+        painter.setPen(seat.stackColour);
+        painter.drawText(QRectF(textArea.left(), textArea.bottom() - stackMetrics.height(), textArea.width(),
+                                stackMetrics.height()),
+                         horizontal | Qt::AlignVCenter, seat.stack);
+
+        if (seat.bet) {
+            const QRectF &zone = seat.betZone;
+            const double textWidth = betMetrics.horizontalAdvance(*seat.bet);
+            const double chip = betMetrics.height() * 1.0;
+            const double used = chip + 5 * scale + textWidth;
+            double left = zone.left() + (zone.width() - used) / 2;
+            if (seat.betPlacement == BetPlacement::left)
+                left = zone.right() - used;
+            else if (seat.betPlacement == BetPlacement::right)
+                left = zone.left();
+            static const std::array<QColor, 4> chipColours{QColor(200, 40, 40), QColor(40, 80, 200),
+                                                           QColor(30, 140, 60), QColor(30, 30, 30)};
+            const int count = 1 + int(qHash(*seat.bet) % 3);
+            drawChips(painter, QPointF(left + chip / 2, zone.center().y() + chip / 2), chip, count,
+                      chipColours[qHash(seat.name) % chipColours.size()]);
+            painter.setFont(betFont);
+            painter.setPen(scene.betColour);
+            painter.drawText(QRectF(left + chip + 5 * scale, zone.top(), textWidth + 2, zone.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, *seat.bet);
+        }
+    }
+
+    // Board and pot.
+    const double cardWidth = scene.boardBox.height() * 0.7;
+    const double gap = (scene.boardBox.width() - 5 * cardWidth) / 4;
+    for (int c = 0; c < scene.boardCount; ++c) {
+        drawCardFace(painter, QRectF(scene.boardBox.left() + c * (cardWidth + gap), scene.boardBox.top(), cardWidth,
+                                     scene.boardBox.height()),
+                     scene.boardCards[c], scale);
+    }
+    if (scene.pot) {
+        QFont potFont = textFont(scene.potFamily, scene.potPixels, scene.potBold);
+        painter.setFont(potFont);
+        painter.setPen(scene.potColour);
+        painter.drawText(scene.potBox.adjusted(-2, 0, 2, 0), Qt::AlignCenter,
+                         scene.potLabel + scene.potCurrency + *scene.pot);
+    }
+
+    // Blinds on a header strip.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scene.blindsBackground);
+    painter.drawRect(QRectF(0, 0, width, scene.blindsBox.bottom() + 8 * scale));
+    painter.setFont(textFont(scene.nameFamily, scene.blindsPixels, false));
+    painter.setPen(scene.blindsColour);
+    painter.drawText(scene.blindsBox.adjusted(0, 0, 4, 0), Qt::AlignLeft | Qt::AlignVCenter, scene.blinds);
+
+    if (scene.dealerButton) {
+        painter.setPen(QPen(QColor(120, 120, 120), 1));
+        painter.setBrush(QColor(245, 245, 245));
+        painter.drawEllipse(*scene.dealerButton);
+        QFont buttonFont(QStringLiteral("DejaVu Sans"));
+        buttonFont.setBold(true);
+        buttonFont.setPixelSize(std::max(6, int(scene.dealerButton->height() * 0.6)));
+        painter.setFont(buttonFont);
+        painter.setPen(QColor(20, 20, 20));
+        painter.drawText(*scene.dealerButton, Qt::AlignCenter, QStringLiteral("D"));
+    }
+    painter.end();
+    return image;
+}
+
+Json::Value TableScene::truthJson() const
+{
+    Json::Value truth = Json::Value::object();
+    truth["seed"] = seed;
+    truth["size"] = Json::Value::array({size.width(), size.height()});
+    Json::Value players = Json::Value::array();
+    for (const SeatScene &seat : seats) {
+        Json::Value player = Json::Value::object();
+        if (seat.occupied) {
+            player["name"] = Json::string(seat.name);
+            player["stack"] = Json::string(seat.stack);
+            if (seat.bet)
+                player["bet"] = Json::string(*seat.bet);
+        }
+        players.push_back(player);
+    }
+    truth["players"] = players;
+    if (pot)
+        truth["pot"] = Json::string(*pot);
+    truth["blinds"] = Json::string(blinds);
+    return truth;
+}
+
+} // namespace quorvel::tables

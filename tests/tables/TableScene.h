@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/Json.h"
+#include "recognition/types/DetectedRect.h"
+#include "recognition/types/OCRROIConfig.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quorvel::tables {
+
+// Where a seat's bet is drawn relative to its name plate.
+enum class BetPlacement { above, below, left, right };
+
+// How one seat looks and what it shows. Geometry is in frame pixels.
+struct SeatScene {
+    bool occupied = true;
+    QString name;
+    QString stack;
+    std::optional<QString> bet;
+    bool folded = false;       // no hole cards drawn
+    bool faceUp = false;       // hole cards shown (the hero's)
+    QString cards[2];          // the face-up cards, e.g. "Ah"
+    BetPlacement betPlacement = BetPlacement::above;
+    QColor plate;
+    QColor nameColour;
+    QColor stackColour;
+    bool avatar = false;       // a picture on the plate's left
+    QRectF plateBox;
+    QRectF cardsBox;
+    QRectF betZone;            // where this seat's bets appear
+    QRectF region;             // the seat's region as a user would frame it
+};
+
+// Everything a rendered table shows, how it is drawn, and the region layout that
+// frames it. Made from a seed (TableRenderer::makeScene): the same seed gives the
+// same scene on every machine.
+struct TableScene {
+    quint64 seed = 0;
+    QSize size;
+    QColor background;
+    QColor felt;
+    QColor rim;
+    QString nameFamily, stackFamily, betFamily, potFamily;
+    bool nameBold = false, stackBold = false, betBold = false, potBold = false;
+    int namePixels = 14, stackPixels = 14, betPixels = 13, potPixels = 15, blindsPixels = 13;
+    QColor betColour;
+    QColor potColour;
+    QColor cardBack;
+    bool centredPlateText = true;
+    std::vector<SeatScene> seats; // seat 0 is the hero, at the bottom
+    QString potLabel;             // "Pot: ", "Total pot: ", …
+    std::optional<QString> pot;   // the amount as drawn, without a currency sign
+    QString potCurrency;          // drawn before the amount
+    QString boardCards[5];
+    int boardCount = 0;
+    QString blinds;               // the blinds text as drawn
+    QColor blindsColour, blindsBackground;
+    QRectF blindsBox;
+    QRectF potBox;
+    QRectF boardBox;
+    std::optional<QRectF> dealerButton;
+
+    OCRROIConfig layout;
+    // What a board-cards model would report over layout.boardArea: the pot box
+    // and the community cards, normalised to the board crop.
+    std::vector<DetectedRect> boardDetections;
+
+    // {"seed", "size", "players": [{"name", "stack", "bet"} …], "pot", "blinds"}:
+    // absent texts are left out; an empty seat is {}.
+    Json::Value truthJson() const;
+};
+
+} // namespace quorvel::tables
