@@ -12,7 +12,8 @@
 // --lines also reads each seat's lines on their own and counts the drawn texts
 // found among them exactly (the reading, apart from choosing name, stack and
 // bet); with --misses they are shown beside each miss. --dump writes each seat's crop and the page the text reader makes of it
-// (tableT-seatS.png, tableT-seatS-page.png) for looking at misses.
+// (tableT-seatS.png, tableT-seatS-page.png) and each line as the recogniser
+// gets it (tableT-seatS-lineL.png), for looking at misses.
 #include "recognition/engine/VisionOCREngine.h"
 #include "recognition/engine/VisionOCREngineFactory.h"
 #include "recognition/engine/VisionOCRService.h"
@@ -133,6 +134,11 @@ int main(int argc, char **argv)
                 if (!page.empty())
                     QImage(page.data, page.cols, page.rows, int(page.step), QImage::Format_Grayscale8)
                         .save(stem + QStringLiteral("-page.png"));
+                for (std::size_t l = 0; l < prepared.lines.size(); ++l) {
+                    const cv::Mat &line = prepared.lines[l].image;
+                    QImage(line.data, line.cols, line.rows, int(line.step), QImage::Format_Grayscale8)
+                        .save(stem + QStringLiteral("-line%1.png").arg(l + 1));
+                }
             }
         }
 

@@ -168,18 +168,18 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs)
 // gradient or grain does not stop the fill).
 bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const cv::Mat &inkLabels)
 {
-    // Seeds on every side, since a chip or an icon may stand beside the text:
-    // the widest ground found is the line's.
+    // Seeds just outside the line on every side (a chip or an icon may stand
+    // beside the text): the widest ground found is the line's.
     std::vector<cv::Point> seeds;
     const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
-    const int step = std::max(2, height / 4);
+    const int step = 2;
     auto free = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < smoothed.cols && y < smoothed.rows && inkLabels.at<int>(y, x) == 0;
     };
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
         const cv::Point start(direction.x < 0 ? line.box.x : direction.x > 0 ? line.box.br().x - 1 : column,
                               direction.y < 0 ? line.box.y : direction.y > 0 ? line.box.br().y - 1 : row);
-        for (int offset = step; offset <= 2 * height; offset += step) {
+        for (int offset = step; offset <= std::max(step, height / 2); offset += step) {
             const cv::Point at = start + direction * offset;
             if (free(at.x, at.y)) {
                 seeds.push_back(at);
@@ -200,6 +200,133 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
             return true;
     }
     return false;
+}
+
+cv::Vec3b medianColour(std::vector<uchar> (&channels)[3])
+{
+    cv::Vec3b median;
+    for (int k = 0; k < 3; ++k) {
+        if (channels[k].empty())
+            return median;
+        auto middle = channels[k].begin() + std::ptrdiff_t(channels[k].size() / 2);
+        std::nth_element(channels[k].begin(), middle, channels[k].end());
+        median[k] = *middle;
+    }
+    return median;
+}
+
+int colourDistance(const cv::Vec3b &a, const cv::Vec3b &b)
+{
+    int distance = 0;
+    for (int k = 0; k < 3; ++k)
+        distance = std::max(distance, std::abs(int(a[k]) - int(b[k])));
+    return distance;
+}
+
+// Drops from a line the pieces drawn on something else than the line's ground:
+// the stripes of a chip beside a bet lie on the chip, the digits on the felt.
+// The ground is the colour of most of the line's surroundings; what a piece is
+// drawn on is the colour just outside it.
+void dropPiecesOffGround(const cv::Mat &colour, const cv::Mat &labels, const std::vector<Piece> &glyphs, Line &line)
+{
+    const int height = line.box.height;
+    const cv::Rect reach = cv::Rect(line.box.x - height / 2, line.box.y - height / 2, line.box.width + height,
+                                    line.box.height + height)
+        & cv::Rect(0, 0, colour.cols, colour.rows);
+    cv::Mat ink;
+    cv::dilate(labels(reach) != 0, ink, cv::Mat(), cv::Point(-1, -1), 2);
+    std::vector<uchar> ground[3];
+    for (int y = 0; y < reach.height; ++y) {
+        const uchar *m = ink.ptr<uchar>(y);
+        const cv::Vec3b *c = colour.ptr<cv::Vec3b>(reach.y + y) + reach.x;
+        for (int x = 0; x < reach.width; ++x) {
+            if (!m[x]) {
+                for (int k = 0; k < 3; ++k)
+                    ground[k].push_back(c[x][k]);
+            }
+        }
+    }
+    if (ground[0].empty())
+        return;
+    const cv::Vec3b lineGround = medianColour(ground);
+    std::erase_if(line.glyphs, [&](int g) {
+        const Piece &piece = glyphs[std::size_t(g)];
+        const cv::Rect area = cv::Rect(piece.box.x - 4, piece.box.y - 4, piece.box.width + 8, piece.box.height + 8)
+            & cv::Rect(0, 0, colour.cols, colour.rows);
+        const cv::Mat shape = labels(area) == piece.label;
+        cv::Mat near, far;
+        cv::dilate(shape, near, cv::Mat(), cv::Point(-1, -1), 1);
+        cv::dilate(shape, far, cv::Mat(), cv::Point(-1, -1), 3);
+        std::vector<uchar> around[3];
+        for (int y = 0; y < area.height; ++y) {
+            const uchar *n = near.ptr<uchar>(y), *f = far.ptr<uchar>(y);
+            const cv::Vec3b *c = colour.ptr<cv::Vec3b>(area.y + y) + area.x;
+            for (int x = 0; x < area.width; ++x) {
+                if (f[x] && !n[x]) {
+                    for (int k = 0; k < 3; ++k)
+                        around[k].push_back(c[x][k]);
+                }
+            }
+        }
+        return !around[0].empty() && colourDistance(medianColour(around), lineGround) > 48;
+    });
+    if (line.glyphs.empty())
+        return;
+    line.box = glyphs[std::size_t(line.glyphs.front())].box;
+    for (int g : line.glyphs)
+        line.box |= glyphs[std::size_t(g)].box;
+}
+
+// Drops a cluster standing apart at either end of a line whose every piece is
+// much taller than the rest of the line: a stack of chips beside a bet. The
+// letters of one word differ less (an "l" or a "g" beside an "o" is about 1.4
+// times as tall), and a word's end also holds short ones.
+void dropTallEnds(const std::vector<Piece> &glyphs, Line &line)
+{
+    if (line.glyphs.size() < 2)
+        return;
+    auto box = [&](int g) -> const cv::Rect & { return glyphs[std::size_t(g)].box; };
+    std::sort(line.glyphs.begin(), line.glyphs.end(), [&](int a, int b) { return box(a).x < box(b).x; });
+    std::vector<int> heights;
+    for (int g : line.glyphs)
+        heights.push_back(box(g).height);
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    const double typical = heights[heights.size() / 2];
+    // Clusters: runs of pieces closer than a third of a letter's height.
+    std::vector<std::pair<std::size_t, std::size_t>> clusters; // [first, last]
+    for (std::size_t i = 0; i < line.glyphs.size(); ++i) {
+        if (i == 0 || box(line.glyphs[i]).x - box(line.glyphs[i - 1]).br().x > 0.3 * typical)
+            clusters.push_back({i, i});
+        else
+            clusters.back().second = i;
+    }
+    if (clusters.size() < 2)
+        return;
+    auto restHeight = [&](std::size_t skipFirst, std::size_t skipLast) {
+        std::vector<int> rest;
+        for (std::size_t i = 0; i < line.glyphs.size(); ++i) {
+            if (i < skipFirst || i > skipLast)
+                rest.push_back(box(line.glyphs[i]).height);
+        }
+        std::nth_element(rest.begin(), rest.begin() + std::ptrdiff_t(rest.size() / 2), rest.end());
+        return double(rest[rest.size() / 2]);
+    };
+    auto allTall = [&](std::size_t first, std::size_t last, double reference) {
+        for (std::size_t i = first; i <= last; ++i) {
+            if (box(line.glyphs[i]).height <= 1.4 * reference)
+                return false;
+        }
+        return true;
+    };
+    const auto [lastFirst, lastLast] = clusters.back();
+    if (allTall(lastFirst, lastLast, restHeight(lastFirst, lastLast)))
+        line.glyphs.erase(line.glyphs.begin() + std::ptrdiff_t(lastFirst), line.glyphs.end());
+    const auto [firstFirst, firstLast] = clusters.front();
+    if (firstLast + 1 < line.glyphs.size() && allTall(firstFirst, firstLast, restHeight(firstFirst, firstLast)))
+        line.glyphs.erase(line.glyphs.begin(), line.glyphs.begin() + std::ptrdiff_t(firstLast + 1));
+    line.box = box(line.glyphs.front());
+    for (int g : line.glyphs)
+        line.box |= box(g);
 }
 
 int lineHeight(const Line &line, const std::vector<Piece> &glyphs)
@@ -318,10 +445,11 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     std::vector<int> heights;
     for (const Piece &piece : candidates)
         heights.push_back(piece.box.height);
+    int typicalHeight = 0;
     if (!heights.empty()) {
         std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-        const int typical = heights[heights.size() / 2];
-        std::erase_if(candidates, [&](const Piece &piece) { return piece.box.height > 2.2 * typical; });
+        typicalHeight = heights[heights.size() / 2];
+        std::erase_if(candidates, [&](const Piece &piece) { return piece.box.height > 2.2 * typicalHeight; });
     }
     // A piece with a letter-sized piece of its own polarity inside is a frame
     // (a plate's rim, a card's edge): letters hold no letters. A run of touching
@@ -349,6 +477,17 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             glyphs.push_back(piece);
     }
     std::vector<Line> lines = groupLines(glyphs);
+    const cv::Mat colour = toColour(image);
+    for (Line &line : lines) {
+        dropPiecesOffGround(colour, (line.light ? light : dark).labels, glyphs, line);
+        dropTallEnds(glyphs, line);
+    }
+    std::erase_if(lines, [](const Line &line) { return line.glyphs.empty(); });
+    // A lone piece well under the size of the text around it is a bit of a
+    // picture (an avatar's shoulder, a chip's stripe), not a one-letter text.
+    std::erase_if(lines, [&](const Line &line) {
+        return line.glyphs.size() == 1 && glyphs[std::size_t(line.glyphs.front())].box.height < 0.6 * typicalHeight;
+    });
     // Reading order: rows from the top, each row from the left.
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
         const int overlap = std::min(a.box.br().y, b.box.br().y) - std::max(a.box.y, b.box.y);
@@ -358,7 +497,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     });
 
     cv::Mat smoothed;
-    cv::GaussianBlur(toColour(image), smoothed, cv::Size(5, 5), 0);
+    cv::GaussianBlur(colour, smoothed, cv::Size(5, 5), 0);
     prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
     for (const Line &line : lines) {
         const int height = lineHeight(line, glyphs);
