@@ -344,6 +344,8 @@ TableScene TableRenderer::makeScene(quint64 seed)
         + betMetrics.horizontalAdvance(currency + money.format(88888.88) + QStringLiteral("0"));
     const double betZoneHeight = betMetrics.height() + 6 * scale;
 
+    // The window's header bar with the blinds covers the top of the frame.
+    const double headerBottom = 16 * scale + QFontMetricsF(textFont(scene.nameFamily, scene.blindsPixels, false)).height();
     const QPointF centre(width / 2, height * 0.48);
     const double rx = width * random.uniform(0.34, 0.39), ry = height * random.uniform(0.32, 0.345);
     for (int k = 0; k < seatCount; ++k) {
@@ -387,14 +389,14 @@ TableScene TableRenderer::makeScene(quint64 seed)
             return QRectF();
         };
         QRectF zone = zoneFor(placement);
-        if (zone.top() < 2 && placement == BetPlacement::above)
+        if (zone.top() < headerBottom + 2 && placement == BetPlacement::above)
             zone = zoneFor(placement = BetPlacement::below);
         if (zone.bottom() > height - 2 && placement == BetPlacement::below)
             zone = zoneFor(placement = BetPlacement::above);
         seat.betPlacement = placement;
         seat.betZone = zone;
         seat.region = marginAround(random, seat.plateBox.united(seat.cardsBox).united(seat.betZone), scale)
-                          .intersected(QRectF(0, 0, width, height));
+                          .intersected(QRectF(0, headerBottom, width, height - headerBottom));
     }
 
     // Board and pot.
@@ -612,7 +614,7 @@ QImage TableRenderer::render(const TableScene &scene)
     // Blinds on a header strip.
     painter.setPen(Qt::NoPen);
     painter.setBrush(scene.blindsBackground);
-    painter.drawRect(QRectF(0, 0, width, scene.blindsBox.bottom() + 8 * scale));
+    painter.drawRect(QRectF(0, 0, width, scene.blindsBox.bottom() + 8 * scale)); // the header bar
     painter.setFont(textFont(scene.nameFamily, scene.blindsPixels, false));
     painter.setPen(scene.blindsColour);
     painter.drawText(scene.blindsBox.adjusted(0, 0, 4, 0), Qt::AlignLeft | Qt::AlignVCenter, scene.blinds);

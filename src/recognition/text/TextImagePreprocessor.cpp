@@ -160,12 +160,13 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs)
     return lines;
 }
 
-// Whether a line is drawn on a ground wider than a few of its letters: a plate,
-// the felt, a header bar. The corner of a card, a dealer button, a chip or an
-// avatar also hold letter-like shapes ("10", "D", "@", "4"), but on a ground
-// hardly wider than they are tall. The ground is the region of like colour
-// around the line, filled from beside it on a smoothed copy (so that a felt's
-// gradient or grain does not stop the fill).
+// Whether a line is drawn on a ground as wide as the line and many letters
+// large: a plate, the felt, a header bar. The corner of a card, a dealer
+// button, a chip or an avatar also hold letter-like shapes ("10", "D", "@",
+// "4"), but on a ground a few letters large. (A small crop that the text
+// fills, such as a pot box, is its own ground.) The ground is the region of like
+// colour around the line, filled from beside it on a smoothed copy (so that a
+// felt's gradient or grain does not stop the fill).
 bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const cv::Mat &inkLabels)
 {
     // Seeds just outside the line on every side (a chip or an icon may stand
@@ -189,14 +190,14 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
     }
     if (seeds.empty())
         return true; // nothing around the line: it fills its region, like a lone label
-    const double needed = std::max(3.5 * height, double(line.box.width));
     cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
     for (const cv::Point &seed : seeds) {
         filled.setTo(0);
         cv::Rect ground;
-        cv::floodFill(smoothed, filled, seed, cv::Scalar(), &ground, cv::Scalar(6, 6, 6), cv::Scalar(6, 6, 6),
-                      4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
-        if (ground.width >= needed)
+        const int area = cv::floodFill(smoothed, filled, seed, cv::Scalar(), &ground, cv::Scalar(6, 6, 6),
+                                       cv::Scalar(6, 6, 6), 4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+        if (ground.width >= line.box.width
+            && area >= std::min(16.0 * height * height, 0.4 * smoothed.cols * smoothed.rows))
             return true;
     }
     return false;
@@ -277,58 +278,6 @@ void dropPiecesOffGround(const cv::Mat &colour, const cv::Mat &labels, const std
         line.box |= glyphs[std::size_t(g)].box;
 }
 
-// Drops a cluster standing apart at either end of a line whose every piece is
-// much taller than the rest of the line: a stack of chips beside a bet. The
-// letters of one word differ less (an "l" or a "g" beside an "o" is about 1.4
-// times as tall), and a word's end also holds short ones.
-void dropTallEnds(const std::vector<Piece> &glyphs, Line &line)
-{
-    if (line.glyphs.size() < 2)
-        return;
-    auto box = [&](int g) -> const cv::Rect & { return glyphs[std::size_t(g)].box; };
-    std::sort(line.glyphs.begin(), line.glyphs.end(), [&](int a, int b) { return box(a).x < box(b).x; });
-    std::vector<int> heights;
-    for (int g : line.glyphs)
-        heights.push_back(box(g).height);
-    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-    const double typical = heights[heights.size() / 2];
-    // Clusters: runs of pieces closer than a third of a letter's height.
-    std::vector<std::pair<std::size_t, std::size_t>> clusters; // [first, last]
-    for (std::size_t i = 0; i < line.glyphs.size(); ++i) {
-        if (i == 0 || box(line.glyphs[i]).x - box(line.glyphs[i - 1]).br().x > 0.3 * typical)
-            clusters.push_back({i, i});
-        else
-            clusters.back().second = i;
-    }
-    if (clusters.size() < 2)
-        return;
-    auto restHeight = [&](std::size_t skipFirst, std::size_t skipLast) {
-        std::vector<int> rest;
-        for (std::size_t i = 0; i < line.glyphs.size(); ++i) {
-            if (i < skipFirst || i > skipLast)
-                rest.push_back(box(line.glyphs[i]).height);
-        }
-        std::nth_element(rest.begin(), rest.begin() + std::ptrdiff_t(rest.size() / 2), rest.end());
-        return double(rest[rest.size() / 2]);
-    };
-    auto allTall = [&](std::size_t first, std::size_t last, double reference) {
-        for (std::size_t i = first; i <= last; ++i) {
-            if (box(line.glyphs[i]).height <= 1.4 * reference)
-                return false;
-        }
-        return true;
-    };
-    const auto [lastFirst, lastLast] = clusters.back();
-    if (allTall(lastFirst, lastLast, restHeight(lastFirst, lastLast)))
-        line.glyphs.erase(line.glyphs.begin() + std::ptrdiff_t(lastFirst), line.glyphs.end());
-    const auto [firstFirst, firstLast] = clusters.front();
-    if (firstLast + 1 < line.glyphs.size() && allTall(firstFirst, firstLast, restHeight(firstFirst, firstLast)))
-        line.glyphs.erase(line.glyphs.begin(), line.glyphs.begin() + std::ptrdiff_t(firstLast + 1));
-    line.box = box(line.glyphs.front());
-    for (int g : line.glyphs)
-        line.box |= box(g);
-}
-
 int lineHeight(const Line &line, const std::vector<Piece> &glyphs)
 {
     int height = 0;
@@ -373,7 +322,7 @@ cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, cons
     }
     // Anti-aliased edges lie just outside the thresholded strokes.
     cv::Mat edges;
-    cv::dilate(mask, edges, cv::Mat());
+    cv::dilate(mask, edges, cv::Mat(), cv::Point(-1, -1), 2);
     const cv::Mat source = grey(reach);
     std::vector<uchar> inkValues, backgroundValues;
     for (int y = 0; y < reach.height; ++y) {
@@ -480,7 +429,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     const cv::Mat colour = toColour(image);
     for (Line &line : lines) {
         dropPiecesOffGround(colour, (line.light ? light : dark).labels, glyphs, line);
-        dropTallEnds(glyphs, line);
     }
     std::erase_if(lines, [](const Line &line) { return line.glyphs.empty(); });
     // A lone piece well under the size of the text around it is a bit of a
@@ -516,7 +464,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
         const double glyph = heights[heights.size() / 2];
         TextLine text;
-        text.origin = reach.tl();
+        text.origin = cv::Point2d(reach.x, reach.y);
         text.scale = std::clamp(settings.targetGlyphHeight / glyph, settings.minScale, settings.maxScale);
         cv::Mat scaled;
         if (std::abs(text.scale - 1) > 0.01) {

@@ -28,7 +28,7 @@ public:
     struct Settings {
         // Height, in pixels, the median glyph is scaled to. Chosen by measuring
         // exact-read rates on rendered tables (bench/recognition_accuracy).
-        double targetGlyphHeight = 16;
+        double targetGlyphHeight = 20;
         double minScale = 0.5;
         double maxScale = 4;
         int margin = 10;
@@ -52,7 +52,7 @@ public:
         cv::Mat image; // CV_8UC1, continuous
         double scale = 1; // line pixels per source pixel
         int margin = 0; // added on every side, in line pixels
-        cv::Point origin; // the source pixel that line (margin, margin) shows
+        cv::Point2d origin; // the source point that line (margin, margin) shows
     };
 
     struct Prepared {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -65,15 +67,68 @@ bool gapHoldsUnderscore(const std::vector<Bar> &bars, const Word &before, const 
     });
 }
 
-// One character that is neither a letter, a digit nor a currency sign: what the
-// recogniser makes of a chip or an icon ("&", "@", "©"). No name, amount or
-// blinds text is such a word.
-bool isLoneMark(const QString &text)
+// A word that is no text of a table but what the recogniser made of a picture:
+// one it is unsure of, or a lone character other than a digit or a currency
+// sign (a chip read as "&", "@" or "g", a card's corner as "K"). No name, amount
+// or blinds text is a word of one letter or mark.
+bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
 {
-    if (text.size() != 1)
+    if (word.confidence < settings.minWordConfidence)
+        return true;
+    if (word.text.size() != 1)
         return false;
-    const QChar c = text.front();
-    return !c.isLetterOrNumber() && c.category() != QChar::Symbol_Currency;
+    const QChar c = word.text.front();
+    return !c.isDigit() && c.category() != QChar::Symbol_Currency;
+}
+
+// The two sides of the widest run of blank columns inside a line, when it is
+// wide enough to part two things (a third of the working glyph height).
+std::optional<std::pair<TextImagePreprocessor::TextLine, TextImagePreprocessor::TextLine>>
+splitAtWidestGap(const TextImagePreprocessor::TextLine &line)
+{
+    const cv::Mat &image = line.image;
+    std::vector<bool> blank(std::size_t(image.cols), true);
+    for (int y = 0; y < image.rows; ++y) {
+        const uchar *row = image.ptr<uchar>(y);
+        for (int x = 0; x < image.cols; ++x) {
+            if (row[x] < 160)
+                blank[std::size_t(x)] = false;
+        }
+    }
+    int first = 0, last = image.cols - 1;
+    while (first < image.cols && blank[std::size_t(first)])
+        ++first;
+    while (last >= 0 && blank[std::size_t(last)])
+        --last;
+    int bestStart = -1, bestWidth = 0;
+    for (int x = first; x <= last;) {
+        if (!blank[std::size_t(x)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end <= last && blank[std::size_t(end)])
+            ++end;
+        if (end - x > bestWidth) {
+            bestWidth = end - x;
+            bestStart = x;
+        }
+        x = end;
+    }
+    if (bestStart < 0 || bestWidth < 7)
+        return std::nullopt;
+    const int cut = bestStart + bestWidth / 2;
+    auto part = [&](int from, int to) {
+        TextImagePreprocessor::TextLine half;
+        cv::copyMakeBorder(image.colRange(from, to), half.image, 0, 0, line.margin, line.margin,
+                           cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
+        half.scale = line.scale;
+        half.margin = line.margin;
+        // Column `from` of the line is column `margin` of the half.
+        half.origin = cv::Point2d(line.origin.x + (from - line.margin) / line.scale, line.origin.y);
+        return half;
+    };
+    return std::make_pair(part(first, cut), part(cut, last + 1));
 }
 
 TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::TextLine &line,
@@ -129,6 +184,14 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
                                                       const TextImagePreprocessor::TextLine &line,
                                                       const Settings &settings, const QSize &sourceSize)
 {
+    return readLine(api, line, settings, sourceSize, 2);
+}
+
+std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &api,
+                                                      const TextImagePreprocessor::TextLine &line,
+                                                      const Settings &settings, const QSize &sourceSize,
+                                                      int splitsLeft)
+{
     std::vector<TextObservation> observations;
     api.SetPageSegMode(tesseract::PageSegMode(settings.pageSegMode));
     api.SetImage(line.image.data, line.image.cols, line.image.rows, 1, int(line.image.step));
@@ -141,6 +204,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     }
 
     std::vector<Piece> pieces;
+    int words = 0, doubtful = 0;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it) {
         Piece current;
@@ -170,11 +234,13 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
                 if (word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight)
                     flush();
             }
-            // What the recogniser is unsure of is not text but a picture it
-            // tried to read: a chip beside a bet ("&", "@"), an avatar, a card's
-            // corner. Real words on a clean line read far above this.
-            if (word.text.isEmpty() || word.confidence < settings.minWordConfidence || isLoneMark(word.text))
+            if (word.text.isEmpty())
                 continue;
+            ++words;
+            if (isDoubtful(word, settings)) {
+                ++doubtful;
+                continue;
+            }
             current.lineTop = lineTop;
             current.lineBottom = lineBottom;
             current.words.push_back(std::move(word));
@@ -182,6 +248,18 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         flush();
     }
     api.Clear();
+
+    // A line read as nothing or with doubtful words may be text beside a
+    // picture (a chip, an icon) that the recogniser read as one: its two sides
+    // of the widest blank gap are read again on their own.
+    if ((words == 0 || doubtful > 0) && splitsLeft > 0) {
+        if (const auto halves = splitAtWidestGap(line)) {
+            std::vector<TextObservation> split = readLine(api, halves->first, settings, sourceSize, splitsLeft - 1);
+            for (TextObservation &observation : readLine(api, halves->second, settings, sourceSize, splitsLeft - 1))
+                split.push_back(std::move(observation));
+            return split;
+        }
+    }
 
     cv::Mat scratch;
     const double inkThreshold = cv::threshold(line.image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);

@@ -43,6 +43,11 @@ public:
     static std::vector<TextObservation> readLine(tesseract::TessBaseAPI &api,
                                                  const TextImagePreprocessor::TextLine &line,
                                                  const Settings &settings, const QSize &sourceSize);
+
+private:
+    static std::vector<TextObservation> readLine(tesseract::TessBaseAPI &api,
+                                                 const TextImagePreprocessor::TextLine &line,
+                                                 const Settings &settings, const QSize &sourceSize, int splitsLeft);
 };
 
 } // namespace quorvel
