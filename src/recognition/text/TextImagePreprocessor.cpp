@@ -169,38 +169,43 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs)
 // felt's gradient or grain does not stop the fill).
 bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const cv::Mat &inkLabels)
 {
-    // Seeds just outside the line on every side (a chip or an icon may stand
-    // beside the text): the widest ground found is the line's.
-    std::vector<cv::Point> seeds;
+    // A seed just outside the line on each side. Text lies on its ground on
+    // three sides at least (a chip or an icon may stand on the fourth), while
+    // a picture's part lies mostly on the picture; a side that leaves the crop
+    // counts for the ground.
     const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
     const int step = 2;
-    auto free = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < smoothed.cols && y < smoothed.rows && inkLabels.at<int>(y, x) == 0;
-    };
+    const double needed = std::min(16.0 * height * height, 0.4 * smoothed.cols * smoothed.rows);
+    cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
+    int wide = 0;
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
         const cv::Point start(direction.x < 0 ? line.box.x : direction.x > 0 ? line.box.br().x - 1 : column,
                               direction.y < 0 ? line.box.y : direction.y > 0 ? line.box.br().y - 1 : row);
+        std::optional<cv::Point> seed;
+        bool leaves = false;
         for (int offset = step; offset <= std::max(step, height / 2); offset += step) {
             const cv::Point at = start + direction * offset;
-            if (free(at.x, at.y)) {
-                seeds.push_back(at);
+            if (at.x < 0 || at.y < 0 || at.x >= smoothed.cols || at.y >= smoothed.rows) {
+                leaves = true;
+                break;
+            }
+            if (inkLabels.at<int>(at) == 0) {
+                seed = at;
                 break;
             }
         }
-    }
-    if (seeds.empty())
-        return true; // nothing around the line: it fills its region, like a lone label
-    cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
-    for (const cv::Point &seed : seeds) {
+        if (leaves || !seed) {
+            wide += leaves ? 1 : 0;
+            continue;
+        }
         filled.setTo(0);
         cv::Rect ground;
-        const int area = cv::floodFill(smoothed, filled, seed, cv::Scalar(), &ground, cv::Scalar(6, 6, 6),
+        const int area = cv::floodFill(smoothed, filled, *seed, cv::Scalar(), &ground, cv::Scalar(6, 6, 6),
                                        cv::Scalar(6, 6, 6), 4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
-        if (ground.width >= line.box.width
-            && area >= std::min(16.0 * height * height, 0.4 * smoothed.cols * smoothed.rows))
-            return true;
+        if (ground.width >= line.box.width && area >= needed)
+            ++wide;
     }
-    return false;
+    return wide >= 3;
 }
 
 cv::Vec3b medianColour(std::vector<uchar> (&channels)[3])
