@@ -217,7 +217,7 @@ TableScene TableRenderer::makeScene(quint64 seed)
                                           QSize(1600, 900),  QSize(1920, 1080), QSize(2560, 1440)};
     scene.size = random.pick(sizes);
     const double width = scene.size.width(), height = scene.size.height();
-    const double scale = height / 720.0 * random.uniform(0.9, 1.12);
+    const double scale = height / 720.0 * random.uniform(0.95, 1.1);
 
     static const std::vector<QColor> felts{QColor(24, 92, 52),  QColor(16, 62, 38), QColor(22, 60, 112),
                                            QColor(120, 28, 36), QColor(70, 72, 78), QColor(72, 42, 96),
@@ -241,11 +241,11 @@ TableScene TableRenderer::makeScene(quint64 seed)
     scene.nameBold = random.chance(0.4);
     scene.stackBold = random.chance(0.4);
     scene.betBold = random.chance(0.5);
-    scene.namePixels = int(std::lround(random.uniform(11, 18) * scale));
-    scene.stackPixels = int(std::lround(random.uniform(11, 18) * scale));
-    scene.betPixels = int(std::lround(random.uniform(11, 16) * scale));
+    scene.namePixels = int(std::lround(random.uniform(12, 18) * scale));
+    scene.stackPixels = int(std::lround(random.uniform(12, 18) * scale));
+    scene.betPixels = int(std::lround(random.uniform(12, 16) * scale));
     scene.potPixels = int(std::lround(random.uniform(13, 20) * scale));
-    scene.blindsPixels = int(std::lround(random.uniform(11, 16) * scale));
+    scene.blindsPixels = int(std::lround(random.uniform(12, 16) * scale));
     scene.centredPlateText = random.chance(0.75);
 
     static const std::vector<QColor> betColours{QColor(255, 255, 255), QColor(250, 230, 120), QColor(210, 232, 255),

@@ -12,7 +12,7 @@ namespace quorvel::tables {
 // above, below or beside a plate, hole cards (backs, the hero's face up), a
 // dealer button, empty seats as bare plates, a pot over 0–5 board cards and a
 // blinds line with antes or a currency; sans, serif, mono, condensed and bold
-// faces from 11 to 20 px per 720 lines; frames from 1280 × 720 to 2560 × 1440;
+// faces from 12 to 20 px per 720 lines; frames from 1280 × 720 to 2560 × 1440;
 // names with "_" and digits; amounts with "," or "." for thousands and decimals.
 // Needs a QGuiApplication and the fonts tools/install-deps installs (DejaVu,
 // Liberation, Open Sans, Roboto).

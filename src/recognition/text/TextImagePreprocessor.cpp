@@ -308,8 +308,9 @@ double percentile(std::vector<uchar> &values, double fraction)
 cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, const std::vector<Piece> &glyphs,
                   int height, cv::Rect &reach)
 {
+    // Marks trail a line more than they lead it (a colon, a closing point).
     reach = cv::Rect(line.box.x - int(0.15 * height), line.box.y - int(0.25 * height),
-                     line.box.width + int(0.3 * height), line.box.height + int(0.6 * height))
+                     line.box.width + int(0.75 * height), line.box.height + int(0.6 * height))
         & cv::Rect(0, 0, grey.cols, grey.rows);
     std::vector<char> inside(ink.pieces.size() + 1, 0);
     for (const Piece &piece : ink.pieces) {

@@ -131,6 +131,14 @@ splitAtWidestGap(const TextImagePreprocessor::TextLine &line)
     return std::make_pair(part(first, cut), part(cut, last + 1));
 }
 
+// Whether two words are the halves of one number parted at its separator
+// ("5," "00", "1." "250"): no amount holds a space after a separator.
+bool splitsNumber(const QString &before, const QString &after)
+{
+    return before.size() >= 2 && (before.back() == u',' || before.back() == u'.') && before[before.size() - 2].isDigit()
+        && !after.isEmpty() && after.front().isDigit();
+}
+
 TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::TextLine &line,
                               const std::vector<Bar> &bars, int sourceWidth, int sourceHeight)
 {
@@ -146,7 +154,9 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::T
         bottom = std::max(bottom, word.bottom);
         if (i > 0) {
             const Word &previous = piece.words[i - 1];
-            if (!gapHoldsUnderscore(bars, previous, word, piece.lineTop, piece.lineBottom))
+            if (splitsNumber(previous.text, word.text))
+                ; // "5," and "00": a monospaced face spaces a separator widely
+            else if (!gapHoldsUnderscore(bars, previous, word, piece.lineTop, piece.lineBottom))
                 text += QLatin1Char(' ');
             else if (!previous.text.endsWith(QLatin1Char('_')) && !word.text.startsWith(QLatin1Char('_')))
                 text += QLatin1Char('_');
