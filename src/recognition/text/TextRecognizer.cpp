@@ -81,6 +81,66 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
     return !c.isDigit() && c.category() != QChar::Symbol_Currency;
 }
 
+// Columns [from, to) of a line as a line of their own, with the line's margin.
+TextImagePreprocessor::TextLine linePart(const TextImagePreprocessor::TextLine &line, int from, int to)
+{
+    TextImagePreprocessor::TextLine part;
+    cv::copyMakeBorder(line.image.colRange(from, to), part.image, 0, 0, line.margin, line.margin,
+                       cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
+    part.scale = line.scale;
+    part.margin = line.margin;
+    // Column `from` of the line is column `margin` of the part.
+    part.origin = cv::Point2d(line.origin.x + (from - line.margin) / line.scale, line.origin.y);
+    return part;
+}
+
+// A character at either end of the line that stands apart from the others
+// (a gap twice the line's widest between its other characters) and is much
+// taller or wider than they are, or that stands far apart (three times): not a
+// letter of the text but a picture beside it. The cut column lies in the middle of the gap; negative when the intruder
+// leads the line.
+std::optional<int> intruderCut(tesseract::ResultIterator &it)
+{
+    struct Symbol {
+        int left, top, right, bottom;
+    };
+    std::vector<Symbol> symbols;
+    it.Begin();
+    do {
+        if (it.Empty(tesseract::RIL_SYMBOL))
+            continue;
+        Symbol symbol{};
+        if (it.BoundingBox(tesseract::RIL_SYMBOL, &symbol.left, &symbol.top, &symbol.right, &symbol.bottom))
+            symbols.push_back(symbol);
+    } while (it.Next(tesseract::RIL_SYMBOL));
+    if (symbols.size() < 3)
+        return std::nullopt;
+    auto stands = [&](std::size_t end, std::size_t next, std::size_t from, std::size_t to) -> std::optional<int> {
+        std::vector<int> heights, widths;
+        int widestGap = 1;
+        for (std::size_t i = from; i < to; ++i) {
+            heights.push_back(symbols[i].bottom - symbols[i].top);
+            widths.push_back(symbols[i].right - symbols[i].left);
+            if (i + 1 < to)
+                widestGap = std::max(widestGap, symbols[i + 1].left - symbols[i].right);
+        }
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+        const int height = heights[heights.size() / 2], width = widths[widths.size() / 2];
+        const Symbol &a = symbols[std::min(end, next)], &b = symbols[std::max(end, next)];
+        const int gap = b.left - a.right;
+        const Symbol &intruder = symbols[end];
+        const bool large = intruder.bottom - intruder.top > 1.25 * height || intruder.right - intruder.left > 1.6 * width;
+        if ((large && gap > 2 * widestGap && gap > 0.2 * height) || (gap > 3 * widestGap && gap > 0.4 * height))
+            return a.right + gap / 2;
+        return std::nullopt;
+    };
+    const std::size_t n = symbols.size();
+    if (const auto cut = stands(0, 1, 1, n))
+        return -*cut;
+    return stands(n - 1, n - 2, 0, n - 1);
+}
+
 // The two sides of the widest run of blank columns inside a line, when it is
 // wide enough to part two things (a third of the working glyph height).
 std::optional<std::pair<TextImagePreprocessor::TextLine, TextImagePreprocessor::TextLine>>
@@ -118,17 +178,7 @@ splitAtWidestGap(const TextImagePreprocessor::TextLine &line)
     if (bestStart < 0 || bestWidth < 7)
         return std::nullopt;
     const int cut = bestStart + bestWidth / 2;
-    auto part = [&](int from, int to) {
-        TextImagePreprocessor::TextLine half;
-        cv::copyMakeBorder(image.colRange(from, to), half.image, 0, 0, line.margin, line.margin,
-                           cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
-        half.scale = line.scale;
-        half.margin = line.margin;
-        // Column `from` of the line is column `margin` of the half.
-        half.origin = cv::Point2d(line.origin.x + (from - line.margin) / line.scale, line.origin.y);
-        return half;
-    };
-    return std::make_pair(part(first, cut), part(cut, last + 1));
+    return std::make_pair(linePart(line, first, cut), linePart(line, cut, last + 1));
 }
 
 // Whether two words are the halves of one number parted at its separator
@@ -213,9 +263,23 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         return observations;
     }
 
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it && splitsLeft > 0) {
+        if (const std::optional<int> cut = intruderCut(*it)) {
+            // A picture read as a character at the line's end ("2" for a stack
+            // of chips): the text is read again without it.
+            api.Clear();
+            const bool intruderFirst = *cut < 0;
+            const int column = std::abs(*cut);
+            TextImagePreprocessor::TextLine rest = intruderFirst ? linePart(line, column, line.image.cols)
+                                                                 : linePart(line, 0, column);
+            return readLine(api, rest, settings, sourceSize, splitsLeft - 1);
+        }
+        it->Begin();
+    }
+
     std::vector<Piece> pieces;
     int words = 0, doubtful = 0;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it) {
         Piece current;
         int lineTop = 0, lineBottom = 0;
