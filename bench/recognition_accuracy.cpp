@@ -170,8 +170,12 @@ int main(int argc, char **argv)
                     drawn << seat.name << seat.stack;
                 if (seat.bet)
                     drawn << *seat.bet;
-                for (const QString &text : drawn)
+                for (const QString &text : drawn) {
                     linesRead.add(read.contains(text));
+                    if (misses && !read.contains(text))
+                        std::printf("  table %llu seat %zu unread \"%s\" [%s]\n", static_cast<unsigned long long>(scene.seed),
+                                    s + 1, qPrintable(text), qPrintable(texts.join(QStringLiteral(" | "))));
+                }
                 where += QStringLiteral(" [%1]").arg(texts.join(QStringLiteral(" | ")));
             }
             const std::optional<QString> name = player.name == u"Player" ? std::nullopt : std::optional(player.name);

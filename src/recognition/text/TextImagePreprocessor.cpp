@@ -175,7 +175,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
     // counts for the ground.
     const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
     const int step = 2;
-    const double needed = std::min(16.0 * height * height, 0.4 * smoothed.cols * smoothed.rows);
+    const double needed = std::min(10.0 * height * height, 0.4 * smoothed.cols * smoothed.rows);
     cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
     int wide = 0;
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
@@ -200,8 +200,8 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
         }
         filled.setTo(0);
         cv::Rect ground;
-        const int area = cv::floodFill(smoothed, filled, *seed, cv::Scalar(), &ground, cv::Scalar(6, 6, 6),
-                                       cv::Scalar(6, 6, 6), 4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+        const int area = cv::floodFill(smoothed, filled, *seed, cv::Scalar(), &ground, cv::Scalar(8, 8, 8),
+                                       cv::Scalar(8, 8, 8), 4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
         if (ground.width >= line.box.width && area >= needed)
             ++wide;
     }
@@ -451,7 +451,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     });
 
     cv::Mat smoothed;
-    cv::GaussianBlur(colour, smoothed, cv::Size(5, 5), 0);
+    cv::GaussianBlur(colour, smoothed, cv::Size(3, 3), 0);
     prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
     for (const Line &line : lines) {
         const int height = lineHeight(line, glyphs);
