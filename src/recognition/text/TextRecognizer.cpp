@@ -94,25 +94,33 @@ TextImagePreprocessor::TextLine linePart(const TextImagePreprocessor::TextLine &
     return part;
 }
 
+struct Symbol {
+    int left, top, right, bottom;
+};
+
+// What the recogniser made of one line image.
+struct Reading {
+    TextImagePreprocessor::TextLine line; // the image that was read
+    std::vector<Word> words;              // every word with text, in order
+    std::vector<Symbol> symbols;
+    int lineTop = 0, lineBottom = 0;
+
+    double meanConfidence() const
+    {
+        double sum = 0;
+        for (const Word &word : words)
+            sum += word.confidence;
+        return words.empty() ? 0 : sum / double(words.size());
+    }
+};
+
 // A character at either end of the line that stands apart from the others
 // (a gap twice the line's widest between its other characters) and is much
 // taller or wider than they are, or that stands far apart (three times): not a
-// letter of the text but a picture beside it. The cut column lies in the middle of the gap; negative when the intruder
-// leads the line.
-std::optional<int> intruderCut(tesseract::ResultIterator &it)
+// letter of the text but a picture beside it. The cut column lies in the middle
+// of the gap; negative when the intruder leads the line.
+std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
 {
-    struct Symbol {
-        int left, top, right, bottom;
-    };
-    std::vector<Symbol> symbols;
-    it.Begin();
-    do {
-        if (it.Empty(tesseract::RIL_SYMBOL))
-            continue;
-        Symbol symbol{};
-        if (it.BoundingBox(tesseract::RIL_SYMBOL, &symbol.left, &symbol.top, &symbol.right, &symbol.bottom))
-            symbols.push_back(symbol);
-    } while (it.Next(tesseract::RIL_SYMBOL));
     if (symbols.size() < 3)
         return std::nullopt;
     auto stands = [&](std::size_t end, std::size_t next, std::size_t from, std::size_t to) -> std::optional<int> {
@@ -139,6 +147,73 @@ std::optional<int> intruderCut(tesseract::ResultIterator &it)
     if (const auto cut = stands(0, 1, 1, n))
         return -*cut;
     return stands(n - 1, n - 2, 0, n - 1);
+}
+
+// The line scaled by a factor (its margin kept as it is).
+TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &line, double factor)
+{
+    TextImagePreprocessor::TextLine larger;
+    const cv::Rect core(line.margin, line.margin, line.image.cols - 2 * line.margin, line.image.rows - 2 * line.margin);
+    if (core.width <= 0 || core.height <= 0)
+        return line;
+    cv::Mat scaled;
+    cv::resize(line.image(core), scaled, cv::Size(), factor, factor, cv::INTER_CUBIC);
+    cv::copyMakeBorder(scaled, larger.image, line.margin, line.margin, line.margin, line.margin,
+                       cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
+    larger.scale = line.scale * factor;
+    larger.margin = line.margin;
+    larger.origin = line.origin;
+    return larger;
+}
+
+Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::TextLine &line, int pageSegMode)
+{
+    Reading reading;
+    reading.line = line;
+    api.SetPageSegMode(tesseract::PageSegMode(pageSegMode));
+    api.SetImage(line.image.data, line.image.cols, line.image.rows, 1, int(line.image.step));
+    // Screen pixels have no physical size; a fixed value keeps Tesseract from
+    // guessing one (and from warning about it) on every call.
+    api.SetSourceResolution(300);
+    if (api.Recognize(nullptr) != 0) {
+        api.Clear();
+        return reading;
+    }
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) {
+        bool first = true;
+        do {
+            if (it->Empty(tesseract::RIL_WORD))
+                continue;
+            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
+            const QString text = utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString();
+            Word word{text, 0, 0, 0, 0, it->Confidence(tesseract::RIL_WORD)};
+            if (!it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
+                continue;
+            // The image holds one line: the recogniser's own line breaks are
+            // not followed.
+            if (first) {
+                int l, r;
+                if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &reading.lineTop, &r, &reading.lineBottom)) {
+                    reading.lineTop = word.top;
+                    reading.lineBottom = word.bottom;
+                }
+                first = false;
+            }
+            if (!word.text.isEmpty())
+                reading.words.push_back(std::move(word));
+        } while (it->Next(tesseract::RIL_WORD));
+        it->Begin();
+        do {
+            if (it->Empty(tesseract::RIL_SYMBOL))
+                continue;
+            Symbol symbol{};
+            if (it->BoundingBox(tesseract::RIL_SYMBOL, &symbol.left, &symbol.top, &symbol.right, &symbol.bottom))
+                reading.symbols.push_back(symbol);
+        } while (it->Next(tesseract::RIL_SYMBOL));
+    }
+    api.Clear();
+    return reading;
 }
 
 // The two sides of the widest run of blank columns inside a line, when it is
@@ -252,95 +327,71 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
                                                       const Settings &settings, const QSize &sourceSize,
                                                       int splitsLeft)
 {
-    std::vector<TextObservation> observations;
-    api.SetPageSegMode(tesseract::PageSegMode(settings.pageSegMode));
-    api.SetImage(line.image.data, line.image.cols, line.image.rows, 1, int(line.image.step));
-    // Screen pixels have no physical size; a fixed value keeps Tesseract from
-    // guessing one (and from warning about it) on every call.
-    api.SetSourceResolution(300);
-    if (api.Recognize(nullptr) != 0) {
-        api.Clear();
-        return observations;
+    Reading reading = recognise(api, line, settings.pageSegMode);
+    const bool unsure = reading.words.empty() || std::any_of(reading.words.begin(), reading.words.end(), [&](const Word &word) {
+        return word.confidence < settings.sureWordConfidence || isDoubtful(word, settings);
+    });
+    // The recogniser's reading of small text changes with its size; an unsure
+    // reading is tried once more larger, and the surer of the two is kept.
+    if (unsure && settings.retryScale > 1) {
+        Reading larger = recognise(api, rescaled(line, settings.retryScale), settings.pageSegMode);
+        if (larger.meanConfidence() > reading.meanConfidence())
+            reading = std::move(larger);
     }
+    Settings inner = settings;
+    inner.retryScale = 1;
 
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it && splitsLeft > 0) {
-        if (const std::optional<int> cut = intruderCut(*it)) {
+    if (splitsLeft > 0) {
+        if (const std::optional<int> cut = intruderCut(reading.symbols)) {
             // A picture read as a character at the line's end ("2" for a stack
             // of chips): the text is read again without it.
-            api.Clear();
-            const bool intruderFirst = *cut < 0;
             const int column = std::abs(*cut);
-            TextImagePreprocessor::TextLine rest = intruderFirst ? linePart(line, column, line.image.cols)
-                                                                 : linePart(line, 0, column);
-            return readLine(api, rest, settings, sourceSize, splitsLeft - 1);
+            const TextImagePreprocessor::TextLine rest = *cut < 0 ? linePart(reading.line, column, reading.line.image.cols)
+                                                                  : linePart(reading.line, 0, column);
+            return readLine(api, rest, inner, sourceSize, splitsLeft - 1);
         }
-        it->Begin();
     }
 
     std::vector<Piece> pieces;
-    int words = 0, doubtful = 0;
-    if (it) {
-        Piece current;
-        int lineTop = 0, lineBottom = 0;
-        auto flush = [&] {
-            if (!current.words.empty())
-                pieces.push_back(std::move(current));
+    int doubtful = 0;
+    Piece current;
+    for (Word &word : reading.words) {
+        if (isDoubtful(word, settings)) {
+            ++doubtful;
+            continue;
+        }
+        const int lineHeight = std::max(reading.lineBottom - reading.lineTop, 1);
+        if (!current.words.empty() && word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight) {
+            pieces.push_back(std::move(current));
             current = Piece{};
-        };
-        do {
-            if (it->Empty(tesseract::RIL_WORD))
-                continue;
-            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
-            const QString text = utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString();
-            Word word{text, 0, 0, 0, 0, it->Confidence(tesseract::RIL_WORD)};
-            if (!it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
-                continue;
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-                flush();
-                int l, r;
-                if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &lineTop, &r, &lineBottom)) {
-                    lineTop = word.top;
-                    lineBottom = word.bottom;
-                }
-            } else if (!current.words.empty()) {
-                const int lineHeight = std::max(lineBottom - lineTop, 1);
-                if (word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight)
-                    flush();
-            }
-            if (word.text.isEmpty())
-                continue;
-            ++words;
-            if (isDoubtful(word, settings)) {
-                ++doubtful;
-                continue;
-            }
-            current.lineTop = lineTop;
-            current.lineBottom = lineBottom;
-            current.words.push_back(std::move(word));
-        } while (it->Next(tesseract::RIL_WORD));
-        flush();
+        }
+        current.lineTop = reading.lineTop;
+        current.lineBottom = reading.lineBottom;
+        current.words.push_back(std::move(word));
     }
-    api.Clear();
+    if (!current.words.empty())
+        pieces.push_back(std::move(current));
 
     // A line read as nothing or with doubtful words may be text beside a
     // picture (a chip, an icon) that the recogniser read as one: its two sides
     // of the widest blank gap are read again on their own.
-    if ((words == 0 || doubtful > 0) && splitsLeft > 0) {
-        if (const auto halves = splitAtWidestGap(line)) {
-            std::vector<TextObservation> split = readLine(api, halves->first, settings, sourceSize, splitsLeft - 1);
-            for (TextObservation &observation : readLine(api, halves->second, settings, sourceSize, splitsLeft - 1))
+    if ((reading.words.empty() || doubtful > 0) && splitsLeft > 0) {
+        if (const auto halves = splitAtWidestGap(reading.line)) {
+            std::vector<TextObservation> split = readLine(api, halves->first, inner, sourceSize, splitsLeft - 1);
+            for (TextObservation &observation : readLine(api, halves->second, inner, sourceSize, splitsLeft - 1))
                 split.push_back(std::move(observation));
             return split;
         }
     }
 
+    std::vector<TextObservation> observations;
     cv::Mat scratch;
-    const double inkThreshold = cv::threshold(line.image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const std::vector<Bar> bars = pieces.empty() ? std::vector<Bar>{} : findBars(line.image, inkThreshold);
+    const cv::Mat &image = reading.line.image;
+    const double inkThreshold = cv::threshold(image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const std::vector<Bar> bars = pieces.empty() ? std::vector<Bar>{} : findBars(image, inkThreshold);
     observations.reserve(pieces.size());
     for (const Piece &piece : pieces)
-        observations.push_back(toObservation(piece, line, bars, sourceSize.width(), sourceSize.height()));
+        observations.push_back(toObservation(piece, reading.line, bars, sourceSize.width(), sourceSize.height()));
     return observations;
 }
 

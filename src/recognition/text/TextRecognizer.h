@@ -30,6 +30,10 @@ public:
         double wideGapLineHeights = 1.2;
         // Words read with less confidence (0…100) are left out.
         float minWordConfidence = 70;
+        // A line with a word read with less confidence than this is read once
+        // more, this many times larger, and the surer reading is kept.
+        float sureWordConfidence = 85;
+        double retryScale = 1.4;
     };
 
     static std::vector<TextObservation> read(tesseract::TessBaseAPI &api, const QImage &image,
