@@ -18,6 +18,7 @@ struct Piece {
     int area = 0;
     int label = 0;
     bool light = false; // brighter than its surroundings
+    cv::Rect shape;     // the whole shape that stands out where the piece lies
 };
 
 struct InkMap {
@@ -42,29 +43,51 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, bool light,
         cv::subtract(grey, background, standsOut);
     else
         cv::subtract(background, grey, standsOut);
-    const cv::Mat mask = (map.strength >= settings.minContrast) & (standsOut >= settings.minContrast);
-    cv::Mat stats, centroids;
+    const cv::Mat outstanding = standsOut >= settings.minContrast;
+    const cv::Mat mask = (map.strength >= settings.minContrast) & outstanding;
+    cv::Mat stats, centroids, shapeLabels, shapeStats;
     const int count = cv::connectedComponentsWithStats(mask, map.labels, stats, centroids, 8, CV_32S);
-    map.pieces.reserve(std::size_t(std::max(count - 1, 0)));
+    cv::connectedComponentsWithStats(outstanding, shapeLabels, shapeStats, centroids, 8, CV_32S);
+    auto box = [](const cv::Mat &table, int label) {
+        return cv::Rect(table.at<int>(label, cv::CC_STAT_LEFT), table.at<int>(label, cv::CC_STAT_TOP),
+                        table.at<int>(label, cv::CC_STAT_WIDTH), table.at<int>(label, cv::CC_STAT_HEIGHT));
+    };
+    map.pieces.resize(std::size_t(std::max(count - 1, 0)));
     for (int label = 1; label < count; ++label) {
-        Piece piece;
-        piece.box = cv::Rect(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
-                             stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
+        Piece &piece = map.pieces[std::size_t(label - 1)];
+        piece.box = box(stats, label);
         piece.area = stats.at<int>(label, cv::CC_STAT_AREA);
         piece.label = label;
         piece.light = light;
-        map.pieces.push_back(piece);
+    }
+    // Every piece pixel also stands out, so any one of them names its shape.
+    std::vector<char> named(std::size_t(count), 0);
+    for (int y = 0; y < mask.rows; ++y) {
+        const int *labels = map.labels.ptr<int>(y);
+        const int *shapes = shapeLabels.ptr<int>(y);
+        for (int x = 0; x < mask.cols; ++x) {
+            const int label = labels[x];
+            if (label > 0 && !named[std::size_t(label)]) {
+                named[std::size_t(label)] = 1;
+                map.pieces[std::size_t(label - 1)].shape = box(shapeStats, shapes[x]);
+            }
+        }
     }
     return map;
 }
 
 // A piece shaped like a glyph or a run of touching glyphs: not a speck, not a
 // thin outline (a rim, a card's edge), not a solid bar thicker than a stroke
-// ("l" and "I" are solid too, but thin) nor a long one (an edge's shadow).
+// ("l" and "I" are solid too, but thin) nor a long one (an edge's shadow), and
+// not the narrow part of a larger shape (the neck or shoulder of an avatar, the
+// stripes of a chip): a letter stands out from its ground by itself, and
+// letters that touch make a longer shape, not a taller one.
 bool isGlyph(const Piece &piece, const cv::Size &crop, const TextImagePreprocessor::Settings &settings)
 {
     const int w = piece.box.width, h = piece.box.height;
     if (h < settings.minGlyphHeight || h > std::max(settings.minGlyphHeight, int(0.7 * crop.height)) || w > 8 * h)
+        return false;
+    if (piece.shape.height > 1.5 * h + 2)
         return false;
     const double fill = double(piece.area) / double(w * h);
     if (fill < 0.12)
@@ -164,9 +187,10 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs)
 // large: a plate, the felt, a header bar. The corner of a card, a dealer
 // button, a chip or an avatar also hold letter-like shapes ("10", "D", "@",
 // "4"), but on a ground a few letters large. (A small crop that the text
-// fills, such as a pot box, is its own ground.) The ground is the region of like
-// colour around the line, filled from beside it on a smoothed copy (so that a
-// felt's gradient or grain does not stop the fill).
+// fills, such as a pot box, is its own ground.) The ground is the region of
+// about the colour just beside the line (a felt's gentle gradient stays within
+// it; a picture's edge, however soft, does not), on a copy smoothed against
+// grain.
 bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const cv::Mat &inkLabels)
 {
     // A seed just outside the line on each side. Text lies on its ground on
@@ -175,7 +199,10 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
     // counts for the ground.
     const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
     const int step = 2;
-    const double needed = std::min(10.0 * height * height, 0.4 * smoothed.cols * smoothed.rows);
+    // A text of one or two letters ("3", "12") stands on its ground all round,
+    // and on a larger one than the bits of a picture do.
+    const bool short_ = line.glyphs.size() <= 2;
+    const double needed = std::min((short_ ? 20.0 : 10.0) * height * height, 0.4 * smoothed.cols * smoothed.rows);
     cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
     int wide = 0;
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
@@ -200,12 +227,13 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
         }
         filled.setTo(0);
         cv::Rect ground;
-        const int area = cv::floodFill(smoothed, filled, *seed, cv::Scalar(), &ground, cv::Scalar(8, 8, 8),
-                                       cv::Scalar(8, 8, 8), 4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+        const int area = cv::floodFill(smoothed, filled, *seed, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
+                                       cv::Scalar(14, 14, 14),
+                                       4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
         if (ground.width >= line.box.width && area >= needed)
             ++wide;
     }
-    return wide >= 3;
+    return wide >= (short_ ? 4 : 3);
 }
 
 cv::Vec3b medianColour(std::vector<uchar> (&channels)[3])
