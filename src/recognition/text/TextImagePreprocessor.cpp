@@ -236,81 +236,6 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
     return wide >= (short_ ? 4 : 3);
 }
 
-cv::Vec3b medianColour(std::vector<uchar> (&channels)[3])
-{
-    cv::Vec3b median;
-    for (int k = 0; k < 3; ++k) {
-        if (channels[k].empty())
-            return median;
-        auto middle = channels[k].begin() + std::ptrdiff_t(channels[k].size() / 2);
-        std::nth_element(channels[k].begin(), middle, channels[k].end());
-        median[k] = *middle;
-    }
-    return median;
-}
-
-int colourDistance(const cv::Vec3b &a, const cv::Vec3b &b)
-{
-    int distance = 0;
-    for (int k = 0; k < 3; ++k)
-        distance = std::max(distance, std::abs(int(a[k]) - int(b[k])));
-    return distance;
-}
-
-// Drops from a line the pieces drawn on something else than the line's ground:
-// the stripes of a chip beside a bet lie on the chip, the digits on the felt.
-// The ground is the colour of most of the line's surroundings; what a piece is
-// drawn on is the colour just outside it.
-void dropPiecesOffGround(const cv::Mat &colour, const cv::Mat &labels, const std::vector<Piece> &glyphs, Line &line)
-{
-    const int height = line.box.height;
-    const cv::Rect reach = cv::Rect(line.box.x - height / 2, line.box.y - height / 2, line.box.width + height,
-                                    line.box.height + height)
-        & cv::Rect(0, 0, colour.cols, colour.rows);
-    cv::Mat ink;
-    cv::dilate(labels(reach) != 0, ink, cv::Mat(), cv::Point(-1, -1), 2);
-    std::vector<uchar> ground[3];
-    for (int y = 0; y < reach.height; ++y) {
-        const uchar *m = ink.ptr<uchar>(y);
-        const cv::Vec3b *c = colour.ptr<cv::Vec3b>(reach.y + y) + reach.x;
-        for (int x = 0; x < reach.width; ++x) {
-            if (!m[x]) {
-                for (int k = 0; k < 3; ++k)
-                    ground[k].push_back(c[x][k]);
-            }
-        }
-    }
-    if (ground[0].empty())
-        return;
-    const cv::Vec3b lineGround = medianColour(ground);
-    std::erase_if(line.glyphs, [&](int g) {
-        const Piece &piece = glyphs[std::size_t(g)];
-        const cv::Rect area = cv::Rect(piece.box.x - 4, piece.box.y - 4, piece.box.width + 8, piece.box.height + 8)
-            & cv::Rect(0, 0, colour.cols, colour.rows);
-        const cv::Mat shape = labels(area) == piece.label;
-        cv::Mat near, far;
-        cv::dilate(shape, near, cv::Mat(), cv::Point(-1, -1), 1);
-        cv::dilate(shape, far, cv::Mat(), cv::Point(-1, -1), 3);
-        std::vector<uchar> around[3];
-        for (int y = 0; y < area.height; ++y) {
-            const uchar *n = near.ptr<uchar>(y), *f = far.ptr<uchar>(y);
-            const cv::Vec3b *c = colour.ptr<cv::Vec3b>(area.y + y) + area.x;
-            for (int x = 0; x < area.width; ++x) {
-                if (f[x] && !n[x]) {
-                    for (int k = 0; k < 3; ++k)
-                        around[k].push_back(c[x][k]);
-                }
-            }
-        }
-        return !around[0].empty() && colourDistance(medianColour(around), lineGround) > 48;
-    });
-    if (line.glyphs.empty())
-        return;
-    line.box = glyphs[std::size_t(line.glyphs.front())].box;
-    for (int g : line.glyphs)
-        line.box |= glyphs[std::size_t(g)].box;
-}
-
 int lineHeight(const Line &line, const std::vector<Piece> &glyphs)
 {
     int height = 0;
@@ -461,10 +386,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     }
     std::vector<Line> lines = groupLines(glyphs);
     const cv::Mat colour = toColour(image);
-    for (Line &line : lines) {
-        dropPiecesOffGround(colour, (line.light ? light : dark).labels, glyphs, line);
-    }
-    std::erase_if(lines, [](const Line &line) { return line.glyphs.empty(); });
     // A lone piece well under the size of the text around it is a bit of a
     // picture (an avatar's shoulder, a chip's stripe), not a one-letter text.
     std::erase_if(lines, [&](const Line &line) {
