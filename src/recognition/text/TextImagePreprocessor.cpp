@@ -194,9 +194,9 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs)
 bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const cv::Mat &inkLabels)
 {
     // A seed just outside the line on each side. Text lies on its ground on
-    // three sides at least (a chip or an icon may stand on the fourth), while
-    // a picture's part lies mostly on the picture; a side that leaves the crop
-    // counts for the ground.
+    // two sides at least (a chip or an icon may stand beside or below it),
+    // while a picture's part lies mostly on the picture; a side that leaves the
+    // crop counts for the ground.
     const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
     const int step = 2;
     // A text of one or two letters ("3", "12") stands on its ground all round,
@@ -233,7 +233,16 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
         if (ground.width >= line.box.width && area >= needed)
             ++wide;
     }
-    return wide >= (short_ ? 4 : 3);
+    return wide >= (short_ ? 4 : 2);
+}
+
+int medianHeight(const Line &line, const std::vector<Piece> &glyphs)
+{
+    std::vector<int> heights;
+    for (int g : line.glyphs)
+        heights.push_back(glyphs[std::size_t(g)].box.height);
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
 }
 
 int lineHeight(const Line &line, const std::vector<Piece> &glyphs)
@@ -404,7 +413,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
     for (const Line &line : lines) {
         const int height = lineHeight(line, glyphs);
-        if (!onWideGround(smoothed, line, height, (line.light ? light : dark).labels))
+        if (!onWideGround(smoothed, line, medianHeight(line, glyphs), (line.light ? light : dark).labels))
             continue;
         cv::Rect reach;
         const cv::Mat painted = paintLine(grey, line.light ? light : dark, line, glyphs, height, reach);
