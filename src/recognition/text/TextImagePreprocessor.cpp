@@ -164,7 +164,11 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs)
             const int smaller = std::min(p.height, q.height), larger = std::max(p.height, q.height);
             const int overlap = std::min(p.br().y, q.br().y) - std::max(p.y, q.y);
             const int gap = std::max(p.x, q.x) - std::min(p.br().x, q.br().x);
-            if (overlap >= 0.5 * smaller && larger <= 2.2 * smaller && gap <= 1.5 * larger)
+            // Letters of one word differ in height by less than half (an "l"
+            // beside an "o") or touch; a taller shape at a distance is not of
+            // the line (a chip beside a name).
+            const double reach = larger > 1.45 * smaller ? 0.5 * smaller : 1.5 * larger;
+            if (overlap >= 0.5 * smaller && larger <= 2.2 * smaller && gap <= reach)
                 parent[std::size_t(root(int(a)))] = root(int(b));
         }
     }
