@@ -256,6 +256,41 @@ splitAtWidestGap(const TextImagePreprocessor::TextLine &line)
     return std::make_pair(linePart(line, first, cut), linePart(line, cut, last + 1));
 }
 
+// Whether the gap between two words is underlined: ink low in the line across
+// most of the gap, nothing above it. An underscore that touches a letter's
+// descender ("g_") is no bar of its own, yet it fills the gap's foot all the same.
+bool gapUnderlined(const cv::Mat &image, const Word &before, const Word &after, int lineTop, int lineBottom)
+{
+    const int height = std::max(lineBottom - lineTop, 1);
+    int left = before.right + 1, right = after.left - 1;
+    if (right - left < 2) {
+        left -= 2;
+        right += 2;
+    }
+    left = std::max(left, 0);
+    right = std::min(right, image.cols - 1);
+    const int footTop = lineTop + int(0.6 * height), footBottom = std::min(image.rows - 1, lineBottom + height / 3);
+    const int upperBottom = lineTop + int(0.5 * height);
+    if (right < left || footTop > footBottom)
+        return false;
+    int underlined = 0;
+    for (int x = left; x <= right; ++x) {
+        bool foot = false, upper = false;
+        for (int y = std::max(lineTop, 0); y <= footBottom; ++y) {
+            if (image.at<uchar>(y, x) < 128) {
+                if (y >= footTop)
+                    foot = true;
+                else if (y < upperBottom)
+                    upper = true;
+            }
+        }
+        if (upper)
+            return false;
+        underlined += foot ? 1 : 0;
+    }
+    return underlined >= 0.7 * (right - left + 1);
+}
+
 // Whether two words are the halves of one number parted at its separator
 // ("5," "00", "1." "250"): no amount holds a space after a separator.
 bool splitsNumber(const QString &before, const QString &after)
@@ -281,7 +316,8 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::T
             const Word &previous = piece.words[i - 1];
             if (splitsNumber(previous.text, word.text))
                 ; // "5," and "00": a monospaced face spaces a separator widely
-            else if (!gapHoldsUnderscore(bars, previous, word, piece.lineTop, piece.lineBottom))
+            else if (!gapHoldsUnderscore(bars, previous, word, piece.lineTop, piece.lineBottom)
+                     && !gapUnderlined(line.image, previous, word, piece.lineTop, piece.lineBottom))
                 text += QLatin1Char(' ');
             else if (!previous.text.endsWith(QLatin1Char('_')) && !word.text.startsWith(QLatin1Char('_')))
                 text += QLatin1Char('_');
