@@ -135,6 +135,29 @@ bool isOutlineOrMesh(const Piece &piece, const cv::Mat &labels)
     return (holes > 3 && holes > 2.5 * letters) || largest > 0.6 * piece.box.area();
 }
 
+// Whether the outer piece closes round the inner one: within the outer piece's
+// box, the region outside it that holds the inner piece does not reach the box's
+// edge.
+bool encloses(const Piece &outer, const cv::Mat &outerLabels, const Piece &inner, const cv::Mat &innerLabels)
+{
+    cv::Mat free = outerLabels(outer.box) != outer.label;
+    const cv::Mat innerShape = innerLabels(inner.box) == inner.label;
+    cv::Point seed(-1, -1);
+    for (int y = 0; y < innerShape.rows && seed.x < 0; ++y) {
+        for (int x = 0; x < innerShape.cols; ++x) {
+            if (innerShape.at<uchar>(y, x)) {
+                seed = cv::Point(inner.box.x - outer.box.x + x, inner.box.y - outer.box.y + y);
+                break;
+            }
+        }
+    }
+    if (seed.x < 0 || !free.at<uchar>(seed))
+        return false;
+    cv::Rect region;
+    cv::floodFill(free, seed, cv::Scalar(128), &region, cv::Scalar(), cv::Scalar(), 4);
+    return region.x > 0 && region.y > 0 && region.br().x < free.cols && region.br().y < free.rows;
+}
+
 bool contains(const cv::Rect &outer, const cv::Rect &inner)
 {
     return inner.x > outer.x && inner.y > outer.y && inner.br().x < outer.br().x && inner.br().y < outer.br().y;
@@ -385,14 +408,15 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             unframed.push_back(piece);
     }
     // The hole of an "o" or a "4" is a glyph-sized piece of the other polarity
-    // lying inside the letter: it is part of the letter, not text of its own. A
-    // letter is solid enough and not much taller than its hole; the thin rim of
-    // a plate around a letter is neither.
+    // enclosed by the letter: it is part of the letter, not text of its own. A
+    // letter is solid enough and not much taller than its hole, and it closes
+    // round it; the rim of a plate near a letter does neither.
     std::vector<Piece> glyphs;
     for (const Piece &piece : unframed) {
         const bool hole = std::any_of(unframed.begin(), unframed.end(), [&](const Piece &other) {
             return other.light != piece.light && contains(other.box, piece.box)
-                && other.area >= 0.18 * other.box.area() && other.box.height <= 3.2 * piece.box.height;
+                && other.area >= 0.18 * other.box.area() && other.box.height <= 3.2 * piece.box.height
+                && encloses(other, (other.light ? light : dark).labels, piece, (piece.light ? light : dark).labels);
         });
         if (!hole)
             glyphs.push_back(piece);
