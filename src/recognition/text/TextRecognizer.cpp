@@ -18,6 +18,7 @@ struct Word {
     QString text;
     int left, top, right, bottom;
     float confidence;
+    float symbolConfidence = 0; // the mean of its characters'
 };
 
 struct Piece {
@@ -73,7 +74,9 @@ bool gapHoldsUnderscore(const std::vector<Bar> &bars, const Word &before, const 
 // or blinds text is a word of one letter or mark.
 bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
 {
-    if (word.confidence < settings.minWordConfidence)
+    // The word's own confidence falls for clean words too now and then; its
+    // characters' confidences then stay high.
+    if (word.confidence < settings.minWordConfidence && word.symbolConfidence < settings.sureSymbolConfidence)
         return true;
     if (word.text.size() != 1)
         return false;
@@ -204,13 +207,26 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
                 reading.words.push_back(std::move(word));
         } while (it->Next(tesseract::RIL_WORD));
         it->Begin();
+        std::vector<float> sums(reading.words.size(), 0);
+        std::vector<int> counts(reading.words.size(), 0);
         do {
             if (it->Empty(tesseract::RIL_SYMBOL))
                 continue;
             Symbol symbol{};
-            if (it->BoundingBox(tesseract::RIL_SYMBOL, &symbol.left, &symbol.top, &symbol.right, &symbol.bottom))
-                reading.symbols.push_back(symbol);
+            if (!it->BoundingBox(tesseract::RIL_SYMBOL, &symbol.left, &symbol.top, &symbol.right, &symbol.bottom))
+                continue;
+            reading.symbols.push_back(symbol);
+            const int middle = (symbol.left + symbol.right) / 2;
+            for (std::size_t w = 0; w < reading.words.size(); ++w) {
+                if (middle >= reading.words[w].left && middle <= reading.words[w].right) {
+                    sums[w] += it->Confidence(tesseract::RIL_SYMBOL);
+                    ++counts[w];
+                    break;
+                }
+            }
         } while (it->Next(tesseract::RIL_SYMBOL));
+        for (std::size_t w = 0; w < reading.words.size(); ++w)
+            reading.words[w].symbolConfidence = counts[w] ? sums[w] / float(counts[w]) : 0;
     }
     api.Clear();
     return reading;
@@ -392,8 +408,12 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     int doubtful = 0;
     Piece current;
     for (Word &word : reading.words) {
-        if (isDoubtful(word, settings)) {
+        // An unsure word is a reason to read the line's parts on their own
+        // (below), even when its characters look sure enough to keep it.
+        if (word.confidence < settings.minWordConfidence)
             ++doubtful;
+        if (isDoubtful(word, settings)) {
+            doubtful += word.confidence < settings.minWordConfidence ? 0 : 1;
             continue;
         }
         const int lineHeight = std::max(reading.lineBottom - reading.lineTop, 1);

@@ -28,8 +28,10 @@ public:
         // A gap between two words wider than this many line heights starts a
         // new observation.
         double wideGapLineHeights = 1.2;
-        // Words read with less confidence (0…100) are left out.
+        // Words read with less confidence (0…100) are left out, unless their
+        // characters were read with at least sureSymbolConfidence on average.
         float minWordConfidence = 70;
+        float sureSymbolConfidence = 90;
         // A line with a word read with less confidence than this is read once
         // more, this many times larger, and the surer reading is kept.
         float sureWordConfidence = 85;
