@@ -152,6 +152,39 @@ std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
     return stands(n - 1, n - 2, 0, n - 1);
 }
 
+// The same for a whole word at either end of a line of two words or more: a
+// word of one or two characters, all of them taller than the other words'
+// characters ("$2", "82" for a stack of chips).
+std::optional<int> intruderWordCut(const std::vector<Word> &words, const std::vector<Symbol> &symbols)
+{
+    if (words.size() < 2)
+        return std::nullopt;
+    auto within = [](const Symbol &symbol, const Word &word) {
+        const int middle = (symbol.left + symbol.right) / 2;
+        return middle >= word.left && middle <= word.right;
+    };
+    auto check = [&](std::size_t end, std::size_t next) -> std::optional<int> {
+        const Word &word = words[end];
+        std::vector<int> inWord, others;
+        for (const Symbol &symbol : symbols)
+            (within(symbol, word) ? inWord : others).push_back(symbol.bottom - symbol.top);
+        if (inWord.empty() || inWord.size() > 2 || others.empty())
+            return std::nullopt;
+        std::nth_element(others.begin(), others.begin() + std::ptrdiff_t(others.size() / 2), others.end());
+        const int height = others[others.size() / 2];
+        if (*std::min_element(inWord.begin(), inWord.end()) <= 1.25 * height)
+            return std::nullopt;
+        const Word &a = words[std::min(end, next)], &b = words[std::max(end, next)];
+        const int gap = b.left - a.right;
+        if (gap <= 0.2 * height)
+            return std::nullopt;
+        return a.right + gap / 2;
+    };
+    if (const auto cut = check(0, 1))
+        return -*cut;
+    return check(words.size() - 1, words.size() - 2);
+}
+
 // The line scaled by a factor (its margin kept as it is).
 TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &line, double factor)
 {
@@ -380,6 +413,26 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
                                                       int splitsLeft)
 {
     Reading reading = recognise(api, line, settings.pageSegMode);
+    Settings inner = settings;
+    inner.retryScale = 1;
+    // A picture read as characters at the line's end ("2" or "$2" for a stack
+    // of chips): the text is read again without it.
+    auto cutIntruder = [&](const Reading &read) -> std::optional<std::vector<TextObservation>> {
+        if (splitsLeft <= 0)
+            return std::nullopt;
+        std::optional<int> cut = intruderCut(read.symbols);
+        if (!cut)
+            cut = intruderWordCut(read.words, read.symbols);
+        if (!cut)
+            return std::nullopt;
+        const int column = std::abs(*cut);
+        const TextImagePreprocessor::TextLine rest =
+            *cut < 0 ? linePart(read.line, column, read.line.image.cols) : linePart(read.line, 0, column);
+        return readLine(api, rest, settings, sourceSize, splitsLeft - 1);
+    };
+    if (auto withoutIntruder = cutIntruder(reading))
+        return *withoutIntruder;
+
     const bool unsure = reading.words.empty() || std::any_of(reading.words.begin(), reading.words.end(), [&](const Word &word) {
         return word.confidence < settings.sureWordConfidence || isDoubtful(word, settings);
     });
@@ -387,20 +440,10 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     // reading is tried once more larger, and the surer of the two is kept.
     if (unsure && settings.retryScale > 1) {
         Reading larger = recognise(api, rescaled(line, settings.retryScale), settings.pageSegMode);
-        if (larger.meanConfidence() > reading.meanConfidence())
+        if (larger.meanConfidence() > reading.meanConfidence()) {
+            if (auto withoutIntruder = cutIntruder(larger))
+                return *withoutIntruder;
             reading = std::move(larger);
-    }
-    Settings inner = settings;
-    inner.retryScale = 1;
-
-    if (splitsLeft > 0) {
-        if (const std::optional<int> cut = intruderCut(reading.symbols)) {
-            // A picture read as a character at the line's end ("2" for a stack
-            // of chips): the text is read again without it.
-            const int column = std::abs(*cut);
-            const TextImagePreprocessor::TextLine rest = *cut < 0 ? linePart(reading.line, column, reading.line.image.cols)
-                                                                  : linePart(reading.line, 0, column);
-            return readLine(api, rest, inner, sourceSize, splitsLeft - 1);
         }
     }
 
@@ -417,7 +460,8 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
             continue;
         }
         const int lineHeight = std::max(reading.lineBottom - reading.lineTop, 1);
-        if (!current.words.empty() && word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight) {
+        if (!current.words.empty() && word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight
+            && !splitsNumber(current.words.back().text, word.text)) {
             pieces.push_back(std::move(current));
             current = Piece{};
         }
