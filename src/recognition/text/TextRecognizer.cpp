@@ -478,7 +478,17 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     if ((reading.words.empty() || doubtful > 0) && splitsLeft > 0) {
         if (const auto halves = splitAtWidestGap(reading.line)) {
             std::vector<TextObservation> split = readLine(api, halves->first, inner, sourceSize, splitsLeft - 1);
-            for (TextObservation &observation : readLine(api, halves->second, inner, sourceSize, splitsLeft - 1))
+            std::vector<TextObservation> second = readLine(api, halves->second, inner, sourceSize, splitsLeft - 1);
+            // A number parted at its separator ("169.917," "23") is one again.
+            if (!split.empty() && !second.empty() && splitsNumber(split.back().text, second.front().text)) {
+                TextObservation &joined = split.back();
+                const TextObservation &rest = second.front();
+                joined.text += rest.text;
+                joined.box = Rect::fromQRectF(joined.box.toQRectF().united(rest.box.toQRectF()));
+                joined.confidence = std::min(joined.confidence, rest.confidence);
+                second.erase(second.begin());
+            }
+            for (TextObservation &observation : second)
                 split.push_back(std::move(observation));
             return split;
         }
