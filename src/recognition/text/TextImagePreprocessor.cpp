@@ -170,7 +170,22 @@ struct Line {
 };
 
 // Glyphs of one polarity that stand side by side at about the same height.
-std::vector<Line> groupLines(const std::vector<Piece> &glyphs)
+// Whether a low bar of the same ink spans the gap between two glyphs: the
+// underscore of "lucky_roll", which joins them as a letter would.
+bool underlinedGap(const std::vector<Piece> &ink, const Piece &a, const Piece &b)
+{
+    const cv::Rect &left = a.box.x <= b.box.x ? a.box : b.box;
+    const cv::Rect &right = a.box.x <= b.box.x ? b.box : a.box;
+    const int gapLeft = left.br().x, gapRight = right.x;
+    const int height = std::max(left.height, right.height);
+    const int baseline = std::min(left.br().y, right.br().y);
+    return std::any_of(ink.begin(), ink.end(), [&](const Piece &bar) {
+        return bar.box.height <= std::max(3, height / 4) && bar.box.x <= gapLeft + 2 && bar.box.br().x >= gapRight - 2
+            && bar.box.width <= 2 * height && bar.box.y >= baseline - height / 3 && bar.box.y <= baseline + height / 2;
+    });
+}
+
+std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &light, const InkMap &dark)
 {
     std::vector<int> parent(glyphs.size());
     std::iota(parent.begin(), parent.end(), 0);
@@ -191,7 +206,10 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs)
             // beside an "o") or touch; a taller shape at a distance is not of
             // the line (a chip beside a name).
             const double reach = larger > 1.45 * smaller ? 0.5 * smaller : 1.5 * larger;
-            if (overlap >= 0.5 * smaller && larger <= 2.2 * smaller && gap <= reach)
+            if (overlap < 0.5 * smaller || larger > 2.2 * smaller)
+                continue;
+            if (gap <= reach || (gap <= 1.5 * larger && underlinedGap((glyphs[a].light ? light : dark).pieces,
+                                                                     glyphs[a], glyphs[b])))
                 parent[std::size_t(root(int(a)))] = root(int(b));
         }
     }
@@ -421,7 +439,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         if (!hole)
             glyphs.push_back(piece);
     }
-    std::vector<Line> lines = groupLines(glyphs);
+    std::vector<Line> lines = groupLines(glyphs, light, dark);
     const cv::Mat colour = toColour(image);
     // A lone piece well under the size of the text around it is a bit of a
     // picture (an avatar's shoulder, a chip's stripe), not a one-letter text.

@@ -299,7 +299,7 @@ splitAtWidestGap(const TextImagePreprocessor::TextLine &line)
         }
         x = end;
     }
-    if (bestStart < 0 || bestWidth < 7)
+    if (bestStart < 0 || bestWidth < 9)
         return std::nullopt;
     const int cut = bestStart + bestWidth / 2;
     return std::make_pair(linePart(line, first, cut), linePart(line, cut, last + 1));
@@ -451,12 +451,14 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     int doubtful = 0;
     Piece current;
     for (Word &word : reading.words) {
-        // An unsure word is a reason to read the line's parts on their own
-        // (below), even when its characters look sure enough to keep it.
-        if (word.confidence < settings.minWordConfidence)
+        // A word the recogniser is unsure of beside another may be a picture
+        // beside text: a reason to read the line's parts on their own (below),
+        // even when its characters look sure enough to keep it. A lone unsure
+        // word with sure characters is a clean word the recogniser underrates.
+        if (word.confidence < settings.minWordConfidence && reading.words.size() > 1)
             ++doubtful;
         if (isDoubtful(word, settings)) {
-            doubtful += word.confidence < settings.minWordConfidence ? 0 : 1;
+            doubtful += word.confidence < settings.minWordConfidence && reading.words.size() > 1 ? 0 : 1;
             continue;
         }
         const int lineHeight = std::max(reading.lineBottom - reading.lineTop, 1);
