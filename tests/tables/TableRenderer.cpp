@@ -577,7 +577,9 @@ QImage TableRenderer::render(const TableScene &scene)
             const QRectF &zone = seat.betZone;
             const double textWidth = betMetrics.horizontalAdvance(*seat.bet);
             const double chip = betMetrics.height() * 1.0;
-            const double used = chip + 5 * scale + textWidth;
+            // Clients leave more or less room between the chips and the amount.
+            const double chipGap = (5 + double(qHash(*seat.bet + seat.name) % 8)) * scale;
+            const double used = chip + chipGap + textWidth;
             double left = zone.left() + (zone.width() - used) / 2;
             if (seat.betPlacement == BetPlacement::left)
                 left = zone.right() - used;
@@ -590,7 +592,7 @@ QImage TableRenderer::render(const TableScene &scene)
                       chipColours[qHash(seat.name) % chipColours.size()]);
             painter.setFont(betFont);
             painter.setPen(scene.betColour);
-            painter.drawText(QRectF(left + chip + 5 * scale, zone.top(), textWidth + 2, zone.height()),
+            painter.drawText(QRectF(left + chip + chipGap, zone.top(), textWidth + 2, zone.height()),
                              Qt::AlignLeft | Qt::AlignVCenter, *seat.bet);
         }
     }
