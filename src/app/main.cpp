@@ -3,6 +3,7 @@
 #include "app/WebLinks.h"
 #include "app/views/MainWindow.h"
 #include "app/views/UrlOpener.h"
+#include "recognition/text/VisionQueue.h"
 
 #include <QApplication>
 
@@ -22,6 +23,10 @@ int main(int argc, char *argv[])
         std::fputs(message.constData(), stderr);
         return EXIT_FAILURE;
     }
+
+    // The text readers take longer to create than a frame takes to read: they are
+    // made now, on their own threads, while the window comes up.
+    quorvel::VisionQueue::prepare();
 
     const quorvel::ContentEnvironment environment{app.sharedModelContainer(), app.userStore()};
     quorvel::MainWindow window(environment, app.versionStore(),

@@ -459,15 +459,16 @@ void PokerLogView::persistLogLines(const QStringList &lines)
     entries.reserve(lines.size());
     for (const QString &line : lines)
         entries.append(LogEntry{0, QDateTime::currentDateTime(), line});
-    const auto inserted = m_modelContext->insertLogEntries(entries);
-    if (!inserted)
-        qWarning("Session log lines were not stored: %s", qUtf8Printable(inserted.error()));
-    const bool trimmed = trimLogs();
+    // Inserted and trimmed in one transaction, so the store never holds more
+    // than the limit and a flush waits for the disk once.
+    const auto stored = m_modelContext->appendLogEntries(entries, kLogLimit);
+    if (!stored)
+        qWarning("Session log lines were not stored: %s", qUtf8Printable(stored.error()));
 
     // The usual case: the new lines are the newest, so the shown log is the old
     // one plus the batch, cut to the limit, with no need to read 500 rows back.
     // After a failure, or when the clock went back, the store is read again.
-    bool inOrder = inserted && trimmed;
+    bool inOrder = bool(stored);
     for (qsizetype i = 0; inOrder && i < entries.size(); ++i) {
         const QDateTime &previous = i > 0 ? entries[i - 1].timestamp
                                           : (m_logs.isEmpty() ? entries[0].timestamp : m_logs.last().timestamp);
@@ -484,18 +485,6 @@ void PokerLogView::persistLogLines(const QStringList &lines)
     m_log->setLogs(m_logs);
 }
 
-bool PokerLogView::trimLogs()
-{
-    if (!m_modelContext)
-        return false;
-    // Counted after the batch's inserts, so the store never holds more than 500.
-    if (auto trimmed = m_modelContext->trimLogEntries(kLogLimit); !trimmed) {
-        qWarning("The session log was not trimmed: %s", qUtf8Printable(trimmed.error()));
-        return false;
-    }
-    return true;
-}
-
 void PokerLogView::clearLog()
 {
     if (m_modelContext) {
@@ -508,7 +497,7 @@ void PokerLogView::clearLog()
 
 void PokerLogView::scheduleLogReload()
 {
-    // A flush changes the store twice (insert, trim): read it once afterwards.
+    // Several changes may come in a row (a flush, a clear): read the store once afterwards.
     if (m_logReloadQueued)
         return;
     m_logReloadQueued = true;

@@ -3,6 +3,7 @@
 #include <tesseract/baseapi.h>
 
 #include <omp.h>
+#include <opencv2/core/utility.hpp>
 #include <pthread.h>
 
 #include <cstdlib>
@@ -69,8 +70,17 @@ VisionQueue &VisionQueue::shared()
     return *queue;
 }
 
+void VisionQueue::prepare()
+{
+    shared();
+}
+
 VisionQueue::VisionQueue()
 {
+    // OpenCV's own pool would start a thread per core for every parallel loop and
+    // keep them spinning between loops; on crops this small that is pure waste
+    // (thousands of yields a frame). Each reader runs its OpenCV work itself.
+    cv::setNumThreads(1);
     for (int index = 0; index < maxConcurrentOperations; ++index)
         m_threads.emplace_back([this, index] { runWorker(index); });
 }
@@ -88,6 +98,10 @@ void VisionQueue::runWorker(int index)
     limitOpenMPToThisThread();
 
     Worker worker;
+    // The engine is made now rather than by the first reading: creating one takes
+    // longer than reading a whole frame, and the pool starts with the
+    // application, so it is ready before capture starts.
+    worker.textRecognizer();
     for (;;) {
         std::unique_ptr<Job> job;
         {
