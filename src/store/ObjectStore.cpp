@@ -280,6 +280,14 @@ Expected<void> ObjectStore::prepareSchema()
             !recorded)
             return recorded;
     }
+    // The log is read and trimmed in (timestamp, id) order at every flush; with
+    // this index neither needs to sort the whole table. Files of an earlier build
+    // get it too: an index changes no record.
+    if (auto indexed = runSql(m_db,
+                              QStringLiteral("CREATE INDEX IF NOT EXISTS log_entry_order ON log_entry (timestamp, id)"),
+                              QStringLiteral("index the session log"));
+        !indexed)
+        return indexed;
     return transaction.commit();
 }
 
