@@ -12,5 +12,7 @@ set(QUORVEL_SUPABASE_ANON_KEY "" CACHE STRING "Default Supabase anon (public) ke
 # side menu's web links are disabled; empty analytics key = analytics stays off.
 set(QUORVEL_UPDATE_FEED_URL "" CACHE STRING "Update feed address (https, JSON {\"version\": \"...\", \"url\": \"...\"})")
 set(QUORVEL_WEBSITE_URL "" CACHE STRING "Product web site base address (https)")
+# Empty download address = the guide's model download links are disabled.
+set(QUORVEL_MODEL_DOWNLOAD_URL "" CACHE STRING "Address (https) holding the ready-made model files the guide links to")
 set(QUORVEL_ANALYTICS_KEY "" CACHE STRING "Product analytics project key (empty = analytics off)")
 set(QUORVEL_ANALYTICS_HOST "" CACHE STRING "Product analytics ingestion host (https)")

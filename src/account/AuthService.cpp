@@ -2,7 +2,6 @@
 
 #include "account/KeychainSecretStore.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace quorvel {
@@ -14,6 +13,15 @@ AuthService::AuthService(Config config, std::shared_ptr<SecretStore> storage,
     SupabaseAuthClient::Options options;
     options.storageKey = storageKey(bundleIdentifier);
     options.autoRefreshToken = true;
+    // Earlier versions set no bundle identifier and kept the session under the
+    // fallback name, which any program using the same fallback shares: it is
+    // moved to Quorvel's own name once. In the keychain the name is the
+    // entry's service as well as its key.
+    const QString legacyKey = storageKey(QString());
+    if (options.storageKey != legacyKey) {
+        options.legacyStorage = storage ? storage : std::make_shared<KeychainSecretStore>(legacyKey);
+        options.legacyStorageKey = legacyKey;
+    }
     if (!storage)
         storage = std::make_shared<KeychainSecretStore>(options.storageKey);
     m_client = new SupabaseAuthClient(config.supabaseURL, config.supabaseAnonKey, std::move(storage),
@@ -25,18 +33,7 @@ QString AuthService::storageKey(const QString &bundleIdentifier)
     return (bundleIdentifier.isEmpty() ? QStringLiteral("app") : bundleIdentifier) + QStringLiteral(".auth");
 }
 
-QString AuthService::defaultBundleIdentifier()
-{
-    const QString domain = QCoreApplication::organizationDomain();
-    if (domain.isEmpty())
-        return {};
-    QStringList parts = domain.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    std::reverse(parts.begin(), parts.end());
-    const QString name = QCoreApplication::applicationName();
-    if (!name.isEmpty())
-        parts.append(name);
-    return parts.join(QLatin1Char('.'));
-}
+QString AuthService::defaultBundleIdentifier() { return QStringLiteral("app.quorvel.Quorvel"); }
 
 QString AuthService::emailConfirmationMessage(const QString &email)
 {

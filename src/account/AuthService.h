@@ -40,14 +40,15 @@ public:
     using Callback = std::function<void(std::optional<UserProfile>, std::optional<QString>)>;
 
     // `storage` defaults to the system keychain under storageKey(bundleIdentifier).
+    // A session found under the fallback name "app.auth" (in `storage`, or in
+    // the keychain entry of that name) is moved to the new name once.
     explicit AuthService(Config config, std::shared_ptr<SecretStore> storage = {},
                          const QString &bundleIdentifier = defaultBundleIdentifier(),
                          QObject *parent = nullptr);
 
     // "<bundle identifier>.auth", or "app.auth" without an identifier.
     static QString storageKey(const QString &bundleIdentifier);
-    // The application's reverse-domain name (organisation domain reversed, then
-    // the application name), or empty when no domain is set.
+    // Quorvel's own reverse-domain name, which names its keychain entry.
     static QString defaultBundleIdentifier();
     static QString emailConfirmationMessage(const QString &email);
 

@@ -2,7 +2,23 @@
 
 #include "common/JsonError.h"
 
+#include <algorithm>
+
 namespace quorvel {
+
+namespace {
+
+// A time in seconds within 0…kLatestTime, so that sums and differences of such
+// times, and their milliseconds, stay far inside 64 bits.
+qint64 readSeconds(const Json::Value &value)
+{
+    const qint64 seconds = Json::readInteger(value);
+    if (seconds < 0 || seconds > AuthSession::kLatestTime)
+        throw JsonError("a time out of range");
+    return seconds;
+}
+
+} // namespace
 
 AuthSession AuthSession::fromJson(const Json::Value &answer, qint64 nowSecs)
 {
@@ -14,11 +30,11 @@ AuthSession AuthSession::fromJson(const Json::Value &answer, qint64 nowSecs)
         throw JsonError("the session has an empty token");
     session.tokenType = Json::optionalField(answer, "token_type", Json::readString)
                             .value_or(QStringLiteral("bearer"));
-    if (auto expiresAt = Json::optionalField(answer, "expires_at", Json::readInteger)) {
+    if (auto expiresAt = Json::optionalField(answer, "expires_at", readSeconds)) {
         session.expiresAt = *expiresAt;
     } else {
-        const qint64 expiresIn = Json::field(answer, "expires_in", Json::readInteger);
-        session.expiresAt = nowSecs + expiresIn;
+        const qint64 expiresIn = Json::field(answer, "expires_in", readSeconds);
+        session.expiresAt = std::min(nowSecs + expiresIn, kLatestTime);
     }
     session.user = Json::field(answer, "user", AuthUser::fromJson);
     return session;

@@ -1,6 +1,7 @@
 #include "account/SupabaseAuthClient.h"
 
 #include "common/JsonError.h"
+#include "common/net/ReplyLimits.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -14,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -76,8 +78,39 @@ QString serverMessage(const QByteArray &body)
 }
 
 // 4xx answers of the token endpoint mean the refresh token is no longer valid;
-// anything else (no answer, 5xx) is worth another try later.
-bool isDefinitiveRefreshFailure(int status) { return status >= 400 && status < 500; }
+// anything else (no answer, 5xx, 429 Too Many Requests) is worth another try
+// later.
+bool isDefinitiveRefreshFailure(int status) { return status >= 400 && status < 500 && status != 429; }
+
+// Whether `document` has the shape of a session this client stored.
+bool isStoredSession(const QByteArray &bytes)
+{
+    const Json::Value document = Json::Value::parse(bytes.toStdString(), nullptr, false);
+    return document.is_object() && document.contains("project") && document["project"].is_string()
+           && document.contains("session") && document["session"].is_object();
+}
+
+// Runs on the store's worker: the stored session, after moving one that an
+// older version kept under another name (only when it is one of ours: another
+// program's entry of that name is left alone).
+Expected<std::optional<QByteArray>> readStoredSession(SecretStore &storage, const QString &key,
+                                                      const std::shared_ptr<SecretStore> &legacy,
+                                                      const QString &legacyKey)
+{
+    Expected<std::optional<QByteArray>> stored = storage.read(key);
+    if (!stored || stored->has_value() || !legacy || legacyKey.isEmpty())
+        return stored;
+    Expected<std::optional<QByteArray>> old = legacy->read(legacyKey);
+    if (!old || !old->has_value() || !isStoredSession(**old))
+        return stored;
+    if (Expected<void> moved = storage.write(key, **old); !moved) {
+        qCWarning(lcAuthClient).noquote() << "The stored session could not be moved to its new name:" << moved.error();
+        return old;
+    }
+    if (Expected<void> removed = legacy->remove(legacyKey); !removed)
+        qCWarning(lcAuthClient).noquote() << "The session under its old name could not be removed:" << removed.error();
+    return old;
+}
 
 } // namespace
 
@@ -93,7 +126,6 @@ SupabaseAuthClient::SupabaseAuthClient(const QString &projectUrl, const QString 
     m_network = new QNetworkAccessManager(this);
     // A redirect would carry the bearer token to another address.
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_network->setTransferTimeout(int(m_options.transferTimeout.count()));
 
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &SupabaseAuthClient::autoRefresh);
@@ -154,6 +186,10 @@ AuthSubscription SupabaseAuthClient::onAuthStateChange(Listener listener)
         if (self)
             self->m_listeners.erase(id);
     });
+    if (m_restoring) {
+        m_awaitingInitialSession.push_back(id);
+        return subscription;
+    }
     const std::optional<AuthSession> session = m_session;
     if (auto it = m_listeners.find(id); it != m_listeners.end()) {
         const Listener call = it->second;
@@ -185,42 +221,59 @@ void SupabaseAuthClient::restore()
     std::shared_ptr<SecretStore> storage = m_storage;
     if (!storage)
         return;
-    const QString key = m_options.storageKey;
-    // Read at once, so that a signed-in user is known before the first screen
-    // shows; the read runs on the store's worker like every other store call.
-    QFuture<std::optional<Expected<std::optional<QByteArray>>>> read =
-        QtConcurrent::run(&m_storeWorker, [storage, key] {
-            return std::optional<Expected<std::optional<QByteArray>>>(storage->read(key));
+    // The keychain may wait for the user to unlock it: the read runs on the
+    // store's worker like every other store call, and the client is signed out
+    // until it answers.
+    m_restoring = true;
+    const quint64 generation = m_generation;
+    QtConcurrent::run(&m_storeWorker,
+                      [storage, key = m_options.storageKey, legacy = m_options.legacyStorage,
+                       legacyKey = m_options.legacyStorageKey] {
+                          return readStoredSession(*storage, key, legacy, legacyKey);
+                      })
+        .then(this, [this, generation](Expected<std::optional<QByteArray>> stored) {
+            finishRestore(generation, stored);
         });
-    const std::optional<Expected<std::optional<QByteArray>>> stored = read.result();
-    if (!stored || !*stored) {
-        qCWarning(lcAuthClient).noquote() << "The stored session could not be read:"
-                                          << (stored ? stored->error() : QStringLiteral("no answer"));
-        return;
-    }
-    if (!stored->value())
-        return;
+}
 
-    const Expected<Json::Value> parsed = Json::parse(*stored->value());
-    if (!parsed) {
-        qCWarning(lcAuthClient).noquote() << "The stored session is not used: it is not JSON.";
-        return;
+void SupabaseAuthClient::finishRestore(quint64 generation, const Expected<std::optional<QByteArray>> &stored)
+{
+    m_restoring = false;
+    if (generation != m_generation) {
+        // A sign-in or sign-out came first; its session stands.
+    } else if (!stored) {
+        qCWarning(lcAuthClient).noquote() << "The stored session could not be read:" << stored.error();
+    } else if (stored.value()) {
+        const Expected<Json::Value> parsed = Json::parse(*stored.value());
+        Expected<AuthSession> session = makeError(QStringLiteral("it is not JSON."));
+        if (parsed) {
+            session = Json::attempt([&] {
+                const Json::Value &document = *parsed;
+                // A session belongs to the project that made it: never offer its
+                // tokens to another server after the project URL setting changed.
+                if (Json::field(document, "project", Json::readString) != m_projectUrl.toString())
+                    throw JsonError("the session belongs to another project");
+                return AuthSession::fromJson(Json::required(document, "session"), QDateTime::currentSecsSinceEpoch());
+            });
+        }
+        if (!session) {
+            qCWarning(lcAuthClient).noquote() << "The stored session is not used:" << session.error();
+        } else {
+            m_session = std::move(session.value());
+            ++m_generation;
+            scheduleRefresh();
+        }
     }
-    Expected<AuthSession> session = Json::attempt([&] {
-        const Json::Value &document = *parsed;
-        // A session belongs to the project that made it: never offer its tokens
-        // to another server after the project URL setting changed.
-        if (Json::field(document, "project", Json::readString) != m_projectUrl.toString())
-            throw JsonError("the session belongs to another project");
-        return AuthSession::fromJson(Json::required(document, "session"), QDateTime::currentSecsSinceEpoch());
-    });
-    if (!session) {
-        qCWarning(lcAuthClient).noquote() << "The stored session is not used:" << session.error();
-        return;
+    // Those who listened meanwhile hear the session now known.
+    const std::vector<quint64> waiting = std::exchange(m_awaitingInitialSession, {});
+    const std::optional<AuthSession> session = m_session;
+    for (quint64 id : waiting) {
+        auto it = m_listeners.find(id);
+        if (it == m_listeners.end())
+            continue;
+        const Listener call = it->second;
+        call(AuthChangeEvent::InitialSession, session);
     }
-    m_session = std::move(session.value());
-    ++m_generation;
-    scheduleRefresh();
 }
 
 void SupabaseAuthClient::setSession(std::optional<AuthSession> session)
@@ -257,6 +310,13 @@ void SupabaseAuthClient::persist()
     });
 }
 
+qint64 SupabaseAuthClient::refreshDueIn(const AuthSession &session) const
+{
+    // Times from the server are range-checked when read (AuthSession), so this
+    // difference cannot overflow.
+    return session.expiresAt - QDateTime::currentSecsSinceEpoch() - qint64(m_options.refreshMargin.count());
+}
+
 void SupabaseAuthClient::scheduleRefresh()
 {
     m_refreshTimer.stop();
@@ -266,9 +326,7 @@ void SupabaseAuthClient::scheduleRefresh()
     if (delay.count() == 0) {
         // The server states the end of a token in wall-clock seconds; the wait
         // itself runs on the timer's monotonic clock.
-        const qint64 left = m_session->expiresAt - QDateTime::currentSecsSinceEpoch()
-                            - qint64(m_options.refreshMargin.count());
-        delay = std::chrono::seconds(std::max<qint64>(0, left));
+        delay = std::chrono::seconds(std::max<qint64>(0, refreshDueIn(*m_session)));
     }
     // QTimer takes an int of milliseconds (about 24 days); a longer wait is
     // simply resumed by the early timeout, which schedules again.
@@ -280,9 +338,7 @@ void SupabaseAuthClient::autoRefresh()
 {
     if (!m_session)
         return;
-    const qint64 left = m_session->expiresAt - QDateTime::currentSecsSinceEpoch()
-                        - qint64(m_options.refreshMargin.count());
-    if (m_retryDelay.count() == 0 && left > 0) {
+    if (m_retryDelay.count() == 0 && refreshDueIn(*m_session) > 0) {
         scheduleRefresh();
         return;
     }
@@ -331,6 +387,7 @@ void SupabaseAuthClient::send(const QByteArray &verb, const QNetworkRequest &req
 {
     const QByteArray bytes = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
     QNetworkReply *reply = m_network->sendCustomRequest(request, verb, bytes);
+    ReplyLimits::apply(reply, m_options.requestDeadline, kMaxAnswerBytes);
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -340,6 +397,15 @@ void SupabaseAuthClient::send(const QByteArray &verb, const QNetworkRequest &req
 
 Expected<Json::Value> SupabaseAuthClient::interpret(QNetworkReply *reply)
 {
+    switch (ReplyLimits::breach(*reply)) {
+    case ReplyLimits::Breach::deadline:
+        return makeError(QStringLiteral("The account service did not answer in time."));
+    case ReplyLimits::Breach::oversized:
+        return makeError(QStringLiteral("The account server sent an answer larger than %1.")
+                             .arg(ReplyLimits::sizeText(kMaxAnswerBytes)));
+    case ReplyLimits::Breach::none:
+        break;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray body = reply->readAll();
     if (!status.isValid()) {
@@ -446,8 +512,15 @@ QFuture<Expected<void>> SupabaseAuthClient::resetPasswordForEmail(const QString 
 
 QFuture<Expected<void>> SupabaseAuthClient::signOut(SignOutScope scope)
 {
-    if (!m_session)
+    if (!m_session) {
+        // A session still being read from the store would sign the user back
+        // in: it is dropped, and its stored copy removed.
+        if (m_restoring && scope != SignOutScope::Others) {
+            setSession(std::nullopt);
+            emitEvent(AuthChangeEvent::SignedOut);
+        }
         return ready<void>(Expected<void>());
+    }
     const QString accessToken = m_session->accessToken;
     if (scope != SignOutScope::Others) {
         setSession(std::nullopt);
@@ -490,8 +563,17 @@ QFuture<Expected<AuthSession>> SupabaseAuthClient::refreshSession()
         m_refreshInFlight.reset();
         Expected<AuthSession> session = answer ? readSession(*answer) : Expected<AuthSession>(makeError(answer.error()));
         if (session) {
+            const std::chrono::milliseconds previousRetry = m_retryDelay;
             setSession(*session);
+            const quint64 refreshed = m_generation;
             emitEvent(AuthChangeEvent::TokenRefreshed);
+            if (refreshed == m_generation && refreshDueIn(*m_session) <= 0) {
+                // The new session is already due for renewal: renewing it at once
+                // would ask the server again and again, writing the keychain
+                // each time. Wait as after a failure.
+                m_retryDelay = std::clamp(previousRetry * 2, m_options.refreshRetryDelay, kMaxRetryDelay);
+                scheduleRefresh();
+            }
         } else if (!answer && isDefinitiveRefreshFailure(status)) {
             // The server no longer accepts this session: it is over here too.
             setSession(std::nullopt);

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -40,14 +41,23 @@ public:
     struct Options {
         // The secret-store key of the session.
         QString storageKey = QStringLiteral("app.auth");
+        // Where an older version kept the session: when `storageKey` holds
+        // nothing, a session found here is moved there once.
+        std::shared_ptr<SecretStore> legacyStorage;
+        QString legacyStorageKey;
         bool autoRefreshToken = true;
         // The access token is renewed this long before it ends.
         std::chrono::seconds refreshMargin{60};
         // First wait before a refresh that failed for want of the server is tried
-        // again; each further failure doubles it, up to five minutes.
+        // again; each further failure doubles it, up to five minutes. A server
+        // that hands out sessions already due for renewal waits as long.
         std::chrono::milliseconds refreshRetryDelay{10000};
-        std::chrono::milliseconds transferTimeout{30000};
+        // Every request ends within this time, whatever the server does.
+        std::chrono::milliseconds requestDeadline{30000};
     };
+
+    // The largest answer read from the server.
+    static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
 
     // The answer to a sign-up: a session when the account is usable at once,
     // else only the user, whose e-mail must be confirmed first.
@@ -71,11 +81,17 @@ public:
     static Expected<QUrl> checkProjectUrl(const QString &projectUrl, const QString &anonKey);
 
     // The session held now (restored from the store or made by a sign-in); no
-    // network, no expiry check.
+    // network, no expiry check. None while the stored session is still being
+    // read.
     std::optional<AuthSession> currentSession() const { return m_session; }
+    // Whether the stored session is still being read. The store (a keychain
+    // that may wait for the user to unlock it) is read off the calling thread,
+    // so a client is usable at once and signed out until the store answers.
+    bool isRestoring() const { return m_restoring; }
 
-    // Registers a listener. Its first call, made before this returns, is the
-    // initial-session event with the session held now (or none).
+    // Registers a listener. Its first call is the initial-session event with the
+    // session held now (or none): made before this returns, or once the stored
+    // session has been read.
     [[nodiscard]] AuthSubscription onAuthStateChange(Listener listener);
 
     QFuture<Expected<AuthSession>> signInWithPassword(const QString &email, const QString &password);
@@ -109,9 +125,12 @@ private:
     static Expected<Json::Value> interpret(QNetworkReply *reply);
 
     void restore();
+    void finishRestore(quint64 generation, const Expected<std::optional<QByteArray>> &stored);
     // Replaces the session (or clears it), stores it and reschedules refresh.
     void setSession(std::optional<AuthSession> session);
     void persist();
+    // Seconds until the session is due for renewal (0 or less: due now).
+    qint64 refreshDueIn(const AuthSession &session) const;
     void scheduleRefresh();
     void autoRefresh();
     void emitEvent(AuthChangeEvent event);
@@ -131,6 +150,10 @@ private:
 
     std::map<quint64, Listener> m_listeners;
     quint64 m_nextListenerId = 1;
+    bool m_restoring = false;
+    // Listeners registered while restoring: they hear the initial session once
+    // it is known.
+    std::vector<quint64> m_awaitingInitialSession;
 
     QTimer m_refreshTimer;
     std::chrono::milliseconds m_retryDelay{0};

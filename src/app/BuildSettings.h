@@ -8,6 +8,7 @@ namespace quorvel::BuildSettings {
 QString applicationVersion();
 QString updateFeedUrl();
 QString websiteUrl();
+QString modelDownloadUrl();
 QString analyticsKey();
 QString analyticsHost();
 

@@ -3,16 +3,13 @@
 #include "app/VersionComparator.h"
 #include "app/WebLinks.h"
 #include "common/Json.h"
+#include "common/net/ReplyLimits.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace quorvel {
-
-namespace {
-constexpr char oversizedProperty[] = "quorvelFeedOversized";
-}
 
 UpdateChecker::UpdateChecker(QUrl feedURL, QString currentVersion, QObject *parent)
     : QObject(parent), m_feedURL(std::move(feedURL)), m_currentVersion(std::move(currentVersion))
@@ -71,7 +68,6 @@ void UpdateChecker::start(bool interactive)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(m_feedURL);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(transferTimeoutMs);
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quorvel/%1").arg(m_currentVersion));
     QNetworkReply *reply = m_network->get(request);
@@ -84,13 +80,8 @@ void UpdateChecker::start(bool interactive)
         else
             reply->abort();
     });
-    // Refuse oversized feeds early instead of buffering them.
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > maxFeedBytes) {
-            reply->setProperty(oversizedProperty, true);
-            reply->abort();
-        }
-    });
+    // Oversized feeds are refused early instead of being buffered.
+    ReplyLimits::apply(reply, m_requestDeadline, maxFeedBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, check] { onReplyFinished(reply, check); });
 }
 
@@ -103,9 +94,12 @@ void UpdateChecker::onReplyFinished(QNetworkReply *reply, quint64 check)
 
     UpdateCheckResult result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const qint64 received = reply->bytesAvailable();
-    if (reply->property(oversizedProperty).toBool() || received > maxFeedBytes) {
-        result.error = QStringLiteral("The update feed is larger than %1 KiB.").arg(maxFeedBytes / 1024);
+    const ReplyLimits::Breach breach = ReplyLimits::breach(*reply);
+    if (breach == ReplyLimits::Breach::oversized || reply->bytesAvailable() > maxFeedBytes) {
+        result.error = QStringLiteral("The update feed is larger than %1.").arg(ReplyLimits::sizeText(maxFeedBytes));
+    } else if (breach == ReplyLimits::Breach::deadline) {
+        result.error = QStringLiteral("The update feed did not answer within %1.")
+                           .arg(ReplyLimits::secondsText(m_requestDeadline));
     } else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
         result.error = QStringLiteral("The update feed answered with HTTP status %1.").arg(status.toInt());
     } else if (reply->error() != QNetworkReply::NoError) {
@@ -138,7 +132,13 @@ UpdateCheckResult UpdateChecker::readFeed(const QByteArray &bytes) const
         return result;
     }
     if (!VersionComparator::isWellFormed(feed->version)) {
-        result.error = QStringLiteral("The update feed is malformed: \"%1\" is not a version.").arg(feed->version);
+        // The server's text is quoted only when it is short enough to show.
+        if (feed->version.size() > VersionComparator::kMaxLength)
+            result.error = QStringLiteral("The update feed is malformed: its version is longer than %1 characters.")
+                               .arg(VersionComparator::kMaxLength);
+        else
+            result.error =
+                QStringLiteral("The update feed is malformed: \"%1\" is not a version.").arg(feed->version);
         return result;
     }
     if (feed->url) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -34,12 +36,16 @@ class UpdateChecker : public QObject {
 
 public:
     static constexpr qint64 maxFeedBytes = 64 * 1024;
-    static constexpr int transferTimeoutMs = 20000;
+    // A check ends within this time, whatever the server does.
+    static constexpr std::chrono::milliseconds kRequestDeadline{20000};
 
     // An empty feed address means no feed is configured; every check then fails
     // with a message saying so.
     UpdateChecker(QUrl feedURL, QString currentVersion, QObject *parent = nullptr);
     ~UpdateChecker() override;
+
+    // For checks started afterwards.
+    void setRequestDeadline(std::chrono::milliseconds deadline) { m_requestDeadline = deadline; }
 
     QUrl feedURL() const { return m_feedURL; }
     QString currentVersion() const { return m_currentVersion; }
@@ -70,6 +76,7 @@ private:
     quint64 m_check = 0; // number of the running check; replies of older ones are dropped
     bool m_running = false;
     bool m_interactive = false;
+    std::chrono::milliseconds m_requestDeadline = kRequestDeadline;
 };
 
 } // namespace quorvel

@@ -52,7 +52,7 @@ std::strong_ordering compare(const QString &a, const QString &b)
 
 bool isWellFormed(const QString &version)
 {
-    if (version.isEmpty() || version.size() > 64)
+    if (version.isEmpty() || version.size() > kMaxLength)
         return false;
     if (!(version[0].isDigit() && version[0].unicode() < 128))
         return false;

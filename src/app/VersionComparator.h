@@ -12,7 +12,11 @@ namespace quorvel::VersionComparator {
 // before the same component without one. Any text compares; none is an error.
 std::strong_ordering compare(const QString &a, const QString &b);
 
-// A version a feed may announce: digits first, then digits, letters, ".", "-", "+".
+// The longest version text a feed may announce.
+inline constexpr qsizetype kMaxLength = 64;
+
+// A version a feed may announce: at most kMaxLength characters, digits first,
+// then digits, letters, ".", "-", "+".
 bool isWellFormed(const QString &version);
 
 } // namespace quorvel::VersionComparator

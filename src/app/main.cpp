@@ -2,6 +2,7 @@
 #include "app/QuorvelApp.h"
 #include "app/WebLinks.h"
 #include "app/views/MainWindow.h"
+#include "app/views/StartupFailure.h"
 #include "app/views/UrlOpener.h"
 #include "recognition/text/VisionQueue.h"
 
@@ -18,9 +19,11 @@ int main(int argc, char *argv[])
 
     quorvel::QuorvelApp app;
     if (auto started = app.start(); !started) {
-        // Nothing works without the store: stop before any window exists.
-        const QByteArray message = QStringLiteral("Could not create ModelContainer: %1\n").arg(started.error()).toUtf8();
-        std::fputs(message.constData(), stderr);
+        // Nothing works without the store: stop before the main window exists,
+        // once the user has seen why.
+        const QString message = QStringLiteral("Could not create ModelContainer: %1").arg(started.error());
+        std::fputs((message + QLatin1Char('\n')).toUtf8().constData(), stderr);
+        quorvel::StartupFailure::report(message);
         return EXIT_FAILURE;
     }
 

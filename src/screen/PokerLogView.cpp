@@ -20,7 +20,7 @@
 #include "screen/SessionTexts.h"
 #include "widgets/style/SymbolGlyph.h"
 #include "services/presets/ROIPresetsStore.h"
-#include "services/capture/ScreenCaptureManager.h"
+#include "services/capture/DesktopCaptureSource.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -57,7 +57,7 @@ PokerLogView::PokerLogView(ObjectStore *modelContext, Dependencies dependencies,
       m_modelContext(modelContext),
       m_vm(std::make_unique<PokerLogViewModel>(withEngineFactory(std::move(dependencies.coordinator)))),
       m_displaySource(dependencies.displaySource ? std::move(dependencies.displaySource)
-                                                 : std::make_shared<ScreenCaptureManager>()),
+                                                 : std::make_shared<DesktopCaptureSource>()),
       m_presetsStore(dependencies.presetsStore ? dependencies.presetsStore : &ROIPresetsStore::shared())
 {
     setObjectName(QStringLiteral("sessionScreen"));
@@ -462,13 +462,22 @@ void PokerLogView::persistLogLines(const QStringList &lines)
     // Inserted and trimmed in one transaction, so the store never holds more
     // than the limit and a flush waits for the disk once.
     const auto stored = m_modelContext->appendLogEntries(entries, kLogLimit);
-    if (!stored)
+    if (!stored) {
+        // A log that cannot be stored (read-only file, full disk) is the user's
+        // to fix: say so in the window, and keep the lines in view meanwhile.
         qWarning("Session log lines were not stored: %s", qUtf8Printable(stored.error()));
+        m_vm->setLastErrorMessage(stored.error());
+        m_logs.append(entries);
+        if (m_logs.size() > kLogLimit)
+            m_logs.remove(0, m_logs.size() - kLogLimit);
+        m_log->setLogs(m_logs);
+        return;
+    }
 
     // The usual case: the new lines are the newest, so the shown log is the old
     // one plus the batch, cut to the limit, with no need to read 500 rows back.
     // After a failure, or when the clock went back, the store is read again.
-    bool inOrder = bool(stored);
+    bool inOrder = true;
     for (qsizetype i = 0; inOrder && i < entries.size(); ++i) {
         const QDateTime &previous = i > 0 ? entries[i - 1].timestamp
                                           : (m_logs.isEmpty() ? entries[0].timestamp : m_logs.last().timestamp);

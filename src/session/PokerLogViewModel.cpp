@@ -3,7 +3,7 @@
 #include "services/system/CPUMonitor.h"
 #include "services/capture/CaptureService.h"
 #include "services/export/LiveExportService.h"
-#include "services/capture/ScreenCaptureManager.h"
+#include "services/capture/DesktopCaptureSource.h"
 
 #include <QPointer>
 
@@ -11,12 +11,12 @@ namespace quorvel {
 
 namespace {
 
-std::unique_ptr<CaptureServiceProtocol> makeX11CaptureService(std::shared_ptr<OCREngineFactory> engineFactory,
+std::unique_ptr<CaptureServiceProtocol> makeDesktopCaptureService(std::shared_ptr<OCREngineFactory> engineFactory,
                                                               const OCRROIConfig &roi, const OCREngineModels &models,
                                                               const OCRThresholds &thresholds)
 {
     // Its own screen-capture manager: the screen keeps another one for listing displays.
-    auto manager = std::make_shared<ScreenCaptureManager>();
+    auto manager = std::make_shared<DesktopCaptureSource>();
     return std::make_unique<CaptureService>(std::move(manager), std::move(engineFactory), roi, models, thresholds);
 }
 
@@ -28,7 +28,7 @@ PokerLogViewModel::PokerLogViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent),
       m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : SessionScheduler::makeTimerScheduler()),
       m_makeCaptureService(dependencies.makeCaptureService ? std::move(dependencies.makeCaptureService)
-                                                           : CaptureServiceMaker(makeX11CaptureService)),
+                                                           : CaptureServiceMaker(makeDesktopCaptureService)),
       m_engineFactory(std::move(dependencies.engineFactory)),
       m_uiCoalescer(new UIPublishCoalescer(m_scheduler, this)),
       m_logBufferService(new LogBufferService(m_scheduler, this)),

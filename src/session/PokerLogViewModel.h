@@ -141,7 +141,7 @@ public:
     struct Dependencies {
         // Empty: engines cannot be built yet and capture runs without recognition.
         std::shared_ptr<OCREngineFactory> engineFactory;
-        // Empty: an X11 ScreenCaptureManager and a CaptureService.
+        // Empty: the desktop's capture source (Wayland or X11) and a CaptureService.
         CaptureServiceMaker makeCaptureService;
         // Empty: real QTimers.
         std::shared_ptr<SessionScheduler> scheduler;

@@ -119,9 +119,9 @@ QString PokerLogViewModel::captureStartedLine(double fps, double targetWidth)
 
 QString PokerLogViewModel::captureStartFailureMessage(const QString &error)
 {
-    // The permission error is written for the user and stands alone; the others
-    // are the capture back-end's own texts and need the context.
-    if (error == CaptureError::notAuthorized().description())
+    // A capture error (the permission error, "Stream failed: …") is written for
+    // the user and stands alone; any other text needs the context.
+    if (CaptureError::isDescription(error))
         return error;
     return QStringLiteral("Failed to start capture: ") + error;
 }

@@ -42,7 +42,14 @@ QFuture<void> PokerLogViewModel::saveDatasetSnapshot()
     return m_datasetService
         ->save(m_lastPreviewImage, m_fullConfig, m_datasetUsesML, m_saveCardCrops, engineThresholds(), models,
                m_selectedPresetName, meta)
-        .then(this, [this](const Expected<DatasetSaveResult> &outcome) { appendLog(datasetSaveLine(outcome)); });
+        .then(this, [this](const Expected<DatasetSaveResult> &outcome) {
+            const QString line = datasetSaveLine(outcome);
+            appendLog(line);
+            // A snapshot that was not saved (a full disk) is the user's to act
+            // on, and the log may be just as unable to keep the line.
+            if (!outcome)
+                setLastErrorMessage(line);
+        });
 }
 
 QString PokerLogViewModel::datasetSaveLine(const Expected<DatasetSaveResult> &outcome)

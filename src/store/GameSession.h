@@ -23,7 +23,7 @@ struct GameSession {
 
     qint64 id = 0; // 0 until the store has inserted the record
 
-    QDateTime date;
+    QDateTime date; // read from the store in UTC; compare as instants
     GameType type = GameType::cash;
     double invested = 0;
     double cashOut = 0;

@@ -118,6 +118,16 @@ private:
     bool m_open;
 };
 
+// A game's date as the instant it is, in UTC: the tracker compares and sorts
+// thousands of them, and a local-time date costs a time-zone lookup each time.
+// Views show it in the user's time zone.
+QDateTime instantFrom(const QVariant &value)
+{
+    if (value.isNull())
+        return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
+}
+
 const QString gameColumns = QStringLiteral(
     "id, date, type, invested, cash_out, place, entrants, prize_places, model_name, notes, related_log");
 
@@ -125,7 +135,7 @@ Expected<GameSession> gameFromRow(const QSqlQuery &query)
 {
     GameSession session;
     session.id = query.value(0).toLongLong();
-    session.date = timeFrom(query.value(1));
+    session.date = instantFrom(query.value(1));
     const QString typeText = query.value(2).toString();
     const auto type = GameSession::gameType(typeText);
     if (!type) {
@@ -450,6 +460,11 @@ void bindGameFields(QSqlQuery &query, const GameSession &session)
     query.addBindValue(optionalInteger(session.relatedLog));
 }
 
+// The related log line's id when that line still exists, else NULL: a link to a
+// line trimmed from the log while the game was being edited must not make the
+// save fail on the foreign key.
+const QString relatedLogValue = QStringLiteral("(SELECT id FROM log_entry WHERE id = ?)");
+
 } // namespace
 
 Expected<void> ObjectStore::insertGameSession(GameSession &session)
@@ -461,7 +476,8 @@ Expected<void> ObjectStore::insertGameSession(GameSession &session)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("INSERT INTO game_session (date, type, invested, cash_out, place, entrants, "
                                  "prize_places, model_name, notes, related_log) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, %1)")
+                      .arg(relatedLogValue));
     bindGameFields(query, session);
     if (auto inserted = run(query, QStringLiteral("save the game")); !inserted)
         return inserted;
@@ -481,7 +497,8 @@ Expected<void> ObjectStore::saveGameSession(const GameSession &session)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE game_session SET date = ?, type = ?, invested = ?, cash_out = ?, "
                                  "place = ?, entrants = ?, prize_places = ?, model_name = ?, notes = ?, "
-                                 "related_log = ? WHERE id = ?"));
+                                 "related_log = %1 WHERE id = ?")
+                      .arg(relatedLogValue));
     bindGameFields(query, session);
     query.addBindValue(session.id);
     if (auto saved = run(query, QStringLiteral("save the game")); !saved)
@@ -500,6 +517,29 @@ Expected<void> ObjectStore::deleteGameSession(qint64 id)
     if (auto deleted = run(query, QStringLiteral("delete the game")); !deleted)
         return deleted;
     if (query.numRowsAffected() > 0)
+        emit gameSessionsChanged();
+    return {};
+}
+
+Expected<void> ObjectStore::deleteGameSessions(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    Transaction transaction(m_db);
+    if (!transaction.isOpen())
+        return makeError(QStringLiteral("Could not delete the games: %1").arg(sqlReason(m_db.lastError())));
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM game_session WHERE id = ?"));
+    int deleted = 0;
+    for (qint64 id : ids) {
+        query.bindValue(0, id);
+        if (auto done = run(query, QStringLiteral("delete the games")); !done)
+            return done;
+        deleted += std::max(query.numRowsAffected(), 0);
+    }
+    if (auto committed = transaction.commit(); !committed)
+        return committed;
+    if (deleted > 0)
         emit gameSessionsChanged();
     return {};
 }

@@ -55,11 +55,15 @@ public:
     // Every game, by date ascending (insertion order among equal dates).
     Expected<QList<GameSession>> gameSessions() const;
     Expected<GameSession> gameSession(qint64 id) const;
-    // Inserts a new record and sets its `id`.
+    // Inserts a new record and sets its `id`. Ids are never reused, not even
+    // those of deleted records. A `relatedLog` whose log line no longer exists is
+    // stored as no link, as deleting the line would have left it.
     Expected<void> insertGameSession(GameSession &session);
-    // Writes all fields of a stored record.
+    // Writes all fields of a stored record (`relatedLog` as on insert).
     Expected<void> saveGameSession(const GameSession &session);
     Expected<void> deleteGameSession(qint64 id);
+    // Deletes the records in one transaction: all of them or none.
+    Expected<void> deleteGameSessions(const QList<qint64> &ids);
 
 signals:
     void logEntriesChanged();

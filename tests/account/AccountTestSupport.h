@@ -15,7 +15,9 @@ namespace AccountTest {
 inline const QString kUserId = QStringLiteral("0b0f3a4e-1c2d-4e5f-8a9b-0c1d2e3f4a5b");
 inline const QString kUserIdUpper = QStringLiteral("0B0F3A4E-1C2D-4E5F-8A9B-0C1D2E3F4A5B");
 inline const QString kAnonKey = QStringLiteral("anon-key-for-tests");
-inline const QString kStorageKey = QStringLiteral("app.auth");
+// Where the app keeps the session, and where versions before it did.
+inline const QString kStorageKey = QStringLiteral("app.quorvel.Quorvel.auth");
+inline const QString kLegacyStorageKey = QStringLiteral("app.auth");
 
 inline quorvel::Json::Value userJson(const std::optional<QString> &email = QStringLiteral("ann@example.com"),
                                      quorvel::Json::Value metadata = {{"display_name", "Ann"}},

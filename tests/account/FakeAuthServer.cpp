@@ -20,6 +20,14 @@ FakeAuthServer::FakeAuthServer(QObject *parent) : QObject(parent)
     });
 }
 
+FakeAuthServer::~FakeAuthServer()
+{
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>()) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
 bool FakeAuthServer::start() { return m_server.listen(QHostAddress::LocalHost, 0); }
 
 QString FakeAuthServer::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
@@ -124,6 +132,8 @@ void FakeAuthServer::answer(QTcpSocket *socket, const Response &response)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
     head += "Content-Type: application/json\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head + response.body);
     socket->disconnectFromHost();

@@ -30,9 +30,12 @@ public:
     struct Response {
         int status = 200;
         QByteArray body = "{}";
+        QList<std::pair<QByteArray, QByteArray>> headers; // sent besides the usual ones
     };
 
     explicit FakeAuthServer(QObject *parent = nullptr);
+    // Connections still open (a held answer) go first, quietly.
+    ~FakeAuthServer() override;
 
     bool start();
     QString url() const;

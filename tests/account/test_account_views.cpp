@@ -47,9 +47,15 @@ private:
     std::shared_ptr<MemorySecretStore> m_secrets;
     std::unique_ptr<UserStore> m_store;
 
+    // A store whose stored session has been read.
     void makeStore()
     {
         m_store = std::make_unique<UserStore>(AuthService::Config{m_server->url(), kAnonKey, std::nullopt}, m_secrets);
+        // Read, and published when there was one.
+        const bool stored = m_secrets->entry(kStorageKey).has_value();
+        if (!QTest::qWaitFor([&] { return !m_store->auth().client()->isRestoring() && (!stored || m_store->user()); },
+                             10000))
+            qFatal("the stored session was not read in time");
     }
 
     std::unique_ptr<Screen> open(const QString &kind)

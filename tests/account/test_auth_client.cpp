@@ -1,6 +1,7 @@
 #include "AccountTestSupport.h"
 #include "FakeAuthServer.h"
 #include "MemorySecretStore.h"
+#include "support/HostileHttpServer.h"
 
 #include "account/AuthService.h"
 #include "account/KeychainSecretStore.h"
@@ -57,9 +58,18 @@ private:
     std::unique_ptr<FakeAuthServer> m_server;
     std::shared_ptr<MemorySecretStore> m_store;
 
+    // A client whose stored session has been read.
     std::unique_ptr<SupabaseAuthClient> makeClient(SupabaseAuthClient::Options options = {})
     {
-        return std::make_unique<SupabaseAuthClient>(m_server->url(), kAnonKey, m_store, options);
+        options.storageKey = kStorageKey;
+        auto client = std::make_unique<SupabaseAuthClient>(m_server->url(), kAnonKey, m_store, options);
+        waitRestored(*client);
+        return client;
+    }
+    static void waitRestored(const SupabaseAuthClient &client)
+    {
+        if (!QTest::qWaitFor([&] { return !client.isRestoring(); }, 10000))
+            qFatal("the stored session was not read in time");
     }
     void storeSession(const Json::Value &session, const QString &project = {})
     {
@@ -218,14 +228,95 @@ private slots:
         QVERIFY2(session.error().startsWith("Could not reach the account server at 127.0.0.1: "), qPrintable(session.error()));
     }
 
-    // A redirect would hand the password to another address: it is not followed.
+    // A redirect would hand the password to another address: it is not followed,
+    // not even to another path of the same server.
     void redirectsAreNotFollowed()
     {
         m_server->setResponse("POST /auth/v1/token?grant_type=password",
-                              {307, QByteArray(R"({"msg":"moved"})")});
+                              {307, QByteArray(R"({"msg":"moved"})"), {{"Location", "/elsewhere/token"}}});
+        m_server->setResponse("POST /elsewhere/token", 200, sessionJson("access-1", "refresh-1"));
         auto client = makeClient();
-        QVERIFY(!await(client->signInWithPassword("a@b.c", "pw")).hasValue());
+        const Expected<AuthSession> session = await(client->signInWithPassword("a@b.c", "pw"));
+        QVERIFY(!session.hasValue());
+        QCOMPARE(session.error(), QString("moved"));
+        QTest::qWait(100); // a followed redirect would arrive now
         QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(m_server->requestsTo("/elsewhere/token").isEmpty());
+        QVERIFY(!client->currentSession());
+    }
+
+    // A server that never answers, drips its answer or floods a huge one ends the
+    // request within its deadline, with a text for the user.
+    void slowAndHugeAnswersEnd_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString late = QStringLiteral("The account service did not answer in time.");
+        const QString huge = QStringLiteral("The account server sent an answer larger than 1 MiB.");
+        QTest::newRow("silent") << "silent" << late;
+        QTest::newRow("drip") << "drip" << late;
+        QTest::newRow("huge, announced") << "announced" << huge;
+        QTest::newRow("huge, not announced") << "unannounced" << huge;
+    }
+    void slowAndHugeAnswersEnd()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        std::unique_ptr<HostileHttpServer> hostile;
+        QString url = m_server->url();
+        if (kind == "silent") {
+            m_server->setHolding(true);
+        } else {
+            hostile = std::make_unique<HostileHttpServer>(
+                kind == "drip" ? HostileHttpServer::Answer::dripping()
+                               : HostileHttpServer::Answer::flooding(qint64(256) << 20, kind == "announced"));
+            url = hostile->url(QString()).toString();
+        }
+        SupabaseAuthClient::Options options;
+        options.requestDeadline = std::chrono::seconds(1);
+        SupabaseAuthClient client(url, kAnonKey, m_store, options);
+        QElapsedTimer clock;
+        clock.start();
+        const Expected<AuthSession> session = await(client.signInWithPassword("a@b.c", "pw"));
+        QCOMPARE(session.error(), message);
+        QVERIFY2(clock.elapsed() < 8000, QByteArray::number(clock.elapsed()));
+        if (hostile)
+            QVERIFY2(hostile->bodyBytesSent < (qint64(32) << 20), QByteArray::number(hostile->bodyBytesSent));
+        m_server->setHolding(false);
+    }
+
+    // Times from the server are range-checked before any arithmetic: values
+    // that would overflow are refused, and the refresh of an accepted session is
+    // always planned.
+    void serverTimesAreRangeChecked_data()
+    {
+        QTest::addColumn<QByteArray>("times");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("expires_in 2^63-1") << QByteArray(R"("expires_in": 9223372036854775807)") << false;
+        QTest::newRow("expires_at -2^63") << QByteArray(R"("expires_at": -9223372036854775808)") << false;
+        QTest::newRow("expires_at 2^63-1") << QByteArray(R"("expires_at": 9223372036854775807)") << false;
+        QTest::newRow("expires_in negative") << QByteArray(R"("expires_in": -1)") << false;
+        QTest::newRow("expires_at in the year 9999") << QByteArray(R"("expires_at": 253402300799)") << true;
+        QTest::newRow("expires_in of a century") << QByteArray(R"("expires_in": 3155760000)") << true;
+    }
+    void serverTimesAreRangeChecked()
+    {
+        QFETCH(QByteArray, times);
+        QFETCH(bool, accepted);
+        const QByteArray answer = R"({"access_token":"access-1","refresh_token":"refresh-1","token_type":"bearer",)" + times
+                                  + R"(,"user":)" + QByteArray::fromStdString(userJson().dump()) + "}";
+        m_server->setResponse("POST /auth/v1/token?grant_type=password", {200, answer});
+        auto client = makeClient();
+        const Expected<AuthSession> session = await(client->signInWithPassword("a@b.c", "pw"));
+        QCOMPARE(session.hasValue(), accepted);
+        if (!accepted) {
+            QVERIFY2(session.error().contains("out of range"), qPrintable(session.error()));
+            QVERIFY(!client->currentSession());
+            return;
+        }
+        QVERIFY(client->isRefreshScheduled());
+        // QTimer waits at most about 24 days; the wait is resumed after that.
+        QVERIFY(client->refreshDelay() > std::chrono::hours(24 * 20));
     }
 
     // ---- sign-up ----
@@ -233,7 +324,7 @@ private slots:
     void signUpWithSession()
     {
         m_server->setResponse("POST /auth/v1/signup", 200, sessionJson("access-new", "refresh-new"));
-        AuthService service({m_server->url(), kAnonKey, std::nullopt}, m_store, QString());
+        AuthService service({m_server->url(), kAnonKey, std::nullopt}, m_store);
         const Expected<AuthService::SignedIn> result = await(service.signUp("ann@example.com", "secret", QString("Ann")));
         QVERIFY2(result.hasValue(), why(result).constData());
         QCOMPARE(result->accessToken, QString("access-new"));
@@ -267,7 +358,7 @@ private slots:
         QFETCH(std::optional<QString>, displayName);
         QFETCH(QString, sent);
         m_server->setResponse("POST /auth/v1/signup", 200, sessionJson("a", "r"));
-        AuthService service({m_server->url(), kAnonKey, std::nullopt}, m_store, QString());
+        AuthService service({m_server->url(), kAnonKey, std::nullopt}, m_store);
         await(service.signUp(email, "pw", displayName));
         QCOMPARE(m_server->requests().first().json()["data"]["display_name"], Json::Value(sent.toStdString()));
     }
@@ -287,7 +378,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QString, message);
         m_server->setResponse("POST /auth/v1/signup", {200, answer});
-        AuthService service({m_server->url(), kAnonKey, std::nullopt}, m_store, QString());
+        AuthService service({m_server->url(), kAnonKey, std::nullopt}, m_store);
         std::vector<std::optional<QString>> tokens;
         service.listen([&](std::optional<UserProfile>, std::optional<QString> token) { tokens.push_back(token); });
         const Expected<AuthService::SignedIn> result = await(service.signUp("typed@example.com", "pw", std::nullopt));
@@ -309,7 +400,7 @@ private slots:
     {
         QFETCH(std::optional<QUrl>, redirect);
         m_server->setResponse("POST /auth/v1/recover", 200, Json::Value::object());
-        AuthService service({m_server->url(), kAnonKey, redirect}, m_store, QString());
+        AuthService service({m_server->url(), kAnonKey, redirect}, m_store);
         QVERIFY(await(service.resetPassword("ann@example.com")).hasValue());
         const FakeAuthServer::Request request = m_server->requests().first();
         QCOMPARE(request.path, QString("/auth/v1/recover"));
@@ -358,7 +449,10 @@ private slots:
     {
         const QString project = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
         storeSession(sessionJson("access-1", "refresh-1"), project);
-        SupabaseAuthClient client(project, kAnonKey, m_store, {});
+        SupabaseAuthClient::Options options;
+        options.storageKey = kStorageKey;
+        SupabaseAuthClient client(project, kAnonKey, m_store, options);
+        waitRestored(client);
         QVERIFY(client.currentSession());
         EventLog log(client);
 
@@ -422,6 +516,7 @@ private slots:
         QTest::addColumn<bool>("signedOut");
         QTest::newRow("revoked (400)") << 400 << true;
         QTest::newRow("unauthorised (401)") << 401 << true;
+        QTest::newRow("too many requests (429)") << 429 << false;
         QTest::newRow("server error (500)") << 500 << false;
         QTest::newRow("unavailable (503)") << 503 << false;
     }
@@ -437,7 +532,7 @@ private slots:
 
         const Expected<AuthSession> session = await(client->refreshSession());
         QVERIFY(!session.hasValue());
-        if (status < 500)
+        if (status != 500 && status != 503)
             QCOMPARE(session.error(), QString("Invalid Refresh Token: Refresh Token Not Found"));
         QCOMPARE(!client->currentSession(), signedOut);
         QCOMPARE(bool(storedDocument()), !signedOut);
@@ -454,8 +549,10 @@ private slots:
         const QString project = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
         storeSession(sessionJson("access-1", "refresh-1"), project);
         SupabaseAuthClient::Options options;
+        options.storageKey = kStorageKey;
         options.refreshRetryDelay = std::chrono::milliseconds(4000);
         SupabaseAuthClient client(project, kAnonKey, m_store, options);
+        waitRestored(client);
         QVERIFY(!await(client.refreshSession()).hasValue());
         QVERIFY(client.currentSession());
         QVERIFY(client.isRefreshScheduled());
@@ -475,6 +572,27 @@ private slots:
         // The next one is planned for about an hour less the margin.
         QVERIFY(client->isRefreshScheduled());
         QVERIFY(client->refreshDelay() > std::chrono::minutes(55));
+    }
+
+    // A server that hands out sessions already expired gets no storm of
+    // refreshes (each would write the keychain): after the first, the client
+    // waits as after a failure.
+    void expiredSessionsBackOff()
+    {
+        storeSession(sessionJson("access-0", "refresh-0", -10));
+        Json::Value expired = sessionJson("access-1", "refresh-1", 0);
+        expired["expires_at"] = QDateTime::currentSecsSinceEpoch() - 10;
+        m_server->setResponse("POST /auth/v1/token?grant_type=refresh_token", 200, expired);
+        SupabaseAuthClient::Options options;
+        options.refreshRetryDelay = std::chrono::seconds(10);
+        auto client = makeClient(options);
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        QTest::qWait(2000);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(client->currentSession()->accessToken, QString("access-1"));
+        QVERIFY(client->isRefreshScheduled());
+        QVERIFY(client->refreshDelay() > std::chrono::seconds(4));
+        QVERIFY2(m_store->writes() <= 1, QByteArray::number(m_store->writes()));
     }
 
     void noAutoRefreshWhenTurnedOff()
@@ -690,6 +808,8 @@ private slots:
     {
         QCOMPARE(AuthService::storageKey(QString()), QString("app.auth"));
         QCOMPARE(AuthService::storageKey("app.quorvel.Quorvel"), QString("app.quorvel.Quorvel.auth"));
+        // Quorvel's own name, not the fallback another program may share.
+        QCOMPARE(AuthService::storageKey(AuthService::defaultBundleIdentifier()), kStorageKey);
     }
 
     // The service passes sessions on, ignores events that carry none of its
@@ -698,7 +818,8 @@ private slots:
     {
         storeSession(sessionJson("access-1", "refresh-1", 3600, userJson(std::nullopt)));
         m_server->setResponse("POST /auth/v1/logout", {204, QByteArray()});
-        AuthService service({m_server->url(), kAnonKey, std::nullopt}, m_store, QString());
+        AuthService service({m_server->url(), kAnonKey, std::nullopt}, m_store);
+        waitRestored(*service.client());
         const std::optional<AuthService::SignedIn> current = service.currentSession();
         QVERIFY(current);
         QCOMPARE(current->profile.email, QString()); // no e-mail, no fallback

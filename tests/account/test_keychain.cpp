@@ -1,6 +1,7 @@
 #include "AccountTestSupport.h"
 #include "FakeAuthServer.h"
 
+#include "account/AuthService.h"
 #include "account/KeychainSecretStore.h"
 #include "account/SupabaseAuthClient.h"
 
@@ -64,12 +65,35 @@ private slots:
         } // waits for the store write
         {
             SupabaseAuthClient client(server.url(), kAnonKey, std::make_shared<KeychainSecretStore>(service), options);
-            QVERIFY(client.currentSession());
+            QTRY_VERIFY(client.currentSession());
             QCOMPARE(client.currentSession()->accessToken, QString("access-k"));
             QVERIFY(await(client.signOut()).hasValue());
         }
         SupabaseAuthClient client(server.url(), kAnonKey, std::make_shared<KeychainSecretStore>(service), options);
+        QTRY_VERIFY(!client.isRestoring());
         QVERIFY(!client.currentSession());
+    }
+
+    // The app keeps its session under its own name; one that an older version
+    // left under the fallback name "app.auth" is moved there once.
+    void sessionMovesToQuorvelsOwnName()
+    {
+        FakeAuthServer server;
+        QVERIFY(server.start());
+        KeychainSecretStore old(kLegacyStorageKey);
+        KeychainSecretStore current(kStorageKey);
+        QVERIFY(current.remove(kStorageKey).hasValue());
+        const QByteArray session = storedSession(server.url(), sessionJson("access-old", "refresh-old"));
+        QVERIFY(old.write(kLegacyStorageKey, session).hasValue());
+
+        {
+            AuthService service({server.url(), kAnonKey, std::nullopt});
+            QTRY_VERIFY(service.currentSession());
+            QCOMPARE(service.currentSession()->accessToken, QString("access-old"));
+        } // waits for the store's work
+        QCOMPARE(current.read(kStorageKey).value(), std::optional<QByteArray>(session));
+        QCOMPARE(old.read(kLegacyStorageKey).value(), std::optional<QByteArray>());
+        QVERIFY(current.remove(kStorageKey).hasValue());
     }
 
     void worksFromAnyThread()

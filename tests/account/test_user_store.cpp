@@ -5,6 +5,7 @@
 #include "account/AccountSettings.h"
 #include "account/UserStore.h"
 
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -13,6 +14,34 @@
 using namespace quorvel;
 using namespace AccountTest;
 
+namespace {
+
+// A secret store whose reads wait until the test opens the gate, as a locked
+// keychain waits for the user.
+class GatedSecretStore final : public SecretStore {
+public:
+    explicit GatedSecretStore(std::shared_ptr<MemorySecretStore> inner) : m_inner(std::move(inner)) {}
+
+    Expected<std::optional<QByteArray>> read(const QString &key) override
+    {
+        readWaiting.release();
+        if (!open.tryAcquire(1, 20000))
+            return makeError(QStringLiteral("the gate stayed shut"));
+        open.release(); // later reads pass
+        return m_inner->read(key);
+    }
+    Expected<void> write(const QString &key, const QByteArray &secret) override { return m_inner->write(key, secret); }
+    Expected<void> remove(const QString &key) override { return m_inner->remove(key); }
+
+    QSemaphore readWaiting;
+    QSemaphore open;
+
+private:
+    std::shared_ptr<MemorySecretStore> m_inner;
+};
+
+} // namespace
+
 class TestUserStore : public QObject {
     Q_OBJECT
 
@@ -20,10 +49,17 @@ private:
     std::unique_ptr<FakeAuthServer> m_server;
     std::shared_ptr<MemorySecretStore> m_secrets;
 
+    // A store whose stored session has been read.
     std::unique_ptr<UserStore> makeStore(const QString &url = {})
     {
-        return std::make_unique<UserStore>(
+        auto store = std::make_unique<UserStore>(
             AuthService::Config{url.isEmpty() ? m_server->url() : url, kAnonKey, std::nullopt}, m_secrets);
+        // Read, and published when there was one.
+        const bool stored = m_secrets->entry(kStorageKey).has_value();
+        if (!QTest::qWaitFor([&] { return !store->auth().client()->isRestoring() && (!stored || store->user()); },
+                             10000))
+            qFatal("the stored session was not read in time");
+        return store;
     }
     void storeSession(const Json::Value &session, const QString &project = {})
     {
@@ -54,17 +90,72 @@ private slots:
         QVERIFY(!store->jwt());
     }
 
+    // The keychain is read off the GUI thread (it may wait for the user to
+    // unlock it): the store starts signed out and is signed in once the stored
+    // session has been read, without asking the server.
     void startWithStoredSession()
     {
         storeSession(sessionJson("access-1", "refresh-1", 3600, userJson(QString("ann@example.com"), {{"display_name", "Ann"}})));
+        auto gated = std::make_shared<GatedSecretStore>(m_secrets);
+        UserStore store(AuthService::Config{m_server->url(), kAnonKey, std::nullopt}, gated);
+        // The constructor returned while the read still waits.
+        QVERIFY(gated->readWaiting.tryAcquire(1, 10000));
+        QVERIFY(!store.user());
+        QVERIFY(!store.jwt());
+        QTest::qWait(30); // the listener is registered; nothing is known yet
+        QVERIFY(!store.user());
+
+        QSignalSpy userChanged(&store, &UserStore::userChanged);
+        gated->open.release();
+        QTRY_COMPARE(store.user(), std::optional<UserProfile>(UserProfile{kUserIdUpper, "ann@example.com", QString("Ann")}));
+        QCOMPARE(store.jwt(), std::optional<QString>("access-1"));
+        QCOMPARE(userChanged.count(), 1);
+        checkInvariant(store);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    // Versions before this one kept the session under the fallback name
+    // "app.auth", shared with any program using the same fallback. A session of
+    // ours found there is moved once; anything else there is left alone.
+    void sessionUnderTheOldNameMovesOnce_data()
+    {
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("a session of ours") << true;
+        QTest::newRow("another program's entry") << false;
+    }
+    void sessionUnderTheOldNameMovesOnce()
+    {
+        QFETCH(bool, ours);
+        const QByteArray old = ours ? storedSession(m_server->url(), sessionJson("access-1", "refresh-1"))
+                                    : QByteArray("another program's secret");
+        m_secrets->put(kLegacyStorageKey, old);
         auto store = makeStore();
-        // Known before any event has been delivered.
-        QCOMPARE(store->user(), std::optional<UserProfile>(UserProfile{kUserIdUpper, "ann@example.com", QString("Ann")}));
-        QCOMPARE(store->jwt(), std::optional<QString>("access-1"));
-        QSignalSpy userChanged(store.get(), &UserStore::userChanged);
+        QTRY_COMPARE(store->user().has_value(), ours);
+        QTRY_COMPARE(m_secrets->entry(kStorageKey), ours ? std::optional<QByteArray>(old) : std::nullopt);
+        QCOMPARE(m_secrets->entry(kLegacyStorageKey), ours ? std::nullopt : std::optional<QByteArray>(old));
+
+        // The next start finds the session under the new name alone.
+        store.reset();
+        store = makeStore();
+        QCOMPARE(store->user().has_value(), ours);
+        QCOMPARE(m_secrets->entry(kLegacyStorageKey), ours ? std::nullopt : std::optional<QByteArray>(old));
+    }
+
+    // Signing out while the stored session is still being read keeps the user
+    // signed out, here and at the next start.
+    void signOutWhileRestoring()
+    {
+        storeSession(sessionJson("access-1", "refresh-1"));
+        auto gated = std::make_shared<GatedSecretStore>(m_secrets);
+        UserStore store(AuthService::Config{m_server->url(), kAnonKey, std::nullopt}, gated);
+        QVERIFY(gated->readWaiting.tryAcquire(1, 10000));
+        QFuture<void> signedOut = store.signOut();
+        gated->open.release();
+        await(signedOut);
+        QTRY_VERIFY(!store.auth().client()->isRestoring());
         QTest::qWait(30);
-        QCOMPARE(store->jwt(), std::optional<QString>("access-1"));
-        QCOMPARE(userChanged.count(), 0); // the initial event repeats what is known
+        QVERIFY(!store.user());
+        QTRY_VERIFY(!m_secrets->entry(kStorageKey));
     }
 
     void signInSuccess()

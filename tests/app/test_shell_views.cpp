@@ -8,18 +8,27 @@
 #include "app/views/ContentView.h"
 #include "app/views/MainWindow.h"
 #include "app/views/SideMenuView.h"
+#include "app/views/StartupFailure.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QStyle>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace quorvel;
@@ -88,6 +97,54 @@ void saveShot(QWidget *widget, const QString &name)
     widget->grab().save(QDir(folder).filePath(name));
 }
 
+// The window as the user sees it: popups and boxes are windows of their own,
+// which a grab of the main window leaves out, so they are drawn over it.
+void saveComposedShot(QWidget *window, const QList<QWidget *> &over, const QString &name)
+{
+    QCoreApplication::processEvents();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    for (QWidget *widget : over)
+        painter.drawPixmap(widget->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), widget->grab());
+    painter.end();
+    const QString folder = QStringLiteral("/tmp/quorvel-shots/shell");
+    QDir().mkpath(folder);
+    picture.save(QDir(folder).filePath(name));
+}
+
+// Fusion with a dark palette while alive, as a dark desktop shows the app.
+class DarkFusion {
+public:
+    DarkFusion() : m_style(QApplication::style()->name()), m_palette(QApplication::palette())
+    {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 32));
+        dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(55, 55, 58));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+        dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::ToolTipBase, QColor(30, 30, 32));
+        dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Mid, QColor(80, 80, 84));
+        QApplication::setPalette(dark);
+    }
+    ~DarkFusion()
+    {
+        QApplication::setStyle(m_style);
+        QApplication::setPalette(m_palette);
+    }
+
+private:
+    QString m_style;
+    QPalette m_palette;
+};
+
 } // namespace
 
 class TestShellViews : public QObject {
@@ -103,8 +160,12 @@ private slots:
         m_objectStore = std::move(store.value());
 
         m_auth = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request &request) {
-            if (request.target.startsWith("/auth/v1/token?grant_type=password"))
+            if (request.target.startsWith("/auth/v1/token?grant_type=password") || request.target == "/auth/v1/signup")
                 return m_signInAnswer;
+            if (request.target == "/auth/v1/recover")
+                return LoopbackHttpServer::Response{200, "{}"};
+            if (request.target.startsWith("/auth/v1/logout"))
+                return LoopbackHttpServer::Response{204, {}};
             return LoopbackHttpServer::Response{404, "{}"};
         });
         m_signInAnswer = {200, sessionAnswer(QStringLiteral("ada@quorvel.example"), QStringLiteral("Ada Lovelace"))};
@@ -241,6 +302,141 @@ private slots:
         QTRY_VERIFY(!content->popover(Screen::profile));
     }
 
+    // Each form, opened from the side menu, does its work inside its popover and
+    // the popover closes when it is done.
+    void accountFormsFinishInTheirPopovers_data()
+    {
+        QTest::addColumn<QString>("menuButton");
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("signsIn");
+        QTest::newRow("login") << "loginButton" << int(Screen::login) << QStringList{"emailField", "passwordField"}
+                               << QByteArray("/auth/v1/token?grant_type=password") << true;
+        QTest::newRow("register") << "registerButton" << int(Screen::registration)
+                                  << QStringList{"emailField", "passwordField", "nameField"}
+                                  << QByteArray("/auth/v1/signup") << true;
+        QTest::newRow("reset") << "forgotPasswordButton" << int(Screen::reset) << QStringList{"emailField"}
+                               << QByteArray("/auth/v1/recover") << false;
+    }
+
+    void accountFormsFinishInTheirPopovers()
+    {
+        QFETCH(QString, menuButton);
+        QFETCH(int, screen);
+        QFETCH(QStringList, fields);
+        QFETCH(QByteArray, request);
+        QFETCH(bool, signsIn);
+        ContentView *content = m_window->contentView();
+        content->setSidebarVisible(true);
+        QTest::mouseClick(content->sideMenu()->findChild<QPushButton *>(menuButton), Qt::LeftButton);
+        QPointer<AccountPopover> popover = content->popover(Screen(screen));
+        QVERIFY(popover && popover->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), popover.data());
+        for (const QString &name : fields) {
+            auto *field = popover->findChild<QLineEdit *>(name);
+            QVERIFY2(field && field->isVisible(), qPrintable(name));
+            QTest::keyClicks(field, name == "emailField" ? QStringLiteral("ada@quorvel.example") : QStringLiteral("typed"));
+        }
+        QTest::mouseClick(popover->findChild<QPushButton *>(QStringLiteral("primaryButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!popover, 10000);
+        QVERIFY(!content->isShowing(Screen(screen)));
+        QCOMPARE(m_auth->requests().last().target, request);
+        QCOMPARE(bool(m_userStore->user()), signsIn);
+    }
+
+    // Profile and sign-out as the user meets them: the profile opens in its
+    // popover from the side menu, the confirmation comes up over it, and after
+    // "Logout" the popover stays, showing the signed-out notice.
+    void signOutThroughTheProfilePopover()
+    {
+        ContentView *content = m_window->contentView();
+        content->setSidebarVisible(true);
+        SideMenuView *menu = content->sideMenu();
+        QFuture<void> signedIn = m_userStore->signIn(QStringLiteral("ada@quorvel.example"), QStringLiteral("pw"));
+        QTRY_VERIFY_WITH_TIMEOUT(signedIn.isFinished(), 10000);
+        QVERIFY(m_userStore->user());
+
+        QTest::mouseClick(menu->findChild<QPushButton *>(QStringLiteral("profileButton")), Qt::LeftButton);
+        QPointer<AccountPopover> popover = content->popover(Screen::profile);
+        QVERIFY(popover && popover->isVisible());
+        QCOMPARE(popover->findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Ada Lovelace"));
+        auto *logout = popover->findChild<QToolButton *>(QStringLiteral("logoutButton"));
+
+        // Cancel leaves everything as it was.
+        QTest::mouseClick(logout, Qt::LeftButton);
+        QMessageBox *confirm = nullptr;
+        QTRY_VERIFY((confirm = popover->findChild<QMessageBox *>(QStringLiteral("logoutConfirm"))) && confirm->isVisible());
+        QVERIFY(popover && popover->isVisible());
+        QCOMPARE(confirm->text(), QStringLiteral("Are you sure you want to logout?"));
+        saveComposedShot(m_window.get(), {popover, confirm}, QStringLiteral("window-logout-confirmation.png"));
+        QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("cancelLogout")), Qt::LeftButton);
+        QTRY_VERIFY(!confirm->isVisible());
+        QVERIFY(popover && popover->isVisible());
+        QVERIFY(m_userStore->user());
+
+        // Logout signs out; the popover stays and says so.
+        QTest::mouseClick(logout, Qt::LeftButton);
+        QTRY_VERIFY(confirm->isVisible());
+        QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("confirmLogout")), Qt::LeftButton);
+        QTRY_VERIFY(!m_userStore->user());
+        QVERIFY(popover && popover->isVisible());
+        auto *notice = popover->findChild<QLabel *>(QStringLiteral("noticeLabel"));
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Please login to view profile."));
+        QTest::mouseClick(popover->findChild<QPushButton *>(QStringLiteral("closeTextButton")), Qt::LeftButton);
+        QTRY_VERIFY(!popover);
+        QVERIFY(visibleTexts(menu).contains(QStringLiteral("You are not signed in.")));
+    }
+
+    // A start-up failure is shown in a window of its own, as text, and the call
+    // returns once the user has confirmed it.
+    void startupFailureIsShown()
+    {
+        const QString message = QStringLiteral("Could not create ModelContainer: could not make /data/<Quorvel>");
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->objectName(), QStringLiteral("startupFailureBox"));
+            shown = box->text();
+            format = box->textFormat();
+            saveShot(box, QStringLiteral("startup-failure-box.png"));
+            {
+                DarkFusion dark;
+                saveShot(box, QStringLiteral("startup-failure-box-dark.png"));
+            }
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        StartupFailure::report(message);
+        QCOMPARE(shown, message);
+        QCOMPARE(format, Qt::PlainText);
+    }
+
+    // The confirmation over its popover in a window made under a dark palette.
+    void logoutConfirmationInTheDark()
+    {
+        DarkFusion dark;
+        m_window = std::make_unique<MainWindow>(ContentEnvironment{m_objectStore.get(), m_userStore.get()},
+                                                m_versionStore.get(), WebLinks::siteLinks(kSite), [](const QUrl &) {});
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QFuture<void> signedIn = m_userStore->signIn(QStringLiteral("ada@quorvel.example"), QStringLiteral("pw"));
+        QTRY_VERIFY_WITH_TIMEOUT(signedIn.isFinished(), 10000);
+        ContentView *content = m_window->contentView();
+        content->setSidebarVisible(true);
+        QTest::mouseClick(content->sideMenu()->findChild<QPushButton *>(QStringLiteral("profileButton")), Qt::LeftButton);
+        AccountPopover *popover = content->popover(Screen::profile);
+        QVERIFY(popover);
+        QTest::mouseClick(popover->findChild<QToolButton *>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QMessageBox *confirm = nullptr;
+        QTRY_VERIFY((confirm = popover->findChild<QMessageBox *>(QStringLiteral("logoutConfirm"))) && confirm->isVisible());
+        saveComposedShot(m_window.get(), {popover, confirm}, QStringLiteral("window-logout-confirmation-dark.png"));
+        confirm->close();
+        content->setShowing(Screen::profile, false);
+    }
+
     void accountErrorStaysUnderTheAccount()
     {
         m_signInAnswer = {400, "{\"code\": 400, \"error_code\": \"invalid_credentials\", \"msg\": \"Invalid login credentials\"}"};
@@ -368,15 +564,44 @@ private slots:
         QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://quorvel.example/get"))}));
     }
 
+    // The reason is the feed's own text at times: it is shown as text (a link in
+    // it is no link), and it cannot stretch the box past the window.
+    void failedInteractiveCheckSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not JSON") << QByteArray("not json") << "The update feed is malformed";
+        QTest::newRow("markup version") << QByteArray("{\"version\": \"<a href=\\\"file:///etc/passwd\\\">9.0</a>\"}")
+                                        << "The update feed is malformed: \"<a href=";
+        QByteArray parts = "1";
+        for (int i = 0; i < 20000; ++i)
+            parts += ".1";
+        QTest::newRow("version of 20,001 parts") << QByteArray("{\"version\": \"" + parts + "\"}")
+                                                 << "The update feed is malformed: its version is longer";
+    }
+
     void failedInteractiveCheckSaysWhy()
     {
-        m_feedAnswer = "not json";
+        QFETCH(QByteArray, feed);
+        QFETCH(QString, reason);
+        m_feedAnswer = feed;
         m_window->checkForUpdatesAction()->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(m_window->updateResultBox(), 10000);
         QMessageBox *box = m_window->updateResultBox();
         QCOMPARE(box->text(), QStringLiteral("Could not check for updates."));
-        QVERIFY(box->informativeText().startsWith(QStringLiteral("The update feed is malformed")));
+        QVERIFY2(box->informativeText().startsWith(reason), qPrintable(box->informativeText().left(200)));
         QCOMPARE(m_versionStore->status().kind, VersionStore::Status::Kind::checkFailed);
+        QTRY_VERIFY(box->isVisible());
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text().left(200)));
+        }
+        QVERIFY2(box->width() <= m_window->width(), QByteArray::number(box->width()));
+        if (QTest::currentDataTag() == QByteArrayLiteral("markup version")) {
+            saveShot(box, QStringLiteral("update-check-failed-box.png"));
+            DarkFusion dark;
+            saveShot(box, QStringLiteral("update-check-failed-box-dark.png"));
+        }
         box->close();
     }
 

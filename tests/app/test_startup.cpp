@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,7 +9,10 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void stopsWhenTheStoreCannotBeCreated()
+    // Without its store the app does not open its window: it says why on
+    // stderr and in a message box, and waits there until the user has read it
+    // (the box itself is driven in test_shell_views).
+    void saysWhyWhenTheStoreCannotBeCreated()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -28,20 +32,24 @@ private slots:
         app.setProcessEnvironment(environment);
         app.start(QStringLiteral(QUORVEL_BINARY), QStringList());
         QVERIFY2(app.waitForStarted(10000), qPrintable(app.errorString()));
-        if (!app.waitForFinished(30000)) {
-            app.kill();
-            app.waitForFinished();
-            QFAIL("the application kept running without its store");
-        }
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QVERIFY(app.exitCode() != 0);
-        const QString errors = QString::fromUtf8(app.readAllStandardError());
         const QString prefix = QStringLiteral("Could not create ModelContainer: ");
+        QString errors;
+        QDeadlineTimer deadline(30000);
+        while (!errors.contains(QLatin1Char('\n')) && !deadline.hasExpired() && app.state() == QProcess::Running) {
+            app.waitForReadyRead(500);
+            errors += QString::fromUtf8(app.readAllStandardError());
+        }
         const qsizetype at = errors.indexOf(prefix);
         QVERIFY2(at >= 0, qPrintable(errors));
         // The reason follows and names the folder.
         const QString reason = errors.mid(at + prefix.size()).section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(reason.contains(blocker), qPrintable(reason));
+
+        // The message waits for the user rather than vanishing with the process.
+        QVERIFY(!app.waitForFinished(1000));
+        QCOMPARE(app.state(), QProcess::Running);
+        app.kill();
+        app.waitForFinished();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "support/HostileHttpServer.h"
 
 #include "app/AnalyticsClient.h"
 #include "app/UpdateChecker.h"
@@ -74,6 +75,15 @@ private slots:
             << 200 << QByteArray("{\"version\": \"9.0\", \"url\": \"javascript:alert(1)\"}") << "1.2.0" << failed
             << "download address";
         QTest::newRow("empty body") << 200 << QByteArray() << "1.2.0" << failed << "malformed";
+        QTest::newRow("version is markup")
+            << 200 << QByteArray("{\"version\": \"<a href=\\\"file:///etc/passwd\\\">9.0</a>\"}") << "1.2.0" << failed
+            << "not a version";
+        // The server's text is not repeated: it would stretch the window.
+        QByteArray parts = "1";
+        for (int i = 0; i < 20000; ++i)
+            parts += ".1";
+        QTest::newRow("version of 20,001 parts") << 200 << QByteArray("{\"version\": \"" + parts + "\"}") << "1.2.0"
+                                                 << failed << "its version is longer than 64 characters.";
     }
 
     void feedOutcomes()
@@ -89,7 +99,8 @@ private slots:
         const UpdateCheckResult result = runCheck(checker);
         QCOMPARE(int(result.outcome), outcome);
         if (result.outcome == Outcome::failed) {
-            QVERIFY2(result.error.contains(expected), qPrintable(result.error));
+            QVERIFY2(result.error.contains(expected), qPrintable(result.error.left(300)));
+            QVERIFY2(result.error.size() < 500, qPrintable(result.error.left(600)));
         } else {
             QCOMPARE(result.version, expected);
             QVERIFY(result.error.isEmpty());
@@ -164,6 +175,20 @@ private slots:
         UpdateChecker redirected(redirecting.url(QStringLiteral("/feed.json")), QStringLiteral("1.0"));
         result = runCheck(redirected);
         QCOMPARE(result.outcome, Outcome::failed);
+    }
+
+    // A feed that drips its answer ends the check at its deadline, and the
+    // command can be used again.
+    void drippingFeedEndsAtTheDeadline()
+    {
+        HostileHttpServer server(HostileHttpServer::Answer::dripping());
+        UpdateChecker checker(server.url(QStringLiteral("/feed.json")), QStringLiteral("1.0"));
+        checker.setRequestDeadline(std::chrono::seconds(1));
+        const UpdateCheckResult result = runCheck(checker);
+        QCOMPARE(result.outcome, Outcome::failed);
+        QCOMPARE(result.error, QStringLiteral("The update feed did not answer within 1 s."));
+        QVERIFY(checker.canCheckForUpdates());
+        QVERIFY(server.bodyBytesSent > 0); // it was dripping, not silent
     }
 
     void overlappingRequestsShareOneCheck()

@@ -408,7 +408,8 @@ private slots:
         QVERIFY(s.vm().availablePresets()[0].id != firstId);
         QCOMPARE(s.vm().availablePresets()[0].config, changed);
 
-        QVERIFY(!s.controller->savePreset(QStringLiteral("  \n ")));
+        // A blank name saves nothing and is no failure (the prompt just closes).
+        QVERIFY(s.controller->savePreset(QStringLiteral("  \n ")));
         QCOMPARE(QDir(s.presets->presetsDirectory()).entryList(QDir::Files).size(), 1);
     }
 
@@ -457,6 +458,40 @@ private slots:
             dialog->reject();
         });
         s.controller->savePresetPrompt(nullptr);
+        QCOMPARE(s.vm().availablePresets().size(), std::size_t(1));
+    }
+
+    // A preset that cannot be saved keeps the prompt open with the reason, so
+    // the failure never passes for a save; another name then saves.
+    void failedSaveKeepsThePromptOpen()
+    {
+        Session s;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to save preset: ")));
+        bool openAfterFailure = false;
+        QString reason;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QPushButton *save = nullptr;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Save"))
+                    save = button;
+            QVERIFY(save);
+            dialog->setTextValue(QStringLiteral("../escape"));
+            QTest::mouseClick(save, Qt::LeftButton);
+            openAfterFailure = dialog->isVisible();
+            reason = dialog->labelText();
+            saveShot(dialog, QStringLiteral("../overlay/preset-save-failed"));
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            dialog->setTextValue(QStringLiteral("Fine"));
+            QTest::mouseClick(save, Qt::LeftButton);
+        });
+        s.controller->savePresetPrompt(nullptr);
+        QVERIFY(openAfterFailure);
+        QVERIFY2(reason.startsWith(QStringLiteral("Enter a name for the preset\n\nFailed to save preset: ")),
+                 qPrintable(reason));
+        QCOMPARE(s.vm().selectedPresetName(), std::optional(QStringLiteral("Fine")));
         QCOMPARE(s.vm().availablePresets().size(), std::size_t(1));
     }
 

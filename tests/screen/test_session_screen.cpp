@@ -21,7 +21,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -302,6 +306,35 @@ private slots:
         QCOMPARE(view.vm().lastLogLine(), QString());
         view.clearLog(); // on an empty log: nothing to delete, still fine
         QVERIFY(view.logs().isEmpty());
+    }
+
+    // Lines the store refuses (a read-only file, a full disk) are not lost
+    // unseen: the error panel says why, and the lines stay in the log card.
+    void unstoredLogLinesAreShown()
+    {
+        Screen s;
+        PokerLogView &view = s.make();
+        view.show();
+        view.persistLogLines({QStringLiteral("stored")});
+        {
+            // Another connection makes the store refuse every new line.
+            QSqlDatabase refuser = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("refuser"));
+            refuser.setDatabaseName(s.folder.filePath(QStringLiteral("quorvel.sqlite")));
+            QVERIFY(refuser.open());
+            QSqlQuery query(refuser);
+            QVERIFY2(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON log_entry "
+                                               "BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END")),
+                     qPrintable(query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("refuser"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Session log lines were not stored: ")));
+        view.persistLogLines({QStringLiteral("refused")});
+
+        QVERIFY(view.vm().lastErrorMessage());
+        QVERIFY2(view.vm().lastErrorMessage()->contains(QStringLiteral("readonly")), qPrintable(*view.vm().lastErrorMessage()));
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("captureErrorPanel"))->isVisible());
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("captureErrorMessage"))->text(), *view.vm().lastErrorMessage());
+        QCOMPARE(texts(view.logCard()->model()->entries()), (QStringList{"stored", "refused"}));
     }
 
     void flushedLinesReachTheStore()

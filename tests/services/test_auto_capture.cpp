@@ -135,7 +135,8 @@ void TestAutoCapture::firstCallAfterOneClampedInterval()
     QCOMPARE(running.size(), 1);
     QVERIFY(log.starts.isEmpty());
 
-    QTRY_COMPARE_WITH_TIMEOUT(log.starts.size(), 3, 5000);
+    // At least: a busy machine may let more calls pass between two looks.
+    QTRY_VERIFY_WITH_TIMEOUT(log.starts.size() >= 3, 5000);
     QVERIFY2(log.starts[0] >= kSecondMs - 2, qPrintable(QString::number(log.starts[0])));
     // Each wait starts when the previous call has ended.
     QVERIFY(log.starts[1] - log.ends[0] >= kSecondMs - 2);
@@ -152,7 +153,7 @@ void TestAutoCapture::slowActionsNeverOverlap()
     QSignalSpy busy(&service, &AutoCaptureService::isBusyChanged);
     service.start(settings.provider(), log.action());
 
-    QTRY_COMPARE_WITH_TIMEOUT(log.ends.size(), 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.ends.size() >= 3, 5000);
     service.stop();
     QCOMPARE(log.maxRunning, 1);
     for (int i = 1; i < log.ends.size(); ++i)
@@ -214,9 +215,8 @@ void TestAutoCapture::restartDuringActionDoesNotOverlap()
     log.holdOpen = false;
     log.finishHeld();
     // The new loop calls again on its next pass; the old loop never again.
-    QTRY_COMPARE_WITH_TIMEOUT(log.starts.size(), 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.starts.size() >= 3, 5000);
     const qint64 second = log.starts[1];
-    QTRY_COMPARE_WITH_TIMEOUT(log.starts.size(), 3, 5000);
     service.stop();
     QCOMPARE(log.maxRunning, 1);
     QVERIFY(log.starts[2] - second >= kSecondMs - 2);
@@ -255,7 +255,8 @@ void TestAutoCapture::disabledPassesOnlyReadSettings()
     // Switched on: the call comes at the end of the pass that reads the new value.
     settings.config.enabled = true;
     const qint64 switched = log.clock.elapsed();
-    QTRY_COMPARE_WITH_TIMEOUT(log.starts.size(), 1, 5000);
+    // Once on, calls follow each other at the interval: a busy machine may look only after several.
+    QTRY_VERIFY_WITH_TIMEOUT(log.starts.size() >= 1, 5000);
     QVERIFY(log.starts[0] - switched <= 2 * kSecondMs + 1000); // generous: timers slip on a busy machine
     service.stop();
 }

@@ -1,33 +1,27 @@
-// The live pipeline end to end: a window showing a rendered poker table on a
-// private Xvfb, captured by the X11 capture source, read by the capture service
+// The live pipeline end to end: a window showing a rendered poker table, captured
+// by the X11 capture source on a private Xvfb or by the Wayland one (portal and
+// PipeWire) in a private headless Wayland session, read by the capture service
 // with the real recognition engine factory (no models), gives the seated players.
 
 #include "recognition/engine/VisionOCREngineFactory.h"
 #include "services/capture/CaptureService.h"
 #include "services/capture/ScreenCaptureManager.h"
+#include "services/capture/wayland/WaylandScreenCaptureManager.h"
+#include "support/AwaitFuture.h"
 #include "support/PokerTableFrame.h"
+#include "support/WaylandImageWindow.h"
+#include "support/WaylandSession.h"
 #include "support/X11ImageWindow.h"
 #include "support/XvfbServer.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace quorvel;
 namespace tf = quorvel::tableframe;
 
 namespace {
-
-template <class T>
-std::optional<T> await(QFuture<T> future, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!future.isFinished())
-        return std::nullopt;
-    return future.result();
-}
 
 QStringList namesOf(const RecognitionResult &result)
 {
@@ -43,19 +37,51 @@ class TestCaptureE2E : public QObject {
     Q_OBJECT
 
 private slots:
+    void capturedTableNamesTheSeatedPlayers_data();
     void capturedTableNamesTheSeatedPlayers();
 };
 
+void TestCaptureE2E::capturedTableNamesTheSeatedPlayers_data()
+{
+    QTest::addColumn<bool>("wayland");
+    QTest::newRow("X11, a window") << false;
+    QTest::newRow("Wayland, the display") << true;
+}
+
 void TestCaptureE2E::capturedTableNamesTheSeatedPlayers()
 {
-    XvfbServer xvfb;
-    QVERIFY2(xvfb.isRunning(), qPrintable(xvfb.error()));
+    QFETCH(bool, wayland);
     const QImage table = tf::render();
-    const QPoint position(200, 120);
-    X11ImageWindow window(xvfb.displayName(), table, position);
-    QVERIFY2(window.isShown(), qPrintable(window.error()));
+    std::unique_ptr<XvfbServer> xvfb;
+    std::unique_ptr<X11ImageWindow> x11Window;
+    std::unique_ptr<WaylandSession> session;
+    std::unique_ptr<WaylandImageWindow> waylandWindow;
+    QTemporaryDir tokens; // where the Wayland source keeps its restore token
+    std::shared_ptr<ScreenCaptureSource> manager;
+    CaptureDisplay source;
+    if (!wayland) {
+        xvfb = std::make_unique<XvfbServer>();
+        QVERIFY2(xvfb->isRunning(), qPrintable(xvfb->error()));
+        const QPoint position(200, 120);
+        x11Window = std::make_unique<X11ImageWindow>(xvfb->displayName(), table, position);
+        QVERIFY2(x11Window->isShown(), qPrintable(x11Window->error()));
+        manager = std::make_shared<ScreenCaptureManager>(xvfb->displayName());
+        source = CaptureDisplay{x11Window->windowId(), QString(), QRect(position, table.size()), false};
+    } else {
+        // An output of the table's size, the table full screen on it: the
+        // captured display is the table pixel for pixel.
+        session = std::make_unique<WaylandSession>(WaylandSession::Options{table.size()});
+        if (!session->isAvailable())
+            QSKIP(qPrintable(session->skipReason()));
+        QVERIFY2(session->isRunning(), qPrintable(session->error()));
+        waylandWindow = std::make_unique<WaylandImageWindow>(session->waylandDisplay(), table);
+        QVERIFY2(waylandWindow->isShown(), qPrintable(waylandWindow->error()));
+        QCOMPARE(waylandWindow->size(), table.size());
+        manager = std::make_shared<WaylandScreenCaptureManager>(WaylandScreenCaptureManager::Options{
+            session->waylandDisplay(), tokens.filePath(QStringLiteral("tokens.ini"))});
+        source = CaptureDisplay{0, session->outputName(), QRect(QPoint(0, 0), table.size()), false};
+    }
 
-    auto manager = std::make_shared<ScreenCaptureManager>(xvfb.displayName());
     CaptureService service(manager, std::make_shared<VisionOCREngineFactory>(), tf::config(), OCREngineModels{},
                            OCRThresholds::startingValues());
     std::vector<RecognitionResult> results;
@@ -64,8 +90,7 @@ void TestCaptureE2E::capturedTableNamesTheSeatedPlayers()
     QString failure;
     connect(&service, &CaptureServiceProtocol::streamFailed, this, [&](const QString &text) { failure = text; });
 
-    const CaptureDisplay source{window.windowId(), QString(), QRect(position, table.size()), false};
-    const auto started = await(service.start(source, true, table.width(), 15));
+    const auto started = awaitFuture(service.start(source, !wayland, table.width(), 15));
     QVERIFY(started.has_value());
     QVERIFY2(started->hasValue(), started->hasValue() ? "" : qPrintable(started->error()));
     QVERIFY(service.isRunning());

@@ -195,6 +195,8 @@ public:
         ++started;
         if (m_delay.count() > 0)
             std::this_thread::sleep_for(m_delay);
+        if (throwing)
+            throw std::bad_alloc();
         RecognitionResult result;
         result.message = m_name;
         result.detectedNotes << QString::number(frameNumber(frame));
@@ -202,6 +204,7 @@ public:
     }
 
     std::atomic<int> started{0};
+    std::atomic<bool> throwing{false};
 
 private:
     QString m_name;
@@ -294,6 +297,7 @@ private slots:
     void restartDropsTheOldLoop();
     void streamFailureStopsAndReports();
     void streamEndStopsTheLoop();
+    void throwingEngineGivesNoResultAndTheLoopGoesOn();
 };
 
 void TestCaptureService::firstFrameIsPreviewedThenRecognised()
@@ -577,6 +581,44 @@ void TestCaptureService::streamEndStopsTheLoop()
     QTRY_VERIFY(!f.service->isRunning());
     QCOMPARE(f.failures->size(), 0);
     QCOMPARE(f.runningValues(), (QList<bool>{true, false}));
+}
+
+// An engine that throws (here out of memory) ends its recognition without a
+// result; the loop reads the next frame, and the failure is logged once per
+// capture session.
+void TestCaptureService::throwingEngineGivesNoResultAndTheLoopGoesOn()
+{
+    Fixture f;
+    QVERIFY(f.start()->hasValue());
+    FakeEngine &engine = *f.factory->engines.back();
+    engine.throwing = true;
+    const QRegularExpression logged(QStringLiteral("^The recognition engine failed; .*std::bad_alloc"));
+    QTest::ignoreMessage(QtWarningMsg, logged);
+    QTest::failOnWarning(logged);
+    int offered = 0;
+    auto offerAndWait = [&] {
+        f.source->current()->offer(numberedFrame(++offered));
+        QTRY_COMPARE(engine.started.load(), offered);
+        QTest::qWait(int(CaptureService::minInferenceInterval.count()) + 50); // the next one is due
+    };
+    for (int i = 0; i < 3; ++i)
+        offerAndWait();
+    QCOMPARE(f.results->size(), 0);
+    QVERIFY(f.service->isRunning());
+
+    engine.throwing = false;
+    f.source->current()->offer(numberedFrame(++offered));
+    QTRY_COMPARE(f.results->size(), 1);
+    QCOMPARE(f.result(0).detectedNotes, QStringList{QString::number(offered)});
+
+    // A new capture session says it again, once.
+    f.service->stop();
+    QVERIFY(f.start()->hasValue());
+    engine.throwing = true;
+    QTest::ignoreMessage(QtWarningMsg, logged);
+    offerAndWait();
+    offerAndWait();
+    QVERIFY(f.service->isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestCaptureService)

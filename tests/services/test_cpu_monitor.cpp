@@ -44,8 +44,9 @@ private slots:
         QTest::addColumn<quint64>("nice");
 
         // user nice system idle iowait irq softirq steal guest guest_nice
+        // irq, softirq and steal are busy (system); guest is already inside user.
         QTest::newRow("full line") << statFile("cpu  100 20 30 400 50 6 7 8 90 10") << true
-                                   << quint64(100) << quint64(30) << quint64(400 + 50) << quint64(20);
+                                   << quint64(100) << quint64(30 + 6 + 7 + 8) << quint64(400 + 50) << quint64(20);
         QTest::newRow("old kernel, four fields") << statFile("cpu 1 2 3 4") << true
                                                  << quint64(1) << quint64(3) << quint64(4) << quint64(2);
         QTest::newRow("64-bit counters") << statFile("cpu 5000000000 0 0 6000000000") << true
@@ -94,6 +95,9 @@ private slots:
         QTest::newRow("all idle") << QByteArray("cpu 100 0 100 800") << QByteArray("cpu 100 0 100 900") << 0.0 << 0.0;
         QTest::newRow("iowait counts as idle") << QByteArray("cpu 100 0 100 800 0")
                                                << QByteArray("cpu 150 0 100 800 50") << 0.5 << 0.5;
+        // Half the interval went to interrupts and stolen time: busy, as top says.
+        QTest::newRow("interrupts and steal are busy") << QByteArray("cpu 100 0 100 800 0 0 0 0")
+                                                       << QByteArray("cpu 100 0 100 850 0 30 10 10") << 0.5 << 0.5;
         QTest::newRow("no change") << QByteArray("cpu 100 0 100 800") << QByteArray("cpu 100 0 100 800") << 1.0 << 1.0;
         // Idle went backwards, total still grew: idle difference held to 0.
         QTest::newRow("idle counter backwards") << QByteArray("cpu 100 0 100 800")

@@ -163,6 +163,7 @@ private slots:
     void unusableFolderFailsClearly_data();
     void unusableFolderFailsClearly();
     void fullDiskFailsTheSave();
+    void manifestThatCannotBeWrittenTakesTheImagesAlong();
     void savesRunOffTheGuiThreadOneAtATime();
     void relativePath_data();
     void relativePath();
@@ -508,6 +509,56 @@ void TestDatasetService::fullDiskFailsTheSave()
     QVERIFY2(result.error().contains(QStringLiteral("manifest_00-30-00.json")), qPrintable(result.error()));
     // The failed writes leave no partial files behind.
     QCOMPARE(filesBelow(root.path()), QStringList());
+}
+
+// A snapshot without its manifest is no snapshot: when the manifest cannot be
+// written (a full disk), the images and folders the save made go again.
+void TestDatasetService::manifestThatCannotBeWrittenTakesTheImagesAlong()
+{
+    auto detector = std::make_shared<FakeBoardDetector>();
+    auto classifier = std::make_shared<FakeClassifier>();
+    const DatasetActiveModels models{nullptr, detector, classifier};
+    auto save = [&](DatasetService &service) {
+        return waitFor(service.save(makeFrame(), twoSeatConfig(), true, true, OCRThresholds::startingValues(), models,
+                                    std::nullopt, sampleMeta()));
+    };
+    // A complete snapshot first, to find a file size limit that its images fit
+    // under and its manifest does not.
+    QTemporaryDir probe;
+    DatasetService measuring(probe.path(), fixedClock());
+    const Expected<DatasetSaveResult> complete = save(measuring);
+    QVERIFY(complete);
+    qint64 largestImage = 0;
+    for (const QString &file : filesBelow(probe.path())) {
+        if (file.endsWith(QStringLiteral(".png")))
+            largestImage = std::max(largestImage, QFileInfo(probe.filePath(file)).size());
+    }
+    const qint64 manifestSize = QFileInfo(complete->manifestURL).size();
+    QVERIFY2(largestImage < manifestSize, qPrintable(QStringLiteral("%1 %2").arg(largestImage).arg(manifestSize)));
+
+    QTemporaryDir root;
+    DatasetService service(root.path(), fixedClock());
+    Expected<DatasetSaveResult> result = makeError(QString());
+    {
+        const FileSizeLimit limit(rlim_t((largestImage + manifestSize) / 2));
+        result = save(service);
+    }
+    QVERIFY(!result);
+    QVERIFY2(result.error().contains(QStringLiteral("manifest_00-30-00.json")), qPrintable(result.error()));
+    QCOMPARE(filesBelow(root.path()), QStringList());
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    // What was there before stays: a second failed save on a day that holds a
+    // snapshot removes only its own files.
+    const Expected<DatasetSaveResult> first = save(service);
+    QVERIFY(first);
+    const QStringList before = filesBelow(root.path());
+    {
+        const FileSizeLimit limit(rlim_t((largestImage + manifestSize) / 2));
+        result = save(service);
+    }
+    QVERIFY(!result);
+    QCOMPARE(filesBelow(root.path()), before);
 }
 
 void TestDatasetService::savesRunOffTheGuiThreadOneAtATime()

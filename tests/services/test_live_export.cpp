@@ -1,6 +1,7 @@
 #include "services/export/LiveExportService.h"
 
 #include "services/RecordingHttpServer.h"
+#include "support/HostileHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -12,6 +13,8 @@
 
 using namespace quorvel;
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(HostileHttpServer::Answer)
 
 namespace {
 
@@ -362,6 +365,37 @@ private slots:
         service.cancel();
         QTRY_COMPARE(log.entries.size(), 3);
         QCOMPARE(log.entries.last(), kStopped);
+    }
+
+    // A server that drips its answer or floods a huge one ends the post within
+    // its deadline; nothing of the answer is kept.
+    void hostileAnswersEndThePost_data()
+    {
+        QTest::addColumn<HostileHttpServer::Answer>("answer");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("drip") << HostileHttpServer::Answer::dripping() << "no answer within 1 s";
+        QTest::newRow("huge, announced") << HostileHttpServer::Answer::flooding(qint64(256) << 20, true)
+                                         << "the server's answer is larger than 1 MiB";
+        QTest::newRow("huge, not announced") << HostileHttpServer::Answer::flooding(qint64(256) << 20, false)
+                                             << "the server's answer is larger than 1 MiB";
+    }
+
+    void hostileAnswersEndThePost()
+    {
+        QFETCH(HostileHttpServer::Answer, answer);
+        QFETCH(QString, failure);
+        HostileHttpServer server(answer);
+        QVERIFY(server.isListening());
+        StatusLog log;
+        LiveExportService service;
+        service.setRequestTimeout(1s);
+        const QString url = server.url(QStringLiteral("/hook")).toString();
+        service.start([&] { return enabledConfig(url); }, [] { return sampleState(); }, log.handler());
+        QTRY_COMPARE_WITH_TIMEOUT(log.entries.size(), 2, 10000);
+        QCOMPARE(log.entries.last(), (Status{true, QStringLiteral("Live export to %1 failed: %2.").arg(url, failure)}));
+        QVERIFY2(server.bodyBytesSent < (qint64(32) << 20), QByteArray::number(server.bodyBytesSent));
+        service.cancel();
+        QTRY_COMPARE(log.entries.size(), 3);
     }
 
     void refusedConnectionIsReported()

@@ -2,15 +2,21 @@
 
 #include "services/capture/CaptureError.h"
 #include "services/capture/ScreenCaptureManager.h"
+#include "support/CapturePattern.h"
 #include "support/X11ImageWindow.h"
 #include "support/XvfbServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QtTest>
 
+#include <sys/uio.h>
+#include <xcb/randr.h>
+#include <xcb/xcbext.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using namespace quorvel;
@@ -40,40 +46,50 @@ std::optional<T> await(QFuture<T> future, int timeoutMs = 15000)
     return future.result();
 }
 
-// Solid blocks on grey, large enough that their centres keep their exact colour
-// after scaling by 2/3.
-struct Block {
-    QRect rect;
-    QRgb colour;
-};
-
-const Block kBlocks[] = {
-    {QRect(150, 120, 300, 240), qRgb(220, 30, 40)},
-    {QRect(900, 450, 360, 300), qRgb(20, 200, 60)},
-    {QRect(1500, 150, 240, 240), qRgb(30, 60, 230)},
-    {QRect(600, 780, 480, 180), qRgb(250, 250, 250)},
-};
-const QRgb kBackground = qRgb(64, 64, 64);
-
-QImage patternImage(const QSize &size)
+// Sets, or replaces, the RandR monitor `name` of the server, as
+// `xrandr --setmonitor` does; empty when done, else why not.
+QString setMonitor(const QByteArray &display, const QByteArray &name, const QRect &rect)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(kBackground);
-    QPainter painter(&image);
-    for (const Block &block : kBlocks)
-        painter.fillRect(block.rect, QColor(block.colour));
-    return image;
-}
-
-bool sameColour(QRgb a, QRgb b, int tolerance = 2)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QString colourText(QRgb c)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    QString error;
+    if (xcb_connection_has_error(connection)) {
+        error = QStringLiteral("cannot connect");
+    } else {
+        std::free(xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr));
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+        xcb_randr_monitor_info_t info{};
+        info.name = atom ? atom->atom : XCB_NONE;
+        std::free(atom);
+        info.x = int16_t(rect.x());
+        info.y = int16_t(rect.y());
+        info.width = uint16_t(rect.width());
+        info.height = uint16_t(rect.height());
+        info.width_in_millimeters = uint32_t(rect.width() / 4);
+        info.height_in_millimeters = uint32_t(rect.height() / 4);
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        // The server refuses a second monitor of one name: the old one goes first.
+        std::free(xcb_request_check(connection, xcb_randr_delete_monitor_checked(connection, screen->root, info.name)));
+        // Sent by hand: libxcb 1.15 sizes the generated SetMonitor request wrongly
+        // and aborts.
+        struct {
+            xcb_randr_set_monitor_request_t head;
+            xcb_randr_monitor_info_t info;
+        } request{};
+        request.head.window = screen->root;
+        request.info = info;
+        iovec parts[4] = {};
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof request;
+        xcb_protocol_request_t protocol = {1, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
+        const xcb_void_cookie_t cookie{xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
+        if (xcb_generic_error_t *failed = xcb_request_check(connection, cookie)) {
+            error = QStringLiteral("X error %1").arg(failed->error_code);
+            std::free(failed);
+        }
+    }
+    xcb_disconnect(connection);
+    return error;
 }
 
 } // namespace
@@ -100,11 +116,47 @@ private slots:
     void unreachableDisplayIsNotAuthorized_data();
     void unreachableDisplayIsNotAuthorized();
     void lostServerFailsTheStream();
+    void startGrabsTheDisplayAsItIsNow();
 
 private:
     std::unique_ptr<XvfbServer> m_xvfb;
     CaptureDisplay m_screen;
 };
+
+// A monitor that changed size after the displays were listed is grabbed as it is
+// now, without listing the displays again.
+void TestScreenCapture::startGrabsTheDisplayAsItIsNow()
+{
+    XvfbServer xvfb; // of its own: its monitors change
+    QVERIFY2(xvfb.isRunning(), qPrintable(xvfb.error()));
+    const QByteArray name = "QUORVEL-TEST";
+    QString failed = setMonitor(xvfb.displayName(), name, QRect(0, 0, 800, 600));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    auto displays = ScreenCaptureManager::listDisplays(xvfb.displayName());
+    QVERIFY2(displays.hasValue(), errorText(displays).constData());
+    const auto listed = std::find_if(displays->begin(), displays->end(),
+                                     [&](const CaptureDisplay &display) { return display.name == QLatin1String(name); });
+    QVERIFY(listed != displays->end());
+    QCOMPARE(listed->frame, QRect(0, 0, 800, 600));
+
+    failed = setMonitor(xvfb.displayName(), name, QRect(100, 50, 1200, 400));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QImage red(1200, 400, QImage::Format_RGB32);
+    red.fill(qRgb(220, 30, 40));
+    X11ImageWindow window(xvfb.displayName(), red, QPoint(100, 50));
+    QVERIFY2(window.isShown(), qPrintable(window.error()));
+
+    ScreenCaptureManager manager(xvfb.displayName());
+    auto started = await(manager.startStream(*listed, false, 600, true, 30));
+    QVERIFY(started.has_value());
+    QVERIFY2(started->hasValue(), errorText(*started).constData());
+    const std::optional<QImage> frame = started->value()->waitNext(5s);
+    QVERIFY(frame.has_value());
+    QCOMPARE(frame->size(), QSize(600, 200)); // 1200 × 400 scaled, not 800 × 600
+    for (const QPoint &at : {QPoint(2, 2), QPoint(300, 100), QPoint(597, 197)})
+        QVERIFY2(sameColour(frame->pixel(at), qRgb(220, 30, 40)), qPrintable(colourText(frame->pixel(at))));
+    manager.stopStream();
+}
 
 void TestScreenCapture::initTestCase()
 {
@@ -193,16 +245,8 @@ void TestScreenCapture::capturesThePatternScaled()
     QVERIFY(frame.has_value());
     QCOMPARE(frame->size(), QSize(1280, 720));
     QCOMPARE(frame->format(), QImage::Format_RGB32);
-    const double scale = 1280.0 / 1920.0;
-    for (const Block &block : kBlocks) {
-        const QPoint centre(int(block.rect.center().x() * scale), int(block.rect.center().y() * scale));
-        const QRgb seen = frame->pixel(centre);
-        QVERIFY2(sameColour(seen, block.colour),
-                 qPrintable(QStringLiteral("at %1,%2: %3, expected %4")
-                                .arg(centre.x())
-                                .arg(centre.y())
-                                .arg(colourText(seen), colourText(block.colour))));
-    }
+    const QString mismatch = patternMismatch(*frame, 1280.0 / 1920.0);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QVERIFY(sameColour(frame->pixel(20, 700), kBackground));
     manager.stopStream();
 }

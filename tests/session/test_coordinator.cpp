@@ -228,7 +228,7 @@ private slots:
         QTest::newRow("permission") << CaptureError::notAuthorized().description()
                                     << "Screen Recording permission is not granted.";
         QTest::newRow("stream") << CaptureError::streamFailed(QStringLiteral("cannot open display :9")).description()
-                                << "Failed to start capture: Stream failed: cannot open display :9";
+                                << "Stream failed: cannot open display :9";
         QTest::newRow("other") << "no frames" << "Failed to start capture: no frames";
     }
 

@@ -186,7 +186,9 @@ private slots:
         QVERIFY(sameSlot(manifest->meta->classifier, "Heuristic", std::nullopt));
     }
 
-    void failedSaveIsLogged()
+    // A failed save is logged and shown in the window (the error panel): the log
+    // itself may be unable to keep the line, on the same full disk.
+    void failedSaveIsLoggedAndShown()
     {
         QTemporaryDir folder;
         // The dataset folder cannot be made: a file is in its way.
@@ -206,6 +208,7 @@ private slots:
         const QString line = f.log().first();
         QVERIFY2(line.startsWith(QStringLiteral("Dataset save failed: ")), qPrintable(line));
         QVERIFY2(line.size() > QStringLiteral("Dataset save failed: ").size(), qPrintable(line));
+        QCOMPARE(f.vm->lastErrorMessage(), std::optional<QString>(line));
     }
 
     void saveLine_data()

@@ -225,6 +225,67 @@ private slots:
         QVERIFY(!(*store)->insertGameSession(unsaved));
     }
 
+    void gameIdsAreNeverReused()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("store.sqlite"));
+        qint64 last = 0;
+        {
+            auto store = ObjectStore::open(path);
+            QVERIFY(store);
+            GameSession first = fullTournament();
+            GameSession second = fullTournament();
+            QVERIFY((*store)->insertGameSession(first));
+            QVERIFY((*store)->insertGameSession(second));
+            last = second.id;
+            // The newest record goes, so a plain "largest id + 1" would hand its id out again.
+            QVERIFY((*store)->deleteGameSession(second.id));
+        }
+        auto reopened = ObjectStore::open(path);
+        QVERIFY(reopened);
+        GameSession third = fullTournament();
+        QVERIFY((*reopened)->insertGameSession(third));
+        QVERIFY2(third.id > last, qPrintable(QStringLiteral("%1 after %2").arg(third.id).arg(last)));
+    }
+
+    void gamesAreDeletedTogetherOrNotAtAll()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("store.sqlite"));
+        auto store = ObjectStore::open(path);
+        QVERIFY(store);
+        QList<qint64> ids;
+        for (int i = 0; i < 3; ++i) {
+            GameSession game = fullTournament();
+            game.invested = i;
+            QVERIFY((*store)->insertGameSession(game));
+            ids << game.id;
+        }
+        QSignalSpy changed(store->get(), &ObjectStore::gameSessionsChanged);
+        QVERIFY((*store)->deleteGameSessions({ids[0], ids[2]}));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE((*store)->gameSessions()->size(), 1);
+
+        // The second delete of a batch fails: the first one is rolled back.
+        GameSession extra = fullTournament();
+        QVERIFY((*store)->insertGameSession(extra));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TRIGGER keep_extra BEFORE DELETE ON game_session "
+                                              "WHEN old.id = %1 BEGIN SELECT RAISE(ABORT, 'kept'); END")
+                                   .arg(extra.id)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
+        changed.clear();
+        const auto refused = (*store)->deleteGameSessions({ids[1], extra.id});
+        QVERIFY(!refused);
+        QVERIFY2(refused.error().contains(QStringLiteral("kept")), qPrintable(refused.error()));
+        QCOMPARE((*store)->gameSessions()->size(), 2);
+        QCOMPARE(changed.size(), 0);
+    }
+
     void deletingALogLineUnlinksTheGame()
     {
         auto store = ObjectStore::open(m_dir->filePath(QStringLiteral("store.sqlite")));

@@ -106,6 +106,7 @@ ProfileView::ProfileView(UserStore *store, std::function<void()> onClose, int co
     cardRow->addLayout(identity);
     cardRow->addStretch(1);
     auto *logout = new QToolButton;
+    m_logoutButton = logout;
     logout->setObjectName(QStringLiteral("logoutButton"));
     logout->setAutoRaise(true);
     logout->setIcon(AccountIcons::logout());
@@ -167,7 +168,13 @@ void ProfileView::askToLogout()
 {
     if (!m_confirm) {
         m_confirm = new QMessageBox(this);
+        // A popup of its own: the screen lives in a popover, and a modal window
+        // opening would close every popup, this screen with it, before the
+        // question could be answered. A click outside dismisses it like Cancel.
+        m_confirm->setWindowFlags(Qt::Popup);
         m_confirm->setObjectName(QStringLiteral("logoutConfirm"));
+        // A popup has no window frame: its edge is drawn, as the popover's is.
+        m_confirm->setStyleSheet(QStringLiteral("QMessageBox#logoutConfirm { border: 1px solid palette(mid); }"));
         m_confirm->setIcon(QMessageBox::NoIcon);
         m_confirm->setTextFormat(Qt::PlainText);
         m_confirm->setText(QStringLiteral("Are you sure you want to logout?"));
@@ -183,6 +190,10 @@ void ProfileView::askToLogout()
                 m_store->signOut();
         });
     }
+    // Attached to the sign-out button: below it, its right edges aligned.
+    m_confirm->adjustSize();
+    const QPoint below = m_logoutButton->mapToGlobal(QPoint(m_logoutButton->width(), m_logoutButton->height() + 4));
+    m_confirm->move(below.x() - m_confirm->width(), below.y());
     m_confirm->open();
 }
 

@@ -39,6 +39,7 @@ private:
     QWidget *m_signedOutPage = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_email = nullptr;
+    QToolButton *m_logoutButton = nullptr;
     QMessageBox *m_confirm = nullptr;
 };
 

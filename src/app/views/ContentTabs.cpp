@@ -1,35 +1,38 @@
 #include "app/views/ContentTabs.h"
 
-#include "app/views/PlaceholderView.h"
+#include "annotator/views/VisualizerView.h"
+#include "app/BuildSettings.h"
 #include "app/views/SymbolIcon.h"
+#include "app/views/UrlOpener.h"
+#include "datasettools/views/CombinerView.h"
+#include "datasettools/views/ConverterView.h"
+#include "guide/views/GuideView.h"
 #include "screen/PokerLogView.h"
+#include "tracker/views/GameTrackerView.h"
 
 #include <QTabWidget>
 
 namespace quorvel::ContentTabs {
 
-namespace {
-
-std::function<QWidget *(const ContentEnvironment &)> placeholder(const QString &title)
-{
-    return [title](const ContentEnvironment &) { return new PlaceholderView(title); };
-}
-
-} // namespace
-
 QList<Tab> tabs()
 {
-    // Session, Tracker, Annotator, Converter, Combiner and Guide get their real
-    // screens here as those screens join the application.
     return {
         {QStringLiteral("Session"), QStringLiteral("text.justify.left"),
          [](const ContentEnvironment &environment) { return new PokerLogView(environment.modelContext); }},
-        {QStringLiteral("Tracker"), QStringLiteral("chart.line.uptrend.xyaxis"), placeholder(QStringLiteral("Tracker"))},
+        {QStringLiteral("Tracker"), QStringLiteral("chart.line.uptrend.xyaxis"),
+         [](const ContentEnvironment &environment) { return new GameTrackerView(environment.modelContext); }},
         {QStringLiteral("Annotator"), QStringLiteral("rectangle.and.pencil.and.ellipsis"),
-         placeholder(QStringLiteral("Annotator"))},
-        {QStringLiteral("Converter"), QStringLiteral("arrow.2.squarepath"), placeholder(QStringLiteral("Converter"))},
-        {QStringLiteral("Combiner"), QStringLiteral("square.stack.3d.down.right"), placeholder(QStringLiteral("Combiner"))},
-        {QStringLiteral("Guide"), QStringLiteral("questionmark.circle"), placeholder(QStringLiteral("Guide"))},
+         [](const ContentEnvironment &) { return new VisualizerView; }},
+        {QStringLiteral("Converter"), QStringLiteral("arrow.2.squarepath"),
+         [](const ContentEnvironment &) { return new ConverterView; }},
+        {QStringLiteral("Combiner"), QStringLiteral("square.stack.3d.down.right"),
+         [](const ContentEnvironment &) { return new CombinerView; }},
+        {QStringLiteral("Guide"), QStringLiteral("questionmark.circle"),
+         [](const ContentEnvironment &) {
+             const guide::GuideLinks links(BuildSettings::websiteUrl(), BuildSettings::modelDownloadUrl());
+             return new GuideView(guide::GuideEnvironment{links, guide::GuideEnvironment::systemModelsFolder()},
+                                  desktopUrlOpener());
+         }},
     };
 }
 

@@ -5,12 +5,28 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 
 namespace quorvel {
+
+namespace {
+
+// A message box shows its informative text as rich text when it looks like
+// markup, and opens the links in it; texts that come from a server stay text.
+void setPlainInformativeText(QMessageBox *box, const QString &text)
+{
+    box->setInformativeText(text);
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text() == text)
+            label->setTextFormat(Qt::PlainText);
+    }
+}
+
+} // namespace
 
 MainWindow::MainWindow(const ContentEnvironment &environment, VersionStore *versionStore,
                        WebLinks::SiteLinks links, UrlOpener openUrl, QWidget *parent)
@@ -85,8 +101,8 @@ void MainWindow::showUpdateResult(const UpdateCheckResult &result)
     case UpdateCheckResult::Outcome::updateFound: {
         box->setIcon(QMessageBox::Information);
         box->setText(QStringLiteral("A new version of Quorvel is available!"));
-        box->setInformativeText(
-            QStringLiteral("Quorvel %1 is now available — you have %2.").arg(result.version, current));
+        setPlainInformativeText(
+            box, QStringLiteral("Quorvel %1 is now available — you have %2.").arg(result.version, current));
         const QUrl page = WebLinks::isBrowsable(result.downloadURL) ? result.downloadURL : m_links.downloadURL;
         if (WebLinks::isBrowsable(page)) {
             QPushButton *download = box->addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
@@ -99,13 +115,14 @@ void MainWindow::showUpdateResult(const UpdateCheckResult &result)
     case UpdateCheckResult::Outcome::noUpdate:
         box->setIcon(QMessageBox::Information);
         box->setText(QStringLiteral("You’re up to date!"));
-        box->setInformativeText(QStringLiteral("Quorvel %1 is currently the newest version available.").arg(current));
+        setPlainInformativeText(box,
+                                QStringLiteral("Quorvel %1 is currently the newest version available.").arg(current));
         box->addButton(QMessageBox::Ok);
         break;
     case UpdateCheckResult::Outcome::failed:
         box->setIcon(QMessageBox::Warning);
         box->setText(QStringLiteral("Could not check for updates."));
-        box->setInformativeText(result.error);
+        setPlainInformativeText(box, result.error);
         box->addButton(QMessageBox::Ok);
         break;
     }

@@ -5,13 +5,49 @@
 #include "session/PokerLogViewModel.h"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtDebug>
 
 #include <algorithm>
+#include <functional>
 
 namespace quorvel {
+
+namespace {
+
+const QString kPresetPrompt = QStringLiteral("Enter a name for the preset");
+
+// The name prompt stays open while the preset cannot be saved, showing why, so
+// the user can pick another name or cancel; the failure no longer passes for a
+// save.
+class PresetNameDialog : public QInputDialog {
+public:
+    PresetNameDialog(QWidget *parent, std::function<Expected<void>(const QString &)> save)
+        : QInputDialog(parent), m_save(std::move(save))
+    {
+    }
+
+    void done(int result) override
+    {
+        if (result == QDialog::Accepted) {
+            if (const Expected<void> saved = m_save(textValue()); !saved) {
+                setLabelText(kPresetPrompt + QStringLiteral("\n\n") + saved.error());
+                // The reason may quote the typed name: never markup.
+                for (QLabel *label : findChildren<QLabel *>())
+                    label->setTextFormat(Qt::PlainText);
+                return;
+            }
+        }
+        QInputDialog::done(result);
+    }
+
+private:
+    std::function<Expected<void>(const QString &)> m_save;
+};
+
+} // namespace
 
 RegionPresetsController::RegionPresetsController(PokerLogViewModel &vm, SessionSettings &settings,
                                                  ROIPresetsStore &store, QObject *parent)
@@ -29,34 +65,33 @@ int RegionPresetsController::clampedPlayersCount(std::size_t regions)
 
 void RegionPresetsController::savePresetPrompt(QWidget *parent)
 {
-    QInputDialog dialog(parent);
+    PresetNameDialog dialog(parent, [this](const QString &name) { return savePreset(name); });
     dialog.setObjectName(QStringLiteral("savePresetDialog"));
     dialog.setWindowTitle(QStringLiteral("Save ROI Preset"));
-    dialog.setLabelText(QStringLiteral("Enter a name for the preset"));
+    dialog.setLabelText(kPresetPrompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(QString());
     dialog.setOkButtonText(QStringLiteral("Save"));
     dialog.setCancelButtonText(QStringLiteral("Cancel"));
     if (auto *field = dialog.findChild<QLineEdit *>())
         field->setMinimumWidth(240);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    savePreset(dialog.textValue());
+    dialog.exec();
 }
 
-bool RegionPresetsController::savePreset(const QString &typedName)
+Expected<void> RegionPresetsController::savePreset(const QString &typedName)
 {
     const QString name = typedName.trimmed();
     if (name.isEmpty())
-        return false;
+        return {}; // nothing to save, nothing to say
     const Expected<ROIProfile> saved = m_store.save(name, m_vm.fullConfig());
     if (!saved) {
-        qWarning().noquote() << QStringLiteral("Failed to save preset: ") + saved.error();
-        return false;
+        const QString message = QStringLiteral("Failed to save preset: ") + saved.error();
+        qWarning().noquote() << message;
+        return makeError(message);
     }
     m_vm.setSelectedPresetName(name);
     m_vm.setAvailablePresets(m_store.loadAll());
-    return true;
+    return {};
 }
 
 void RegionPresetsController::loadPreset(const ROIProfile &listed)

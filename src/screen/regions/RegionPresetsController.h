@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "services/presets/ROIProfile.h"
 
 #include <QObject>
@@ -29,12 +30,13 @@ public:
                             QObject *parent = nullptr);
 
     // Asks for a name ("Save ROI Preset") and saves under it; Cancel does nothing.
+    // A save that fails keeps the prompt open with the reason.
     void savePresetPrompt(QWidget *parent);
     // Saves the current layout under the trimmed name. A blank name does nothing;
-    // a name the store refuses, or a failed write, leaves a "Failed to save
-    // preset: " line in the diagnostic log and changes nothing. Returns whether
-    // a preset was written.
-    bool savePreset(const QString &typedName);
+    // a name the store refuses, or a failed write, changes nothing and fails with
+    // "Failed to save preset: " and the reason (also written to the diagnostic
+    // log).
+    Expected<void> savePreset(const QString &typedName);
     // Loads a listed preset (from the file it came from) and applies it; a file
     // that is gone or unreadable changes nothing.
     void loadPreset(const ROIProfile &listed);

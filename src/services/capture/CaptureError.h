@@ -21,6 +21,9 @@ public:
 
     // The Expected error carrying this description.
     Error toError() const { return Error{description()}; }
+    // Whether `text` is the description of a CaptureError, which is written for
+    // the user and needs no context added.
+    static bool isDescription(const QString &text);
 
     friend bool operator==(const CaptureError &, const CaptureError &) = default;
 

@@ -2,9 +2,31 @@
 
 #include "services/capture/CaptureError.h"
 
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrent>
 
+#include <exception>
+
 namespace quorvel {
+
+Q_LOGGING_CATEGORY(lcCaptureService, "quorvel.capture.service")
+
+namespace {
+
+// An engine that throws (out of memory, a broken model) must not leave the loop
+// waiting for a result that never comes.
+Expected<RecognitionResult> recognizeGuarded(RecognitionEngine &engine, const QImage &image)
+{
+    try {
+        return engine.recognize(image);
+    } catch (const std::exception &error) {
+        return makeError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return makeError(QStringLiteral("an unknown exception"));
+    }
+}
+
+} // namespace
 
 CaptureService::CaptureService(std::shared_ptr<ScreenCaptureSource> captureManager,
                                std::shared_ptr<OCREngineFactory> engineFactory, const OCRROIConfig &roi,
@@ -63,6 +85,7 @@ QFuture<Expected<void>> CaptureService::start(const CaptureDisplay &source, bool
             m_lastInferenceTime.reset();
             m_lastPreviewTime.reset();
             m_inferenceInProgress = false;
+            m_engineFailureLogged = false;
             endStream();
             m_stream = std::move(stream);
             const std::uint64_t loop = m_loop;
@@ -119,8 +142,8 @@ void CaptureService::handleFrames(std::uint64_t loop)
             continue;
         }
         m_inferenceInProgress = true;
-        QtConcurrent::run(&m_recognitionThread, [engine, image] { return engine->recognize(image); })
-            .then(this, [this, loop](const RecognitionResult &result) { recognitionEnded(loop, result); });
+        QtConcurrent::run(&m_recognitionThread, [engine, image] { return recognizeGuarded(*engine, image); })
+            .then(this, [this, loop](const Expected<RecognitionResult> &result) { recognitionEnded(loop, result); });
         return;
     }
     if (m_stream->isOver()) {
@@ -132,13 +155,20 @@ void CaptureService::handleFrames(std::uint64_t loop)
     }
 }
 
-void CaptureService::recognitionEnded(std::uint64_t loop, const RecognitionResult &result)
+void CaptureService::recognitionEnded(std::uint64_t loop, const Expected<RecognitionResult> &result)
 {
     if (loop != m_loop)
         return; // capture stopped or restarted meanwhile: the result belongs to a finished loop
     m_lastInferenceTime = Clock::now(); // from the end of the recognition, not the frame
     m_inferenceInProgress = false;
-    emit recognitionPublisher(result);
+    if (result) {
+        emit recognitionPublisher(*result);
+    } else if (!m_engineFailureLogged) {
+        // Said once: an engine that fails on every frame would flood the log.
+        m_engineFailureLogged = true;
+        qCWarning(lcCaptureService).noquote()
+            << "The recognition engine failed; frames without a result are skipped:" << result.error();
+    }
     handleFrames(loop);
 }
 

@@ -49,7 +49,8 @@ private:
     void setRunning(bool running);
     void endStream();
     void handleFrames(std::uint64_t loop);
-    void recognitionEnded(std::uint64_t loop, const RecognitionResult &result);
+    // `result` is the engine's error when it threw: the frame gives no result.
+    void recognitionEnded(std::uint64_t loop, const Expected<RecognitionResult> &result);
 
     std::shared_ptr<ScreenCaptureSource> m_captureManager;
     std::shared_ptr<OCREngineFactory> m_engineFactory;
@@ -65,6 +66,7 @@ private:
     std::optional<Clock::time_point> m_lastInferenceTime; // none = the distant past
     std::optional<Clock::time_point> m_lastPreviewTime;
     bool m_inferenceInProgress = false;
+    bool m_engineFailureLogged = false; // once per capture session
 
     QThreadPool m_recognitionThread; // one thread; never the shared vision pool
 };

@@ -42,6 +42,14 @@ int ScreenCaptureManager::outputHeight(const QSizeF &frameSize, int targetWidth)
     return int(std::lround(double(targetWidth) / held));
 }
 
+std::optional<CaptureError> ScreenCaptureManager::outputSizeError(const QSize &size)
+{
+    if (size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= qint64(1) << 26)
+        return std::nullopt;
+    return CaptureError::streamFailed(
+        QStringLiteral("an output of %1 × %2 pixels is not possible").arg(size.width()).arg(size.height()));
+}
+
 Expected<std::vector<CaptureDisplay>> ScreenCaptureManager::listDisplays(const QByteArray &displayName)
 {
     auto connection = X11Connection::open(displayName);
@@ -72,13 +80,8 @@ QFuture<Expected<std::shared_ptr<FrameStream>>> ScreenCaptureManager::startStrea
                 .toError());
     }
     const int height = outputHeight(QSizeF(source.frame.size()), targetWidth);
-    if (height <= 0 || qint64(height) * targetWidth > qint64(1) << 26) {
-        return QtFuture::makeReadyFuture<Result>(
-            CaptureError::streamFailed(QStringLiteral("an output of %1 × %2 pixels is not possible")
-                                           .arg(targetWidth)
-                                           .arg(height))
-                .toError());
-    }
+    if (const std::optional<CaptureError> error = outputSizeError(QSize(targetWidth, height)))
+        return QtFuture::makeReadyFuture<Result>(error->toError());
 
     auto stream = std::make_shared<FrameStream>();
     auto session = std::make_shared<X11GrabSession>(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/capture/CaptureError.h"
 #include "services/capture/ScreenCaptureSource.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -22,6 +24,8 @@ class X11GrabSession;
 //
 // Starts are asynchronous (opening the display is the permission check); a
 // start that a later start or stop overtakes fails and leaves nothing running.
+// A start grabs the display's rectangle as the X server tells it then, not as
+// it was listed.
 class ScreenCaptureManager : public QObject, public ScreenCaptureSource {
     Q_OBJECT
 public:
@@ -38,6 +42,9 @@ public:
 
     // The same list, synchronously, on the calling thread.
     static Expected<std::vector<CaptureDisplay>> listDisplays(const QByteArray &displayName);
+
+    // Why frames of `size` cannot be made (no pixels, or more than 64 Mpx), if so.
+    static std::optional<CaptureError> outputSizeError(const QSize &size);
 
     // The shortest time between two frames: 1/60 s above 60 fps, else
     // 1 / max(fps, 15) s; a rate that is not a number gives 1/15 s.

@@ -1,6 +1,7 @@
 #include "services/capture/X11GrabSession.h"
 
 #include "services/capture/CaptureError.h"
+#include "services/capture/ScreenCaptureManager.h"
 #include "services/capture/X11Connection.h"
 #include "services/capture/X11ShmGrabber.h"
 
@@ -89,8 +90,27 @@ void X11GrabSession::run()
         m_ready.finish();
         return;
     }
-    const QRect area = m_settings.isWindow ? QRect(QPoint(0, 0), m_settings.source.frame.size())
-                                           : m_settings.source.frame;
+    QRect area = m_settings.isWindow ? QRect(QPoint(0, 0), m_settings.source.frame.size()) : m_settings.source.frame;
+    QSize outputSize = m_settings.outputSize;
+    if (!m_settings.isWindow) {
+        // The display as it is now: a monitor may have changed size or place
+        // since the list of displays was read.
+        if (const auto monitors = (*connection)->monitors()) {
+            for (const CaptureDisplay &display : *monitors) {
+                if (display.id == m_settings.source.id && !display.frame.isEmpty()) {
+                    area = display.frame;
+                    outputSize.setHeight(ScreenCaptureManager::outputHeight(QSizeF(area.size()), outputSize.width()));
+                    break;
+                }
+            }
+        }
+    }
+    if (const std::optional<CaptureError> error = ScreenCaptureManager::outputSizeError(outputSize)) {
+        markEnded();
+        m_ready.addResult(Expected<void>(error->toError()));
+        m_ready.finish();
+        return;
+    }
     const std::uint32_t drawable = m_settings.isWindow ? m_settings.source.id : (*connection)->screen()->root;
     auto grabber = X11ShmGrabber::create(**connection, drawable, area);
     if (!grabber) {
@@ -115,7 +135,7 @@ void X11GrabSession::run()
         std::shared_ptr<FrameStream> stream = m_stream.lock();
         if (!stream || stream->isOver())
             break;
-        Expected<QImage> frame = (*grabber)->grab(m_settings.outputSize);
+        Expected<QImage> frame = (*grabber)->grab(outputSize);
         if (!frame) {
             stream->finish(CaptureError::streamFailed(frame.error()));
             break;

@@ -97,10 +97,52 @@ Expected<void> writePNG(const QImage &image, const QString &path)
     return AtomicFile::write(path, bytes);
 }
 
+// What one snapshot put on disk so far. A snapshot without its manifest is no
+// snapshot: unless kept, its own files go again (and the folders it made, once
+// empty), so a failed save leaves nothing behind.
+class SnapshotFiles {
+public:
+    SnapshotFiles() = default;
+    SnapshotFiles(const SnapshotFiles &) = delete;
+    SnapshotFiles &operator=(const SnapshotFiles &) = delete;
+    ~SnapshotFiles()
+    {
+        if (m_kept)
+            return;
+        // Each was written here by an atomic rename; removing a path never
+        // follows a link, and rmdir only takes empty folders.
+        for (const QString &file : std::as_const(m_files))
+            QFile::remove(file);
+        for (auto folder = m_folders.crbegin(); folder != m_folders.crend(); ++folder)
+            QDir().rmdir(*folder);
+    }
+
+    void addFile(const QString &path) { m_files << path; }
+    // A folder this snapshot made (after its parents).
+    void addFolder(const QString &path) { m_folders << path; }
+    // Makes the folder with its missing parents, remembering those it made.
+    void makeFolder(const QString &path)
+    {
+        QStringList missing;
+        for (QString folder = QDir::cleanPath(path); !QFileInfo::exists(folder) && QFileInfo(folder).path() != folder;
+             folder = QFileInfo(folder).path())
+            missing.prepend(folder);
+        QDir().mkpath(path);
+        m_folders << missing;
+    }
+    void keep() { m_kept = true; }
+
+private:
+    QStringList m_files;
+    QStringList m_folders; // parents before children
+    bool m_kept = false;
+};
+
 // Cuts a region out of the frame and writes it. Returns the image as written, or
 // nothing when the region is empty on this frame or the write failed (the
 // failure is added to `failures`).
-std::optional<QImage> writeRegion(const QImage &frame, const Rect &rect, const QString &path, QStringList &failures)
+std::optional<QImage> writeRegion(const QImage &frame, const Rect &rect, const QString &path, QStringList &failures,
+                                  SnapshotFiles &files)
 {
     std::optional<QImage> region = VisionOCRService::cropNormalized(frame, rect);
     if (!region)
@@ -109,6 +151,7 @@ std::optional<QImage> writeRegion(const QImage &frame, const Rect &rect, const Q
         failures << written.error();
         return std::nullopt;
     }
+    files.addFile(path);
     return region;
 }
 
@@ -118,7 +161,8 @@ std::optional<QImage> writeRegion(const QImage &frame, const Rect &rect, const Q
 // the numbers of the later files keep their places.
 CardLists writeCards(const QImage &source, const std::vector<Rect> &rects, const QString &folder,
                      const QString &prefix, const QString &dayFolder,
-                     const std::shared_ptr<const CardClassifierProtocol> &classifier, QStringList &failures)
+                     const std::shared_ptr<const CardClassifierProtocol> &classifier, QStringList &failures,
+                     SnapshotFiles &files)
 {
     CardLists lists(rects.size());
     for (std::size_t k = 0; k < rects.size(); ++k) {
@@ -130,6 +174,7 @@ CardLists writeCards(const QImage &source, const std::vector<Rect> &rects, const
             failures << written.error();
             continue;
         }
+        files.addFile(path);
         lists.crops[k] = DatasetService::relativePath(dayFolder, path);
         lists.hashes[k] = DatasetService::sha256Hex(path);
         if (classifier)
@@ -154,10 +199,14 @@ Expected<DatasetSaveResult> writeSnapshot(const SaveJob &job)
     Expected<QString> datasetFolder = locateDatasetFolder(job.root);
     if (!datasetFolder)
         return makeError(datasetFolder.error());
-    Expected<QString> dayFolder = makeFolder(QDir(*datasetFolder).filePath(DatasetService::dayFolderName(job.moment)),
-                                             QStringLiteral("day folder"));
+    SnapshotFiles files;
+    const QString dayPath = QDir(*datasetFolder).filePath(DatasetService::dayFolderName(job.moment));
+    const bool newDay = !QFileInfo::exists(dayPath);
+    Expected<QString> dayFolder = makeFolder(dayPath, QStringLiteral("day folder"));
     if (!dayFolder)
         return makeError(dayFolder.error());
+    if (newDay)
+        files.addFolder(*dayFolder);
     const QDir day(*dayFolder);
 
     // Saves run one at a time, so nobody else takes this stamp before the
@@ -167,15 +216,18 @@ Expected<DatasetSaveResult> writeSnapshot(const SaveJob &job)
     result.dayFolderURL = *dayFolder;
     result.stamp = stamp;
 
-    const std::optional<QImage> board =
-        writeRegion(job.frame, job.roi.boardArea, day.filePath(QStringLiteral("board_%1.png").arg(stamp)), result.writeFailures);
+    const std::optional<QImage> board = writeRegion(job.frame, job.roi.boardArea,
+                                                    day.filePath(QStringLiteral("board_%1.png").arg(stamp)),
+                                                    result.writeFailures, files);
     if (job.roi.blindsROI)
-        writeRegion(job.frame, *job.roi.blindsROI, day.filePath(QStringLiteral("blinds_%1.png").arg(stamp)), result.writeFailures);
+        writeRegion(job.frame, *job.roi.blindsROI, day.filePath(QStringLiteral("blinds_%1.png").arg(stamp)),
+                    result.writeFailures, files);
     std::map<qint64, QImage> playerImages; // by seat number, only the images that were written
     for (std::size_t p = 0; p < job.roi.playerSlots.size(); ++p) {
         const qint64 seat = qint64(p) + 1;
         const QString path = day.filePath(QStringLiteral("player%1_%2.png").arg(QString::number(seat), stamp));
-        if (std::optional<QImage> image = writeRegion(job.frame, job.roi.playerSlots[p].area, path, result.writeFailures))
+        if (std::optional<QImage> image =
+                writeRegion(job.frame, job.roi.playerSlots[p].area, path, result.writeFailures, files))
             playerImages.emplace(seat, std::move(*image));
     }
 
@@ -186,13 +238,13 @@ Expected<DatasetSaveResult> writeSnapshot(const SaveJob &job)
         // Failures are left to the writes into them, which report them per file.
         const QString playersFolder = day.filePath(QStringLiteral("%1/Players/%2").arg(kCropsFolder, stamp));
         const QString boardFolder = day.filePath(QStringLiteral("%1/Board/%2").arg(kCropsFolder, stamp));
-        QDir().mkpath(playersFolder);
-        QDir().mkpath(boardFolder);
+        files.makeFolder(playersFolder);
+        files.makeFolder(boardFolder);
 
         DatasetManifest::Table &table = manifest.table;
         if (table.boardCardsRects && board) {
             CardLists lists = writeCards(*board, *table.boardCardsRects, boardFolder, QStringLiteral("board_b"),
-                                         *dayFolder, job.models.classifier, result.writeFailures);
+                                         *dayFolder, job.models.classifier, result.writeFailures, files);
             table.boardCardsLabels = std::move(lists.labels);
             table.boardCardsCrops = std::move(lists.crops);
             table.boardCardsHashes = std::move(lists.hashes);
@@ -208,7 +260,7 @@ Expected<DatasetSaveResult> writeSnapshot(const SaveJob &job)
                     ? CardLists(hypothesis.cardsRects.size())
                     : writeCards(image->second, hypothesis.cardsRects, playersFolder,
                                  QStringLiteral("player%1_c").arg(player.index), *dayFolder, job.models.classifier,
-                                 result.writeFailures);
+                                 result.writeFailures, files);
             hypothesis.cardsLabels = std::move(lists.labels);
             hypothesis.cardsCrops = std::move(lists.crops);
             hypothesis.cardsHashes = std::move(lists.hashes);
@@ -218,7 +270,8 @@ Expected<DatasetSaveResult> writeSnapshot(const SaveJob &job)
 
     const QString manifestPath = day.filePath(QStringLiteral("manifest_%1.json").arg(stamp));
     if (Expected<void> written = manifest.write(manifestPath); !written)
-        return makeError(written.error());
+        return makeError(written.error()); // and the snapshot's images go
+    files.keep();
     result.manifestURL = manifestPath;
     return result;
 }

@@ -1,5 +1,7 @@
 #include "services/export/LiveExportService.h"
 
+#include "common/net/ReplyLimits.h"
+
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,6 +21,15 @@ constexpr char kCancelledProperty[] = "quorvelExportCancelled";
 
 QString transportText(const QNetworkReply &reply, std::chrono::milliseconds timeout)
 {
+    switch (ReplyLimits::breach(reply)) {
+    case ReplyLimits::Breach::deadline:
+        return QStringLiteral("no answer within %1").arg(ReplyLimits::secondsText(timeout));
+    case ReplyLimits::Breach::oversized:
+        return QStringLiteral("the server's answer is larger than %1")
+            .arg(ReplyLimits::sizeText(LiveExportService::kMaxAnswerBytes));
+    case ReplyLimits::Breach::none:
+        break;
+    }
     // Qt's own error strings often repeat the full URL, credentials included, so
     // the text is built here from the error code.
     switch (reply.error()) {
@@ -32,8 +43,7 @@ QString transportText(const QNetworkReply &reply, std::chrono::milliseconds time
     case QNetworkReply::OperationCanceledError:
         if (reply.property(kCancelledProperty).toBool())
             return QStringLiteral("the request was cancelled");
-        return QStringLiteral("no answer within %1 s")
-            .arg(QString::number(double(timeout.count()) / 1000.0, 'g', 6));
+        return QStringLiteral("no answer within %1").arg(ReplyLimits::secondsText(timeout));
     case QNetworkReply::SslHandshakeFailedError:
         return QStringLiteral("the secure connection could not be established");
     case QNetworkReply::NetworkSessionFailedError:
@@ -280,12 +290,13 @@ QNetworkReply *LiveExportService::postPayload(QNetworkAccessManager &client, con
 
     QNetworkRequest request(*url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(int(timeout.count()));
     // A redirected POST may be replayed as a GET without its body, or carry the
     // table state to another host: a redirect is reported as the answer it is.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply *reply = client.post(request, *body);
+    // The answer's status is all that counts; its body is dropped unread.
+    ReplyLimits::apply(reply, timeout, kMaxAnswerBytes, ReplyLimits::Body::discard);
     const QUrl target = *url;
     // Queued, so that an abort never reports from inside the caller's own call.
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, target, timeout, done] {

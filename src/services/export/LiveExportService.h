@@ -45,7 +45,10 @@ public:
     // that started the post.
     using PostCompletion = std::function<void(const Expected<void> &)>;
 
+    // Each post ends within this time, whatever the server does.
     static constexpr std::chrono::milliseconds kRequestTimeout{15000};
+    // An answer's body is not needed; a longer one fails the post.
+    static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
 
     explicit LiveExportService(QObject *parent = nullptr);
     ~LiveExportService() override;
@@ -60,7 +63,7 @@ public:
     // Whether a loop is held (started and not cancelled since).
     bool hasTask() const { return !m_task.isNull(); }
 
-    // The inactivity time-out of each post, for loops started afterwards.
+    // The deadline of each post, for loops started afterwards.
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
     std::chrono::milliseconds requestTimeout() const { return m_requestTimeout; }
 

@@ -60,7 +60,9 @@ std::optional<CPUMonitor::HostCPULoadInfo> CPUMonitor::parseProcStat(const QByte
         if (fields.isEmpty() || fields.first() != "cpu")
             continue;
         // user nice system idle [iowait irq softirq steal guest guest_nice]:
-        // busy is user + nice + system, idle is idle + iowait.
+        // idle is idle + iowait; everything else is busy. Interrupt and stolen
+        // time are busy too, as `top` counts them, or a machine busy with
+        // interrupts would read idle. Guest time is already inside user and nice.
         if (fields.size() < 5)
             return std::nullopt;
         quint64 value[8] = {};
@@ -73,7 +75,7 @@ std::optional<CPUMonitor::HostCPULoadInfo> CPUMonitor::parseProcStat(const QByte
         HostCPULoadInfo info;
         info.user = value[0];
         info.nice = value[1];
-        info.system = value[2];
+        info.system = value[2] + value[5] + value[6] + value[7];
         info.idle = value[3] + value[4];
         return info;
     }

@@ -18,8 +18,9 @@ class CPUMonitor : public QObject {
     Q_PROPERTY(double cpuUsage READ cpuUsage NOTIFY cpuUsageChanged)
 
 public:
-    // Tick totals over all processors since start-up. Kernel and interrupt time
-    // count as system; I/O wait counts as idle.
+    // Tick totals over all processors since start-up. Kernel, interrupt (irq,
+    // softirq) and stolen time count as system, as `top` counts them; I/O wait
+    // counts as idle.
     struct HostCPULoadInfo {
         quint64 user = 0;
         quint64 system = 0;

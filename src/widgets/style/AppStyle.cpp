@@ -29,6 +29,8 @@ QColor red(double opacity) { return withOpacity(255, 59, 48, opacity); }
 QColor gray(double opacity) { return withOpacity(142, 142, 147, opacity); }
 QColor orange(double opacity) { return withOpacity(255, 149, 0, opacity); }
 QColor accent(double opacity) { return withOpacity(0, 122, 255, opacity); }
+QColor blue(double opacity) { return withOpacity(0, 122, 255, opacity); }
+QColor purple(double opacity) { return withOpacity(175, 82, 222, opacity); }
 QColor secondary() { return withOpacity(60, 60, 67, 0.6); }
 QColor primary() { return withOpacity(0, 0, 0, 0.85); }
 

@@ -12,6 +12,10 @@ QColor red(double opacity = 1.0);
 QColor gray(double opacity = 1.0);
 QColor orange(double opacity = 1.0);
 QColor accent(double opacity = 1.0);
+// The Annotator's box colours besides red, orange and green: token boxes and
+// stack highlights blue, board cards purple.
+QColor blue(double opacity = 1.0);
+QColor purple(double opacity = 1.0);
 // The secondary and primary label colours.
 QColor secondary();
 QColor primary();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace quorvel::SymbolGlyph {
 
@@ -48,6 +49,9 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
         drawCharacter(painter, r, QLatin1Char('?'));
     } else if (symbol == QLatin1String("minus")) {
         painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
+    } else if (symbol == QLatin1String("plus")) {
+        painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
+        painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
     } else if (symbol == QLatin1String("rectangle.portrait.on.rectangle.portrait")) {
         painter.drawRoundedRect(QRectF(at(0.32, 0.08), at(0.88, 0.78)), s * 0.08, s * 0.08);
         painter.setBrush(color);
@@ -166,6 +170,178 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
         painter.drawLine(at(0.24, 0.44), at(0.44, 0.44));
         painter.drawEllipse(at(0.64, 0.64), s * 0.15, s * 0.15);
         painter.drawLine(at(0.75, 0.75), at(0.92, 0.92));
+    } else if (symbol == QLatin1String("folder")) {
+        QPainterPath folder;
+        folder.moveTo(at(0.06, 0.84));
+        folder.lineTo(at(0.06, 0.2));
+        folder.lineTo(at(0.38, 0.2));
+        folder.lineTo(at(0.46, 0.3));
+        folder.lineTo(at(0.94, 0.3));
+        folder.lineTo(at(0.94, 0.84));
+        folder.closeSubpath();
+        painter.drawPath(folder);
+        painter.drawLine(at(0.06, 0.4), at(0.94, 0.4));
+    } else if (symbol == QLatin1String("chevron.left")) {
+        painter.drawPolyline(QPolygonF({at(0.64, 0.18), at(0.32, 0.5), at(0.64, 0.82)}));
+    } else if (symbol == QLatin1String("chevron.right")) {
+        painter.drawPolyline(QPolygonF({at(0.36, 0.18), at(0.68, 0.5), at(0.36, 0.82)}));
+    } else if (symbol == QLatin1String("backward.end")) {
+        painter.drawLine(at(0.2, 0.2), at(0.2, 0.8));
+        painter.drawPolygon(QPolygonF({at(0.82, 0.2), at(0.3, 0.5), at(0.82, 0.8)}));
+    } else if (symbol == QLatin1String("forward.end")) {
+        painter.drawLine(at(0.8, 0.2), at(0.8, 0.8));
+        painter.drawPolygon(QPolygonF({at(0.18, 0.2), at(0.7, 0.5), at(0.18, 0.8)}));
+    } else if (symbol == QLatin1String("xmark.circle.fill")) {
+        painter.setBrush(color);
+        circle();
+        painter.setPen(QPen(Qt::white, pen.widthF(), Qt::SolidLine, Qt::RoundCap));
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.drawLine(at(0.34, 0.34), at(0.66, 0.66));
+        painter.drawLine(at(0.66, 0.34), at(0.34, 0.66));
+    } else if (symbol == QLatin1String("pencil") || symbol == QLatin1String("pencil.fill")) {
+        QPainterPath pencil;
+        pencil.moveTo(at(0.14, 0.86));
+        pencil.lineTo(at(0.2, 0.64));
+        pencil.lineTo(at(0.68, 0.16));
+        pencil.lineTo(at(0.84, 0.32));
+        pencil.lineTo(at(0.36, 0.8));
+        pencil.closeSubpath();
+        if (symbol.endsWith(QLatin1String(".fill")))
+            painter.setBrush(color);
+        painter.drawPath(pencil);
+        painter.drawLine(at(0.58, 0.26), at(0.74, 0.42));
+    } else if (symbol == QLatin1String("arrow.uturn.backward")) {
+        QPainterPath turn;
+        turn.moveTo(at(0.2, 0.38));
+        turn.lineTo(at(0.64, 0.38));
+        turn.arcTo(QRectF(at(0.44, 0.38), at(0.86, 0.8)), 90, -180);
+        turn.lineTo(at(0.4, 0.8));
+        painter.drawPath(turn);
+        painter.drawPolyline(QPolygonF({at(0.36, 0.2), at(0.18, 0.38), at(0.36, 0.56)}));
+    } else if (symbol == QLatin1String("square.and.arrow.down")) {
+        painter.drawPolyline(QPolygonF({at(0.34, 0.4), at(0.14, 0.4), at(0.14, 0.9), at(0.86, 0.9), at(0.86, 0.4),
+                                        at(0.66, 0.4)}));
+        painter.drawLine(at(0.5, 0.08), at(0.5, 0.64));
+        painter.drawPolyline(QPolygonF({at(0.32, 0.46), at(0.5, 0.64), at(0.68, 0.46)}));
+    } else if (symbol == QLatin1String("info.circle")) {
+        circle();
+        painter.drawLine(at(0.5, 0.46), at(0.5, 0.72));
+        painter.setBrush(color);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(at(0.5, 0.3), s * 0.06, s * 0.06);
+    } else if (symbol == QLatin1String("plus")) {
+        painter.drawLine(at(0.5, 0.18), at(0.5, 0.82));
+        painter.drawLine(at(0.18, 0.5), at(0.82, 0.5));
+    } else if (symbol == QLatin1String("text.viewfinder")) {
+        for (const auto &[cx, cy, dx, dy] : {std::tuple{0.1, 0.1, 1, 1}, std::tuple{0.9, 0.1, -1, 1},
+                                             std::tuple{0.1, 0.9, 1, -1}, std::tuple{0.9, 0.9, -1, -1}}) {
+            painter.drawLine(at(cx, cy), at(cx + dx * 0.2, cy));
+            painter.drawLine(at(cx, cy), at(cx, cy + dy * 0.2));
+        }
+        painter.drawLine(at(0.3, 0.38), at(0.7, 0.38));
+        painter.drawLine(at(0.3, 0.5), at(0.7, 0.5));
+        painter.drawLine(at(0.3, 0.62), at(0.56, 0.62));
+    } else if (symbol == QLatin1String("textformat")) {
+        drawCharacter(painter, QRectF(at(0.0, 0.1), at(0.62, 0.9)), QLatin1Char('A'));
+        drawCharacter(painter, QRectF(at(0.5, 0.35), at(1.0, 0.9)), QLatin1Char('a'));
+    } else if (symbol == QLatin1String("suit.spade")) {
+        drawCharacter(painter, r, QChar(0x2664));
+    } else if (symbol == QLatin1String("square.dashed")) {
+        QPen dashed = pen;
+        dashed.setStyle(Qt::DashLine);
+        painter.setPen(dashed);
+        painter.drawRoundedRect(QRectF(at(0.12, 0.12), at(0.88, 0.88)), s * 0.08, s * 0.08);
+    } else if (symbol == QLatin1String("number")) {
+        painter.drawLine(at(0.38, 0.12), at(0.3, 0.88));
+        painter.drawLine(at(0.7, 0.12), at(0.62, 0.88));
+        painter.drawLine(at(0.14, 0.36), at(0.88, 0.36));
+        painter.drawLine(at(0.12, 0.64), at(0.86, 0.64));
+    } else if (symbol == QLatin1String("square.and.pencil")) {
+        painter.drawPolyline(QPolygonF{at(0.5, 0.14), at(0.12, 0.14), at(0.12, 0.88), at(0.86, 0.88), at(0.86, 0.5)});
+        painter.drawPolygon(QPolygonF{at(0.38, 0.62), at(0.42, 0.48), at(0.78, 0.12), at(0.9, 0.24), at(0.54, 0.6)});
+    } else if (symbol == QLatin1String("eye")) {
+        QPainterPath eye;
+        eye.moveTo(at(0.04, 0.5));
+        eye.quadTo(at(0.5, 0.06), at(0.96, 0.5));
+        eye.quadTo(at(0.5, 0.94), at(0.04, 0.5));
+        painter.drawPath(eye);
+        painter.drawEllipse(at(0.5, 0.5), s * 0.13, s * 0.13);
+    } else if (symbol == QLatin1String("hammer")) {
+        painter.drawLine(at(0.2, 0.86), at(0.6, 0.46));
+        painter.drawPolygon(QPolygonF{at(0.42, 0.3), at(0.62, 0.1), at(0.9, 0.38), at(0.7, 0.58)});
+    } else if (symbol == QLatin1String("shippingbox")) {
+        painter.drawPolygon(QPolygonF{at(0.5, 0.08), at(0.9, 0.28), at(0.9, 0.74), at(0.5, 0.94), at(0.1, 0.74),
+                                      at(0.1, 0.28)});
+        painter.drawPolyline(QPolygonF{at(0.1, 0.28), at(0.5, 0.48), at(0.9, 0.28)});
+        painter.drawLine(at(0.5, 0.48), at(0.5, 0.94));
+    } else if (symbol == QLatin1String("externaldrive")) {
+        painter.drawRoundedRect(QRectF(at(0.06, 0.3), at(0.94, 0.74)), s * 0.08, s * 0.08);
+        painter.drawLine(at(0.06, 0.56), at(0.94, 0.56));
+        painter.drawPoint(at(0.78, 0.65));
+    } else if (symbol == QLatin1String("square.stack.3d.down.right.fill")) {
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(at(0.1, 0.1), at(0.62, 0.62)), s * 0.06, s * 0.06);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygonF{at(0.74, 0.24), at(0.74, 0.74), at(0.24, 0.74)});
+        painter.drawPolyline(QPolygonF{at(0.88, 0.38), at(0.88, 0.88), at(0.38, 0.88)});
+    } else if (symbol == QLatin1String("book.pages")) {
+        QPainterPath pages;
+        pages.moveTo(at(0.5, 0.22));
+        pages.quadTo(at(0.3, 0.12), at(0.06, 0.16));
+        pages.lineTo(at(0.06, 0.8));
+        pages.quadTo(at(0.3, 0.76), at(0.5, 0.86));
+        pages.quadTo(at(0.7, 0.76), at(0.94, 0.8));
+        pages.lineTo(at(0.94, 0.16));
+        pages.quadTo(at(0.7, 0.12), at(0.5, 0.22));
+        painter.drawPath(pages);
+        painter.drawLine(at(0.5, 0.22), at(0.5, 0.86));
+    } else if (symbol == QLatin1String("questionmark.circle")) {
+        circle();
+        drawCharacter(painter, QRectF(at(0.25, 0.25), at(0.75, 0.75)), QLatin1Char('?'));
+    } else if (symbol == QLatin1String("arrow.right.circle")) {
+        circle();
+        painter.drawLine(at(0.28, 0.5), at(0.72, 0.5));
+        painter.drawPolyline(QPolygonF{at(0.54, 0.32), at(0.72, 0.5), at(0.54, 0.68)});
+    } else if (symbol == QLatin1String("arrow.down.circle")) {
+        circle();
+        painter.drawLine(at(0.5, 0.28), at(0.5, 0.72));
+        painter.drawPolyline(QPolygonF{at(0.32, 0.54), at(0.5, 0.72), at(0.68, 0.54)});
+    } else if (symbol == QLatin1String("doc.on.doc")) {
+        painter.drawRoundedRect(QRectF(at(0.34, 0.06), at(0.9, 0.7)), s * 0.06, s * 0.06);
+        painter.drawRoundedRect(QRectF(at(0.1, 0.3), at(0.66, 0.94)), s * 0.06, s * 0.06);
+    } else if (symbol == QLatin1String("checkmark.circle.fill")) {
+        QColor fill = color;
+        fill.setAlphaF(fill.alphaF() * 0.25f);
+        painter.setBrush(fill);
+        circle();
+        painter.drawPolyline(QPolygonF{at(0.3, 0.52), at(0.44, 0.66), at(0.7, 0.36)});
+    } else if (symbol == QLatin1String("text.alignleft")) {
+        for (const auto &[y, end] : {std::pair{0.22, 0.9}, std::pair{0.41, 0.62}, std::pair{0.6, 0.9},
+                                     std::pair{0.79, 0.52}})
+            painter.drawLine(at(0.1, y), at(end, y));
+    } else if (symbol == QLatin1String("text.justify.left")) {
+        for (double y : {0.22, 0.41, 0.6})
+            painter.drawLine(at(0.12, y), at(0.88, y));
+        painter.drawLine(at(0.12, 0.79), at(0.56, 0.79));
+    } else if (symbol == QLatin1String("safari")) {
+        circle();
+        painter.drawPolygon(QPolygonF{at(0.68, 0.32), at(0.56, 0.56), at(0.32, 0.68), at(0.44, 0.44)});
+    } else if (symbol == QLatin1String("chart.line.uptrend.xyaxis")) {
+        painter.drawPolyline(QPolygonF{at(0.12, 0.1), at(0.12, 0.88), at(0.9, 0.88)});
+        painter.drawPolyline(QPolygonF{at(0.26, 0.66), at(0.44, 0.44), at(0.6, 0.56), at(0.84, 0.24)});
+    } else if (symbol == QLatin1String("rectangle.and.pencil.and.ellipsis")) {
+        painter.drawRoundedRect(QRectF(at(0.06, 0.22), at(0.94, 0.78)), s * 0.08, s * 0.08);
+        painter.drawPolygon(QPolygonF{at(0.26, 0.64), at(0.26, 0.56), at(0.52, 0.36), at(0.6, 0.44), at(0.34, 0.64)});
+        painter.drawPoint(at(0.74, 0.62));
+    } else if (symbol == QLatin1String("arrow.2.squarepath")) {
+        painter.drawPolyline(QPolygonF{at(0.18, 0.46), at(0.18, 0.26), at(0.76, 0.26)});
+        painter.drawPolyline(QPolygonF{at(0.62, 0.12), at(0.76, 0.26), at(0.62, 0.4)});
+        painter.drawPolyline(QPolygonF{at(0.82, 0.54), at(0.82, 0.74), at(0.24, 0.74)});
+        painter.drawPolyline(QPolygonF{at(0.38, 0.6), at(0.24, 0.74), at(0.38, 0.88)});
+    } else if (symbol == QLatin1String("square.stack.3d.down.right")) {
+        painter.drawRoundedRect(QRectF(at(0.1, 0.1), at(0.62, 0.62)), s * 0.06, s * 0.06);
+        painter.drawPolyline(QPolygonF{at(0.74, 0.24), at(0.74, 0.74), at(0.24, 0.74)});
+        painter.drawPolyline(QPolygonF{at(0.88, 0.38), at(0.88, 0.88), at(0.38, 0.88)});
     }
     painter.restore();
 }

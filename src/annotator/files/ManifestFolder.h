@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorvel {
+
+// The names of a dataset folder as the dataset writer lays it out: one
+// "manifest_<stamp>.json" per snapshot beside "board_<stamp>.png" and
+// "player<n>_<stamp>.png", card crops under "CardsCrops/". Pure name rules
+// except where a function says it looks at the disk.
+namespace ManifestFolder {
+
+// The folder's own manifest files (no subfolders), as absolute paths sorted by
+// file name: names starting with "manifest_" whose extension (after the last
+// dot) is exactly "json". A folder that cannot be listed gives an empty list.
+// Looks at the disk.
+QStringList listManifests(const QString &folder);
+// Whether a file name belongs in that list.
+bool isManifestFileName(const QString &fileName);
+// Ascending file-name order: Unicode scalar values after canonical composition
+// (byte order for ASCII names).
+bool fileNameLess(const QString &a, const QString &b);
+
+// The snapshot stamp of a manifest path: its file name with every "manifest_"
+// and then every ".json" removed ("manifest_12-30-05.json" → "12-30-05").
+// Empty for an empty path.
+QString stamp(const QString &manifestPath);
+// "board_" + stamp + ".png" in the folder.
+QString boardImagePath(const QString &folder, const QString &stamp);
+// "player" + number + "_" + stamp + ".png" in the folder.
+QString playerImagePath(const QString &folder, qint64 playerNumber, const QString &stamp);
+
+// Where a card crop path stored in a manifest points inside the dataset folder:
+// the folder with the relative path appended. None without a folder, for a
+// missing or empty path, and for any path that could lead out of the folder:
+// absolute paths and any ".." segment. Pure: the file may not exist.
+std::optional<QString> cropPath(const std::optional<QString> &folder, const std::optional<QString> &storedPath);
+
+// The crop file to open for a stored path, or none: cropPath, then the file
+// must be a regular file whose real location (links resolved) lies inside the
+// folder's real location. Looks at the disk.
+std::optional<QString> openableCropFile(const std::optional<QString> &folder,
+                                        const std::optional<QString> &storedPath);
+
+} // namespace ManifestFolder
+
+} // namespace quorvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "common/Expected.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace quorvel {
+
+// File operations the dataset tools share. Folders and files chosen by the user
+// or named in a dataset are outside data: only regular files are read or copied
+// (a link is never followed to its target), reads are capped, a link in the way
+// of a write is replaced rather than written through, and nothing is deleted
+// but a file the tool is about to replace.
+namespace DatasetFiles {
+
+inline constexpr qint64 kMaxJsonBytes = 64LL * 1024 * 1024;
+
+// Whether anything (a file, a folder, a link, even a dangling one) is at the path.
+bool exists(const QString &path);
+// A regular file and not a link.
+bool isPlainFile(const QString &path);
+// A folder and not a link.
+bool isPlainFolder(const QString &path);
+
+// The whole file, when it is a plain file of at most `maxBytes`.
+Expected<QByteArray> readPlainFile(const QString &path, qint64 maxBytes);
+
+// Creates the folder with its missing parents when nothing is at the path;
+// anything already there (even a file) is left as it is.
+Expected<void> ensureFolder(const QString &path);
+
+// How a write ends: synced to the disk before it replaces the old file (for
+// files a user edits or a tool reads back, such as manifests and annotation
+// files), or only renamed into place, which still never shows a half-written
+// file but leaves flushing to the system: thousands of exported crops would
+// otherwise wait on a disk flush each.
+enum class Flush { synced, unsynced };
+
+// Writes the bytes to the path atomically. A link at the path is removed first,
+// so the write lands at the path itself; a folder there is an error.
+Expected<void> writeFile(const QString &path, const QByteArray &bytes, Flush flush = Flush::synced);
+// Copies a plain file to the destination the same way.
+Expected<void> copyPlainFile(const QString &source, const QString &destination, Flush flush = Flush::synced);
+
+// The image encoded in the bytes, when its pixel size (read before decoding)
+// is within `maxPixels`.
+std::optional<QImage> decodeImage(const QByteArray &bytes, qint64 maxPixels);
+// The PNG encoding of an image, or empty when it cannot be encoded.
+QByteArray encodePNG(const QImage &image);
+// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
+QString sha256Hex(const QByteArray &bytes);
+// Exactly 64 lower-case hexadecimal digits.
+bool isSha256Hex(const QString &text);
+
+// The folder's plain name for messages ("Merged" for "/data/Merged/").
+QString folderName(const QString &path);
+
+} // namespace DatasetFiles
+
+} // namespace quorvel

@@ -1,0 +1,163 @@
+#include "datasettools/combiner/ClassifierMerge.h"
+
+#include "annotator/files/ManifestFolder.h"
+#include "datasettools/DatasetFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace quorvel::ClassifierMerge {
+
+namespace {
+
+const QString kTraining = QStringLiteral("Training");
+const QString kValidation = QStringLiteral("Validation");
+
+struct RunState {
+    QSet<QString> seenDigests;
+    std::set<QString> classes;
+    int copied = 0;
+    int skippedDuplicates = 0;
+    std::optional<QString> validationFolder;
+};
+
+// The entries of a folder in name order, hidden ones left out; none when the
+// folder cannot be listed.
+std::optional<QStringList> listSorted(const QString &folder, QDir::Filters filters)
+{
+    QDir dir(folder);
+    if (!dir.exists() || !QFileInfo(folder).isReadable())
+        return std::nullopt;
+    QStringList names = dir.entryList(filters | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    std::sort(names.begin(), names.end(), ManifestFolder::fileNameLess);
+    return names;
+}
+
+// The whole file streamed through SHA-256; none when it cannot be read.
+std::optional<QString> contentDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString extensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? QString() : name.mid(dot + 1);
+}
+
+Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const QString &output, bool deduplicate,
+                          RunState &state, ToolProgress &progress)
+{
+    for (int position = 0; position < inputs.size(); ++position) {
+        const QString &input = inputs[position];
+        // Inputs chosen twice share the number of the first.
+        const int n = int(inputs.indexOf(input)) + 1;
+        const QString splitFolder = QFileInfo(QDir::cleanPath(input)).fileName().toLower() == split.toLower()
+                                        ? input
+                                        : QDir(input).filePath(split);
+        if (!DatasetFiles::exists(splitFolder))
+            continue;
+        if (!DatasetFiles::isPlainFolder(splitFolder))
+            return makeError(QStringLiteral("“%1” is not a folder.").arg(splitFolder));
+        const std::optional<QStringList> classes = listSorted(splitFolder, QDir::Dirs);
+        if (!classes)
+            return makeError(QStringLiteral("Could not list “%1”.").arg(splitFolder));
+        if (classes->isEmpty())
+            continue;
+
+        QString destination = QDir(output).filePath(kTraining);
+        if (split == kValidation) {
+            if (!state.validationFolder) {
+                const QString folder = QDir(output).filePath(kValidation);
+                if (Expected<void> made = DatasetFiles::ensureFolder(folder); !made)
+                    return made;
+                state.validationFolder = folder;
+            }
+            destination = *state.validationFolder;
+        }
+
+        for (const QString &label : *classes) {
+            state.classes.insert(label);
+            const QString classFolder = QDir(splitFolder).filePath(label);
+            const QString target = QDir(destination).filePath(label);
+            if (Expected<void> made = DatasetFiles::ensureFolder(target); !made)
+                return made;
+            const std::optional<QStringList> files = listSorted(classFolder, QDir::Files);
+            if (!files)
+                return makeError(QStringLiteral("Could not list “%1”.").arg(classFolder));
+            int j = 0;
+            for (const QString &name : *files) {
+                if (!isImageFileName(name))
+                    continue;
+                const int index = j++;
+                if (progress.stopRequested())
+                    return makeError(QStringLiteral("stopped"));
+                const QString source = QDir(classFolder).filePath(name);
+                if (!DatasetFiles::isPlainFile(source))
+                    continue;
+                if (deduplicate) {
+                    // A file that cannot be read is copied without the check.
+                    if (const std::optional<QString> digest = contentDigest(source)) {
+                        if (state.seenDigests.contains(*digest)) {
+                            ++state.skippedDuplicates;
+                            continue;
+                        }
+                        state.seenDigests.insert(*digest);
+                    }
+                }
+                QString newName = name;
+                for (int k = 1; DatasetFiles::exists(QDir(target).filePath(newName)); ++k)
+                    newName = QStringLiteral("%1_d%2_%3_%4.%5")
+                                  .arg(label, QString::number(n), QString::number(index), QString::number(k),
+                                       extensionOf(name));
+                if (Expected<void> copied = DatasetFiles::copyPlainFile(source, QDir(target).filePath(newName),
+                                                                        DatasetFiles::Flush::unsynced); !copied)
+                    return copied;
+                ++state.copied;
+                progress.report(state.copied, 0);
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+bool isImageFileName(const QString &name)
+{
+    static const QSet<QString> extensions{QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                          QStringLiteral("heic"), QStringLiteral("tif"), QStringLiteral("tiff"),
+                                          QStringLiteral("bmp"),  QStringLiteral("gif")};
+    return extensions.contains(extensionOf(name).toLower());
+}
+
+Expected<QString> run(const QStringList &inputs, const QString &output, bool deduplicate, ToolProgress &progress)
+{
+    if (Expected<void> made = DatasetFiles::ensureFolder(QDir(output).filePath(kTraining)); !made)
+        return makeError(made.error());
+    RunState state;
+    for (const QString &split : {kTraining, kValidation}) {
+        if (Expected<void> merged = mergeSplit(split, inputs, output, deduplicate, state, progress); !merged)
+            return makeError(merged.error());
+    }
+    return QStringLiteral("Done: copied=%1, skippedDup=%2, classes=[%3] -> %4 (%5)")
+        .arg(QString::number(state.copied), QString::number(state.skippedDuplicates),
+             QStringList(state.classes.begin(), state.classes.end()).join(QStringLiteral(", ")),
+             DatasetFiles::folderName(output),
+             state.validationFolder ? QStringLiteral("Training + Validation") : QStringLiteral("Training"));
+}
+
+} // namespace quorvel::ClassifierMerge

@@ -1,0 +1,301 @@
+// Manifest files as the Annotator and the batch tools read and rewrite them:
+// dates, folder listing and names, crop paths, unknown keys.
+#include "AnnotatorFixtures.h"
+
+#include "annotator/files/FlexibleDate.h"
+#include "annotator/files/ImageFile.h"
+#include "annotator/files/ManifestDocument.h"
+#include "annotator/files/ManifestFolder.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <time.h>
+
+using namespace quorvel;
+
+namespace {
+
+// Local time as a POSIX TZ string, so no zone database is needed.
+class LocalZone {
+public:
+    explicit LocalZone(const QByteArray &tz)
+        : m_previous(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_previous;
+    bool m_had;
+};
+
+QStringList fileNames(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+} // namespace
+
+class TestAnnotatorFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Text is ISO 8601; a number up to 10^9 counts seconds since 2001, above it
+    // seconds since 1970, or milliseconds when that reading falls in 2010…2100
+    // of the local zone, which is where the zone matters.
+    void flexibleDates_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("expected"); // ISO with milliseconds, or "error"
+
+        QTest::newRow("ISO whole seconds") << QByteArray("\"2025-01-31T12:34:56Z\"") << QByteArray("UTC0")
+                                           << "2025-01-31T12:34:56.000Z";
+        QTest::newRow("ISO fractional") << QByteArray("\"2025-01-31T12:34:56.789Z\"") << QByteArray("UTC0")
+                                        << "2025-01-31T12:34:56.789Z";
+        QTest::newRow("ISO with offset") << QByteArray("\"2025-01-31T13:34:56+01:00\"") << QByteArray("UTC0")
+                                         << "2025-01-31T12:34:56.000Z";
+        QTest::newRow("space instead of T") << QByteArray("\"2025-01-31 12:34:56\"") << QByteArray("UTC0") << "error";
+        QTest::newRow("number as text") << QByteArray("\"1735689600\"") << QByteArray("UTC0") << "error";
+        QTest::newRow("seconds since 2001") << QByteArray("757382400") << QByteArray("UTC0")
+                                            << "2025-01-01T00:00:00.000Z";
+        QTest::newRow("zero") << QByteArray("0") << QByteArray("UTC0") << "2001-01-01T00:00:00.000Z";
+        QTest::newRow("Unix seconds") << QByteArray("1735689600") << QByteArray("UTC0") << "2025-01-01T00:00:00.000Z";
+        QTest::newRow("Unix seconds, fractional") << QByteArray("1735689600.25") << QByteArray("UTC0")
+                                                  << "2025-01-01T00:00:00.250Z";
+        QTest::newRow("Unix seconds in 2080") << QByteArray("3500000000") << QByteArray("UTC0")
+                                              << "2080-11-28T06:13:20.000Z";
+        QTest::newRow("Unix milliseconds") << QByteArray("1735689600000") << QByteArray("UTC0")
+                                           << "2025-01-01T00:00:00.000Z";
+        QTest::newRow("Unix milliseconds, UTC-5") << QByteArray("1735689600000") << QByteArray("EST5")
+                                                  << "2025-01-01T00:00:00.000Z";
+        // 2009-12-31T23:59:59Z: 2009 in UTC, already 2010 an hour east.
+        QTest::newRow("before 2010 in UTC") << QByteArray("1262303999000") << QByteArray("UTC0") << "error";
+        QTest::newRow("2010 at UTC+1") << QByteArray("1262303999000") << QByteArray("CET-1")
+                                       << "2009-12-31T23:59:59.000Z";
+        // 2101-01-01T00:00:00Z: 2101 in UTC, still 2100 five hours west.
+        QTest::newRow("after 2100 in UTC") << QByteArray("4133980800000") << QByteArray("UTC0") << "error";
+        QTest::newRow("2100 at UTC-5") << QByteArray("4133980800000") << QByteArray("EST5")
+                                       << "2101-01-01T00:00:00.000Z";
+        QTest::newRow("boolean") << QByteArray("true") << QByteArray("UTC0") << "error";
+        QTest::newRow("huge") << QByteArray("1e300") << QByteArray("UTC0") << "error";
+    }
+    void flexibleDates()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, expected);
+        const LocalZone local(zone);
+        const Json::Value value = Json::Value::parse(json.constData());
+        Expected<QDateTime> date = Json::attempt([&] { return decodeFlexibleDate(value); });
+        if (expected == QLatin1String("error")) {
+            QVERIFY(!date);
+            QCOMPARE(date.error(), QStringLiteral("Unsupported date format"));
+            return;
+        }
+        QVERIFY2(date, qPrintable(date.error()));
+        QCOMPARE(date->toUTC().toString(Qt::ISODateWithMs), expected);
+    }
+
+    // Only the folder's own "manifest_*.json" entries, in file-name order.
+    void listingFilterAndOrder()
+    {
+        QTemporaryDir dir;
+        const QStringList names = {"manifest_b.json", "manifest_a.json", "Manifest_c.json", "manifest_d.JSON",
+                                   "manifest_e.json.bak", "x_manifest_f.json", "board_a.png", "manifest_10.json",
+                                   "manifest_9.json", ".manifest_h.json", "manifest_.json"};
+        for (const QString &name : names)
+            test::writeText(dir.filePath(name), "{}");
+        test::writeText(dir.filePath("sub/manifest_z.json"), "{}");
+        const QStringList listed = ManifestFolder::listManifests(dir.path());
+        QCOMPARE(fileNames(listed), QStringList({"manifest_.json", "manifest_10.json", "manifest_9.json",
+                                                 "manifest_a.json", "manifest_b.json"}));
+        QCOMPARE(listed.first(), dir.filePath("manifest_.json"));
+        QVERIFY(ManifestFolder::listManifests(dir.filePath("missing")).isEmpty());
+    }
+
+    void snapshotNames_data()
+    {
+        QTest::addColumn<QString>("manifest");
+        QTest::addColumn<qint64>("player");
+        QTest::addColumn<QString>("playerImage");
+        QTest::addColumn<QString>("boardImage");
+        QTest::newRow("time stamp") << "/d/manifest_12-30-05.json" << qint64(2) << "/d/player2_12-30-05.png"
+                                    << "/d/board_12-30-05.png";
+        QTest::newRow("suffixed stamp") << "/d/manifest_12-30-05-2.json" << qint64(1) << "/d/player1_12-30-05-2.png"
+                                        << "/d/board_12-30-05-2.png";
+        QTest::newRow("every occurrence removed") << "/d/manifest_x.jsonmanifest_.json" << qint64(1)
+                                                  << "/d/player1_x.png" << "/d/board_x.png";
+        QTest::newRow("nothing selected") << "" << qint64(1) << "/d/player1_.png" << "/d/board_.png";
+    }
+    void snapshotNames()
+    {
+        QFETCH(QString, manifest);
+        QFETCH(qint64, player);
+        QFETCH(QString, playerImage);
+        QFETCH(QString, boardImage);
+        const QString stamp = ManifestFolder::stamp(manifest);
+        QCOMPARE(ManifestFolder::playerImagePath("/d", player, stamp), playerImage);
+        QCOMPARE(ManifestFolder::boardImagePath("/d", stamp), boardImage);
+    }
+
+    // Stored crop paths stay inside the dataset folder.
+    void cropPaths_data()
+    {
+        QTest::addColumn<QString>("folder"); // "-" for none
+        QTest::addColumn<QString>("stored"); // "-" for none
+        QTest::addColumn<QString>("expected"); // "-" for none
+        const QString folder = "/data/2025-01-31";
+        QTest::newRow("nested") << folder << "CardsCrops/Board/12-30-05/board_b1.png"
+                                << "/data/2025-01-31/CardsCrops/Board/12-30-05/board_b1.png";
+        QTest::newRow("file name") << folder << "b1.png" << "/data/2025-01-31/b1.png";
+        QTest::newRow("dot segment") << folder << "./CardsCrops/b1.png" << "/data/2025-01-31/CardsCrops/b1.png";
+        QTest::newRow("no folder") << "-" << "b1.png" << "-";
+        QTest::newRow("no path") << folder << "-" << "-";
+        QTest::newRow("empty path") << folder << "" << "-";
+        QTest::newRow("parent") << folder << "../2025-01-30/b1.png" << "-";
+        QTest::newRow("parent inside") << folder << "CardsCrops/../../x.png" << "-";
+        QTest::newRow("parent at the end") << folder << "CardsCrops/.." << "-";
+        QTest::newRow("absolute") << folder << "/etc/passwd" << "-";
+    }
+    void cropPaths()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        auto optional = [](const QString &text) { return text == "-" ? std::nullopt : std::optional<QString>(text); };
+        QCOMPARE(ManifestFolder::cropPath(optional(folder), optional(stored)).value_or("-"), expected);
+    }
+
+    // Only regular files whose real place is inside the folder are opened.
+    void openableCropFiles()
+    {
+        QTemporaryDir outside;
+        QTemporaryDir dataset;
+        test::writeImage(dataset.filePath("CardsCrops/b1.png"), QSize(10, 14), Qt::red);
+        test::writeImage(outside.filePath("secret.png"), QSize(10, 14), Qt::blue);
+        QVERIFY(QFile::link(outside.filePath("secret.png"), dataset.filePath("CardsCrops/escape.png")));
+        QVERIFY(QFile::link(dataset.filePath("CardsCrops/b1.png"), dataset.filePath("CardsCrops/alias.png")));
+        QVERIFY(QDir().mkpath(dataset.filePath("CardsCrops/folder.png")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dataset.filePath("CardsCrops/fifo.png")).constData(), 0600), 0);
+
+        const std::optional<QString> folder = dataset.path();
+        QCOMPARE(ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/b1.png")).value_or(""),
+                 dataset.filePath("CardsCrops/b1.png"));
+        QVERIFY(ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/alias.png")));
+        QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/escape.png")));
+        QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/folder.png")));
+        QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/fifo.png")));
+        QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/missing.png")));
+        QVERIFY(!ImageFile::read(dataset.filePath("CardsCrops/fifo.png")));
+        QVERIFY(ImageFile::read(dataset.filePath("CardsCrops/b1.png")));
+    }
+
+    // A rewrite puts back every key the manifest type does not know, at every
+    // depth, while keys it knows follow the edited value.
+    void rewriteKeepsUnknownKeys()
+    {
+        Json::Value source = test::manifestJson(2);
+        source["timestamp"] = 1735689600.5;
+        source["annotator"] = {{"reviewedBy", "ann"}, {"passes", 2}};
+        source["roi"]["futureROI"] = {{0.1, 0.1}, {0.2, 0.2}};
+        source["table"]["potConfidence"] = 0.75;
+        source["table"]["pot"] = "999";
+        source["players"][0]["seatName"] = "Button";
+        source["players"][0]["hypothesis"]["note"] = "checked";
+        source["players"][0]["tokens"][1]["font"] = "mono";
+        source["players"][1]["hypothesis"]["name"] = nullptr;
+
+        Expected<ManifestDocument> document = ManifestDocument::decode(source);
+        QVERIFY2(document, qPrintable(document.error()));
+        document->manifest.table.pot.reset();
+        document->manifest.players[0].hypothesis.name = QStringLiteral("Renamed");
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("manifest_x.json");
+        QVERIFY(document->write(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const Json::Value written = Json::Value::parse(bytes.constData());
+
+        QVERIFY(written["annotator"] == source["annotator"]);
+        QVERIFY(written["roi"]["futureROI"] == source["roi"]["futureROI"]);
+        QVERIFY(written["table"]["potConfidence"] == 0.75);
+        QVERIFY(written["players"][0]["seatName"] == "Button");
+        QVERIFY(written["players"][0]["hypothesis"]["note"] == "checked");
+        QVERIFY(written["players"][0]["tokens"][1]["font"] == "mono");
+        // Known keys follow the manifest: a removed pot stays removed, the new name is written.
+        QVERIFY(!written["table"].contains("pot"));
+        QVERIFY(written["players"][0]["hypothesis"]["name"] == "Renamed");
+        // A null the type reads as absent comes back as it was.
+        QVERIFY(written["players"][1]["hypothesis"]["name"].is_null());
+        // Whole-second ISO 8601 in UTC, pretty-printed with sorted keys.
+        QVERIFY(written["timestamp"] == "2025-01-01T00:00:00Z");
+        QVERIFY(bytes.startsWith("{\n  \"annotator\": {"));
+        QVERIFY(bytes.indexOf("\"frameSize\"") < bytes.indexOf("\"players\""));
+
+        // Read back through the same reader, the document is the same again.
+        Expected<ManifestDocument> again = ManifestDocument::read(path);
+        QVERIFY2(again, qPrintable(again.error()));
+        QVERIFY(again->toJson() == written);
+    }
+
+    void unreadableManifests_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not JSON") << "text" << "Invalid JSON";
+        QTest::newRow("required key missing") << "noPlayers" << "missing required key \"players\"";
+        QTest::newRow("bad date") << "badDate" << "\"timestamp\": Unsupported date format";
+        QTest::newRow("folder") << "folder" << "is not a regular file";
+        QTest::newRow("FIFO") << "fifo" << "is not a regular file";
+        QTest::newRow("too large") << "large" << "is larger than 16 MiB";
+        QTest::newRow("missing") << "missing" << "does not exist";
+    }
+    void unreadableManifests()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("manifest_x.json");
+        Json::Value json = test::manifestJson(1);
+        if (kind == "text") {
+            test::writeText(path, "not json");
+        } else if (kind == "noPlayers") {
+            json.erase("players");
+            test::writeManifest(dir.path(), "x", json);
+        } else if (kind == "badDate") {
+            json["timestamp"] = "31/01/2025";
+            test::writeManifest(dir.path(), "x", json);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "large") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(ManifestDocument::kMaxBytes + 1));
+        }
+        const Expected<ManifestDocument> document = ManifestDocument::read(path);
+        QVERIFY(!document);
+        QVERIFY2(document.error().contains(reason), qPrintable(document.error()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnnotatorFiles)
+#include "test_annotator_files.moc"

@@ -1,0 +1,293 @@
+#include "DatasetToolsFixtures.h"
+
+#include "datasettools/CreateMLAnnotationFile.h"
+#include "datasettools/DatasetFiles.h"
+#include "datasettools/converter/ClassifierExport.h"
+#include "datasettools/converter/DetectionExport.h"
+
+#include "annotator/files/ManifestFolder.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+// The fixture's input in a temporary folder, with its manifests listed.
+struct Dataset {
+    QTemporaryDir dir;
+    QString folder;
+    QStringList manifests;
+
+    explicit Dataset(const QString &fixture)
+    {
+        folder = dir.filePath(QStringLiteral("dataset"));
+        copyTree(fixtureFolder(fixture) + QStringLiteral("/input"), folder);
+        manifests = ManifestFolder::listManifests(folder);
+    }
+};
+
+QString expectedText(const QString &fixture, const QString &name, const QString &folder)
+{
+    QString text = readText(fixtureFolder(fixture) + QStringLiteral("/expected/") + name);
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.replace(QStringLiteral("<dataset>"), folder);
+}
+
+} // namespace
+
+class TestConverter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void detectionExportMatchesItsGoldenFolder_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("playerZones");
+        QTest::addColumn<bool>("boardCards");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("players, zones and boards") << "detection-basic" << true << true
+                                                   << QStringList{"cards.json", "player_zones.json", "board_cards.json"};
+        QTest::newRow("no manifests") << "detection-empty" << true << true
+                                      << QStringList{"cards.json", "player_zones.json", "board_cards.json"};
+        QTest::newRow("zones and boards switched off") << "detection-switched-off" << false << false
+                                                       << QStringList{"cards.json"};
+        QTest::newRow("a file named annotations") << "detection-annotations-file" << true << true << QStringList{};
+    }
+
+    void detectionExportMatchesItsGoldenFolder()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, playerZones);
+        QFETCH(bool, boardCards);
+        QFETCH(QStringList, written);
+        const QString source = fixture == QLatin1String("detection-switched-off") ? QStringLiteral("detection-basic") : fixture;
+        Dataset dataset(source);
+        const QStringList before = filesBelow(dataset.folder);
+        ToolProgress progress;
+        const QString status = DetectionExport::run({dataset.folder, dataset.manifests, playerZones, boardCards}, progress);
+        QCOMPARE(status, expectedText(fixture, QStringLiteral("status.txt"), dataset.folder));
+
+        QStringList added;
+        for (const QString &file : filesBelow(dataset.folder)) {
+            if (!before.contains(file))
+                added << file;
+        }
+        QStringList expectedFiles;
+        for (const QString &name : written)
+            expectedFiles << QStringLiteral("annotations/") + name;
+        expectedFiles.sort();
+        QCOMPARE(added, expectedFiles);
+        for (const QString &name : written) {
+            const QString path = dataset.folder + QStringLiteral("/annotations/") + name;
+            const Json::Value actual = readJson(path);
+            const Json::Value expected = readJson(fixtureFolder(fixture) + QStringLiteral("/expected/annotations/") + name);
+            QVERIFY2(!expected.is_null() && actual == expected, actual.dump(1).c_str());
+            // Readers of the format take back what was written.
+            QVERIFY(CreateMLAnnotationFile::read(path));
+        }
+    }
+
+    void boxesArePixelsOfTheImage_data()
+    {
+        QTest::addColumn<Rect>("rect");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QList<double>>("expected"); // x, y, width, height; empty: no box
+        const double huge = std::numeric_limits<double>::max();
+        QTest::newRow("fractions stay") << Rect{0.6, 0.1, 0.25, 0.8} << QSizeF(301, 120)
+                                        << QList<double>{218.225, 60, 75.25, 96};
+        QTest::newRow("negative size counts from the other edge")
+            << Rect{0.9, 0.5, -0.1, -0.5} << QSizeF(200, 100) << QList<double>{170, 25, 20, 50};
+        QTest::newRow("past the picture, not clamped") << Rect{0.9, -0.2, 0.3, 0.4} << QSizeF(100, 100)
+                                                      << QList<double>{105, 0, 30, 40};
+        QTest::newRow("beyond any number") << Rect{0.1, 0.1, huge, 0.5} << QSizeF(200, 100) << QList<double>{};
+        QTest::newRow("not a number") << Rect{std::nan(""), 0.1, 0.2, 0.5} << QSizeF(200, 100) << QList<double>{};
+    }
+
+    void boxesArePixelsOfTheImage()
+    {
+        QFETCH(Rect, rect);
+        QFETCH(QSizeF, size);
+        QFETCH(QList<double>, expected);
+        const auto annotation = DetectionExport::box(QStringLiteral("card"), rect, size);
+        QCOMPARE(annotation.has_value(), !expected.isEmpty());
+        if (!annotation)
+            return;
+        const auto &c = annotation->coordinates;
+        const QList<double> actual{c.x, c.y, c.width, c.height};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(actual[i], expected[i]);
+    }
+
+    void annotationFilesAreReadStrictly_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("whole") << QByteArray(R"([{"annotations": [{"coordinates": {"height": 1, "width": 2, "x": 3.5, "y": 4},
+                                                  "label": "pot"}], "image": "b.png", "extra": 1}])")
+                               << true;
+        QTest::newRow("empty") << QByteArray("[]") << true;
+        QTest::newRow("no coordinates") << QByteArray(R"([{"annotations": [{"label": "pot"}], "image": "b.png"}])") << false;
+        QTest::newRow("a coordinate missing")
+            << QByteArray(R"([{"annotations": [{"coordinates": {"height": 1, "width": 2, "x": 3}, "label": "pot"}],
+                               "image": "b.png"}])")
+            << false;
+        QTest::newRow("text for a number")
+            << QByteArray(R"([{"annotations": [{"coordinates": {"height": 1, "width": 2, "x": "3", "y": 4},
+                                                "label": "pot"}], "image": "b.png"}])")
+            << false;
+        QTest::newRow("not an array") << QByteArray(R"({"image": "b.png", "annotations": []})") << false;
+    }
+
+    void annotationFilesAreReadStrictly()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, valid);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("board_cards.json"));
+        QVERIFY(DatasetFiles::writeFile(path, json));
+        QCOMPARE(CreateMLAnnotationFile::read(path).hasValue(), valid);
+    }
+
+    void classifierExportMatchesItsGoldenFolder_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("onlyTrain");
+        QTest::newRow("labels, crops, sizes and duplicates") << "classifier-basic" << false;
+        QTest::newRow("only train leaves Validation alone") << "classifier-only-train" << true;
+    }
+
+    void classifierExportMatchesItsGoldenFolder()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, onlyTrain);
+        Dataset dataset(fixture);
+        ClassifierExport::Options options;
+        options.datasetFolder = dataset.folder;
+        options.manifests = dataset.manifests;
+        options.onlyTrain = onlyTrain;
+        ToolProgress progress;
+        const QString status = ClassifierExport::run(options, progress);
+        QCOMPARE(status, expectedText(fixture, QStringLiteral("status.txt"), dataset.folder));
+        QCOMPARE(filesBelow(dataset.folder + QStringLiteral("/CardsDataset")).join(QLatin1Char('\n')),
+                 expectedText(fixture, QStringLiteral("files.txt"), dataset.folder));
+        QVERIFY(QFileInfo(dataset.folder + QStringLiteral("/CardsDataset/Validation")).isDir());
+    }
+
+    void savedCropsAreCopiedAsTheyAre()
+    {
+        Dataset dataset(QStringLiteral("classifier-basic"));
+        ClassifierExport::Options options;
+        options.datasetFolder = dataset.folder;
+        options.manifests = dataset.manifests;
+        ToolProgress progress;
+        ClassifierExport::run(options, progress);
+        const QImage source(dataset.folder + QStringLiteral("/CardsCrops/Board/12-34-56/b0.png"));
+        const QString hash = DatasetFiles::sha256Hex(
+            *DatasetFiles::readPlainFile(dataset.folder + QStringLiteral("/CardsCrops/Board/12-34-56/b0.png"), 1 << 20));
+        QStringList written;
+        for (const QString &file : filesBelow(dataset.folder + QStringLiteral("/CardsDataset"))) {
+            if (file.endsWith(QStringLiteral("/Ah/b_12-34-56_0_") + hash.left(8) + QStringLiteral(".png")))
+                written << file;
+        }
+        QCOMPARE(written.size(), 1);
+        const QImage copy(dataset.folder + QStringLiteral("/CardsDataset/") + written.first());
+        QCOMPARE(copy.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void cropsThatCannotBeWrittenAreNotCounted()
+    {
+        Dataset dataset(QStringLiteral("classifier-only-train"));
+        // A file where the class folder should go: no crop of that class can land.
+        QDir().mkpath(dataset.folder + QStringLiteral("/CardsDataset/Training"));
+        QVERIFY(DatasetFiles::writeFile(dataset.folder + QStringLiteral("/CardsDataset/Training/Js"), "in the way"));
+        ClassifierExport::Options options;
+        options.datasetFolder = dataset.folder;
+        options.manifests = dataset.manifests;
+        options.onlyTrain = true;
+        ToolProgress progress;
+        QCOMPARE(ClassifierExport::run(options, progress),
+                 QStringLiteral("Done: total candidates=2, written Train=0, Val=0, classes=[]\n"
+                                "Skipped: invalidLabel=0, tooSmall=0, noImage=0, duplicate=0, writeFailed=2\n"
+                                "Output: CardsDataset/Training"));
+    }
+
+    void outputFolderNameIsOneFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "CardsDataset" << true;
+        QTest::newRow("with spaces") << " My set " << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("a path") << "../elsewhere" << false;
+        QTest::newRow("nested") << "a/b" << false;
+        QTest::newRow("absolute") << "/tmp/x" << false;
+    }
+
+    void outputFolderNameIsOneFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(ClassifierExport::isFolderName(name), accepted);
+        if (accepted)
+            return;
+        QTemporaryDir dir;
+        ClassifierExport::Options options;
+        options.datasetFolder = dir.filePath(QStringLiteral("dataset"));
+        options.outputFolderName = name;
+        ToolProgress progress;
+        QVERIFY(ClassifierExport::run(options, progress).startsWith(QStringLiteral("Failed: ")));
+        QCOMPARE(filesBelow(dir.path()), QStringList());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
+    }
+
+    void cropRectangles_data()
+    {
+        QTest::addColumn<Rect>("rect");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("whole pixels") << Rect{0.1, 0.1, 0.2, 0.5} << QRect(20, 10, 40, 50);
+        QTest::newRow("widened to whole pixels") << Rect{0.1025, 0.105, 0.2, 0.5} << QRect(20, 10, 41, 51);
+        QTest::newRow("negative size") << Rect{0.375, 0.75, -0.25, -0.5} << QRect(25, 25, 50, 50);
+        QTest::newRow("clipped at the edge") << Rect{0.9, 0.5, 0.3, 0.8} << QRect(180, 50, 20, 50);
+        QTest::newRow("wholly outside") << Rect{1.5, 0.1, 0.1, 0.5} << QRect();
+        QTest::newRow("huge") << Rect{-1e300, -1e300, 1e301, 1e301} << QRect(0, 0, 200, 100);
+        QTest::newRow("not finite") << Rect{0.1, std::numeric_limits<double>::infinity(), 0.2, 0.5} << QRect();
+    }
+
+    void cropRectangles()
+    {
+        QFETCH(Rect, rect);
+        QFETCH(QRect, expected);
+        QCOMPARE(ClassifierExport::cropRect(rect, QSize(200, 100)), expected);
+    }
+
+    void splitIsFixedBySeedAndFollowsTheRatio()
+    {
+        int training = 0;
+        int changedBySeed = 0;
+        for (int i = 0; i < 10000; ++i) {
+            const QString key = DatasetFiles::sha256Hex(QByteArray::number(i));
+            const QString split = ClassifierExport::splitForHash(key, 42, 0.8);
+            QVERIFY(split == QLatin1String("Training") || split == QLatin1String("Validation"));
+            training += split == QLatin1String("Training") ? 1 : 0;
+            // The same key and seed give the same split, run after run.
+            QCOMPARE(ClassifierExport::splitForHash(key, 42, 0.8), split);
+            changedBySeed += ClassifierExport::splitForHash(key, 7, 0.8) != split ? 1 : 0;
+        }
+        QVERIFY2(std::abs(training - 8000) <= 150, qPrintable(QString::number(training)));
+        QVERIFY2(changedBySeed > 1000, qPrintable(QString::number(changedBySeed)));
+        QCOMPARE(ClassifierExport::splitForHash(QStringLiteral("x"), 42, 1.0), QStringLiteral("Training"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConverter)
+#include "test_converter.moc"

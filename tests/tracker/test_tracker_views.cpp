@@ -1,0 +1,544 @@
+#include "TrackerTestSupport.h"
+
+#include "store/ObjectStore.h"
+#include "tracker/GameTrackerModel.h"
+#include "tracker/views/editor/DateTimePicker.h"
+#include "tracker/views/editor/EditorBadge.h"
+#include "tracker/views/GameTrackerView.h"
+#include "tracker/views/editor/IntSelectorField.h"
+#include "tracker/views/MetricTile.h"
+#include "tracker/views/editor/ModelChip.h"
+#include "tracker/views/editor/MoneySelectorField.h"
+#include "tracker/views/editor/SessionEditor.h"
+#include "tracker/views/sessions/SessionListModel.h"
+#include "tracker/views/sessions/SessionListView.h"
+#include "tracker/views/editor/SessionSheet.h"
+#include "tracker/views/sessions/SessionsSection.h"
+#include "tracker/views/charts/TrackerChartsSection.h"
+#include "tracker/views/TrackerStyle.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quorvel;
+using namespace quorvel::test;
+using Chart = TrackerChartsSection::Chart;
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2025, 6, 15), QTime(14, 30), QTimeZone::systemTimeZone());
+
+struct Tab {
+    QTemporaryDir dir;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<GameTrackerView> view;
+
+    explicit Tab(const QList<GameSession> &seeds = {})
+    {
+        auto opened = ObjectStore::open(dir.filePath(QStringLiteral("quorvel.sqlite")));
+        if (!opened)
+            qFatal("store: %s", qPrintable(opened.error()));
+        store = std::move(*opened);
+        for (GameSession session : seeds)
+            store->insertGameSession(session);
+        view = std::make_unique<GameTrackerView>(store.get());
+        view->model()->setClock([] { return kNow; }, QTimeZone::systemTimeZone());
+        view->resize(1100, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    GameTrackerModel *model() const { return view->model(); }
+    SessionListView *list() const { return view->sessionsSection()->list(); }
+    template <class T>
+    T *find(const char *name) const
+    {
+        return view->findChild<T *>(QString::fromLatin1(name));
+    }
+    QStringList tileValues() const
+    {
+        QStringList values;
+        for (MetricTile *tile : view->summaryTiles())
+            values << tile->value();
+        return values;
+    }
+    int rowCount() const { return view->sessionsSection()->rows()->rowCount(); }
+    QRect rowRect(int row) const { return list()->visualRect(list()->model()->index(row, 0)); }
+};
+
+void typeInto(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+// Whether a pixel within two of `at` has about `color`.
+bool hasColorNear(const QImage &image, const QPointF &at, const QColor &color)
+{
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint p = at.toPoint() + QPoint(dx, dy);
+            if (!image.rect().contains(p))
+                continue;
+            const QColor pixel = image.pixelColor(p);
+            if (std::abs(pixel.red() - color.red()) < 30 && std::abs(pixel.green() - color.green()) < 30
+                && std::abs(pixel.blue() - color.blue()) < 30)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestTrackerViews : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void emptyTab()
+    {
+        Tab tab;
+        QCOMPARE(tab.tileValues(), (QStringList{"0", "0", "—", "—"}));
+        QVERIFY(!tab.find<QToolButton>("deleteSessionButton")->isEnabled());
+        QVERIFY(tab.find<QWidget>("sessionsEmptyState")->isVisible());
+        QVERIFY(!tab.list()->isVisible());
+        TrackerChartsSection *charts = tab.view->chartsSection();
+        for (Chart chart : {Chart::bankroll, Chart::profitByModel, Chart::winRateByMonth, Chart::roiByModel,
+                            Chart::sessionsPerMonth})
+            QVERIFY2(charts->plottedValues(chart).isEmpty(), qPrintable(TrackerChartsSection::titles().at(chart)));
+        QCOMPARE(charts->plottedValues(Chart::buyInDistribution), QList<double>(8, 0.0));
+        QCOMPARE(charts->categories(Chart::buyInDistribution).first(), QStringLiteral("0–5.00"));
+        QVERIFY(!tab.find<QWidget>("trackerStoreError")->isVisible());
+    }
+
+    void tileTextsShrinkBeforeTheyAreCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("title on two lines") << "ITM (tournaments)" << 2 << 2 << false;
+        QTest::newRow("long value on one line") << "-1,234,567,890.12" << 1 << 1 << true;
+        QTest::newRow("short value") << "0" << 1 << 1 << false;
+    }
+
+    void tileTextsShrinkBeforeTheyAreCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        QFont font;
+        font.setPixelSize(20);
+        // Wide enough for the longest word of the title at 0.85 of its size only.
+        const double width = QFontMetricsF(font).horizontalAdvance(QStringLiteral("(tournaments)")) * 0.9;
+        const MetricTile::FittedText fitted = MetricTile::fit(text, font, width, maxLines);
+        QCOMPARE(fitted.lines.size(), lines);
+        QVERIFY(fitted.scale >= 0.85 - 1e-9);
+        QCOMPARE(fitted.lines.join(QLatin1Char(' ')).contains(QStringLiteral("…")), cut);
+        if (!cut)
+            QCOMPARE(fitted.lines.join(QLatin1Char(' ')), text);
+        if (text.size() > 1)
+            QVERIFY(fitted.scale < 1.0);
+    }
+
+    void addingThroughTheSheet()
+    {
+        Tab tab({cashGame(10, 20, kNow.addDays(-5))});
+        tab.model()->setSelectionID(tab.model()->allSessions().first().id);
+        const qint64 previous = *tab.model()->selectionID();
+
+        // Cancel stores nothing and keeps the selection.
+        QTest::keySequence(tab.view.get(), QKeySequence::New);
+        AddEditSessionSheet *sheet = tab.view->addSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->size(), QSize(500, 580));
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!tab.view->addSheet());
+        QCOMPARE(tab.model()->allSessions().size(), 1);
+        QCOMPARE(tab.model()->selectionID(), std::optional<qint64>(previous));
+
+        QTest::mouseClick(tab.find<QToolButton>("addSessionButton"), Qt::LeftButton);
+        sheet = tab.view->addSheet();
+        QVERIFY(sheet);
+        SessionEditor *editor = sheet->editor();
+        // The Invested box has the keyboard when the sheet is up.
+        QTRY_COMPARE(QApplication::focusWidget(), editor->investedField()->textBox());
+        QTest::keyClicks(editor->investedField()->textBox(), QStringLiteral("20"));
+        typeInto(editor->cashOutField()->textBox(), QStringLiteral("35,5"));
+        QCOMPARE(editor->session().cashOut, 35.5);
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(!tab.view->addSheet());
+
+        const auto added = tab.model()->selectedSession();
+        QVERIFY(added);
+        QCOMPARE(added->invested, 20.0);
+        QCOMPARE(added->cashOut, 35.5);
+        QCOMPARE(added->date, kNow);
+        QVERIFY(tab.find<QToolButton>("deleteSessionButton")->isEnabled());
+        QCOMPARE(tab.list()->currentIndex().row(), 1);
+        QCOMPARE(tab.tileValues().first(), QStringLiteral("25.5"));
+    }
+
+    void editingFromTheList()
+    {
+        Tab tab({cashGame(10, 20, kNow.addDays(-5)), cashGame(30, 0, kNow.addDays(-2))});
+        tab.model()->setSelectionID(tab.model()->allSessions().first().id);
+        const GameSession second = tab.model()->allSessions().at(1);
+
+        // A double click on a row that is not selected selects it and edits it.
+        QTest::mouseDClick(tab.list()->viewport(), Qt::LeftButton, {}, tab.rowRect(1).center());
+        EditSessionSheet *sheet = tab.view->editSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(tab.model()->selectionID(), std::optional<qint64>(second.id));
+        QCOMPARE(sheet->draft().invested, 30.0);
+        typeInto(sheet->editor()->cashOutField()->textBox(), QStringLiteral("99"));
+        QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!tab.view->editSheet());
+        QCOMPARE(tab.store->gameSession(second.id)->cashOut, 0.0);
+
+        // The context menu's Edit, then Save with its shortcut.
+        std::unique_ptr<QMenu> menu(tab.list()->makeContextMenu(1));
+        menu->actions().first()->trigger();
+        sheet = tab.view->editSheet();
+        QVERIFY(sheet);
+        typeInto(sheet->editor()->cashOutField()->textBox(), QStringLiteral("99"));
+        sheet->editor()->modelField()->setFocus();
+        QTest::keyClicks(sheet->editor()->modelField(), QStringLiteral("  "));
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTest::keySequence(sheet, QKeySequence::Save);
+        QTRY_VERIFY(!tab.view->editSheet());
+        const auto stored = tab.store->gameSession(second.id);
+        QCOMPARE(stored->cashOut, 99.0);
+        QCOMPARE(stored->modelName, std::optional<QString>(QStringLiteral("  ")));
+        QCOMPARE(tab.model()->selectionID(), std::optional<qint64>(second.id));
+        QVERIFY(tab.list()->model()->data(tab.list()->model()->index(1, 0)).toString().contains(QStringLiteral("Model:   ")));
+    }
+
+    void deleteKeyWhereTheFocusIs()
+    {
+        Tab tab({cashGame(1, 0, kNow.addDays(-3)), cashGame(2, 0, kNow.addDays(-2)), cashGame(3, 0, kNow.addDays(-1))});
+        tab.model()->setSelectionID(tab.model()->allSessions().at(2).id);
+
+        // Inside the model filter the key edits the text and deletes nothing.
+        QLineEdit *filter = tab.find<QLineEdit>("modelFilterField");
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("abc"));
+        filter->setCursorPosition(0);
+        QTest::keyClick(filter, Qt::Key_Delete);
+        QCOMPARE(filter->text(), QStringLiteral("bc"));
+        QCOMPARE(tab.model()->allSessions().size(), 3);
+        filter->clear();
+        tab.model()->setModelFilter(QString());
+
+        // Elsewhere in the tab it deletes the selected session.
+        QComboBox *period = tab.find<QComboBox>("periodMenu");
+        period->setFocus();
+        QTest::keyClick(period, Qt::Key_Delete);
+        QCOMPARE(tab.model()->allSessions().size(), 2);
+        QVERIFY(!tab.model()->selectionID());
+
+        // In the list, Backspace deletes the selected row too.
+        tab.list()->setFocus();
+        QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, tab.rowRect(0).center());
+        QCOMPARE(tab.model()->selectedSession()->invested, 1.0);
+        QTest::keyClick(tab.list(), Qt::Key_Backspace);
+        QCOMPARE(tab.model()->allSessions().size(), 1);
+        QCOMPARE(tab.model()->allSessions().first().invested, 2.0);
+        QVERIFY(!tab.model()->selectionID());
+    }
+
+    void filterBarAndReset()
+    {
+        QList<GameSession> seeds{cashGame(1, 0, kNow.addDays(-100)), tournament(1, 3, kNow.addDays(-10)),
+                                 named(cashGame(2, 5, kNow.addDays(-1)), QStringLiteral("GTO"))};
+        Tab tab(seeds);
+        QCOMPARE(tab.rowCount(), 3);
+        QComboBox *period = tab.find<QComboBox>("periodMenu");
+        QComboBox *type = tab.find<QComboBox>("typeMenu");
+        QCOMPARE(period->count(), 4);
+        QCOMPARE(type->itemText(0), QStringLiteral("All types"));
+        period->setCurrentIndex(3); // no activated signal: set through the model like a user choice
+        emit period->activated(3);
+        QCOMPARE(tab.rowCount(), 2);
+        emit type->activated(type->findText(QStringLiteral("Tournament")));
+        QCOMPARE(tab.rowCount(), 1);
+        typeInto(tab.find<QLineEdit>("modelFilterField"), QStringLiteral("gto"));
+        QCOMPARE(tab.rowCount(), 0);
+        QVERIFY(tab.find<QWidget>("sessionsEmptyState")->isVisible());
+        QCOMPARE(tab.tileValues(), (QStringList{"0", "0", "—", "—"}));
+
+        tab.model()->setSelectionID(tab.model()->allSessions().first().id);
+        QTest::mouseClick(tab.find<QToolButton>("resetFiltersButton"), Qt::LeftButton);
+        QCOMPARE(period->currentText(), QStringLiteral("All"));
+        QCOMPARE(type->currentText(), QStringLiteral("All types"));
+        QVERIFY(tab.find<QLineEdit>("modelFilterField")->text().isEmpty());
+        QCOMPARE(tab.rowCount(), 3);
+        QCOMPARE(tab.model()->selectionID(), std::optional<qint64>(tab.model()->allSessions().first().id));
+    }
+
+    void rowsAndListHeight()
+    {
+        Tab tab(seededSessions(kNow));
+        QCOMPARE(tab.rowCount(), 12);
+        QCOMPARE(tab.list()->height(), SessionListView::maximumListHeight);
+        QVERIFY(tab.list()->verticalScrollBar()->maximum() > 0);
+        // Oldest first.
+        const auto &rows = tab.view->sessionsSection()->rows()->sessions();
+        QVERIFY(std::is_sorted(rows.begin(), rows.end(),
+                               [](const GameSession &a, const GameSession &b) { return a.date < b.date; }));
+
+        GameSession noPlace = tournament(std::nullopt, 3);
+        noPlace.entrants = 50;
+        QCOMPARE(SessionListModel::detailTexts(noPlace),
+                 (QStringList{"Invested: 10", "Cash out: 0", "Place: —", "Entrants: 50", "Prize places: 3"}));
+        GameSession cash = cashGame(1234.5, 0);
+        cash.place = 3;
+        cash.modelName = QString();
+        QCOMPARE(SessionListModel::detailTexts(cash), (QStringList{"Invested: 1,234.5", "Cash out: 0"}));
+
+        Tab few({cashGame(1, 2)});
+        QCOMPARE(few.list()->height(), SessionListView::minimumListHeight);
+    }
+
+    void contextMenuDeleteKeepsAnotherSelection()
+    {
+        Tab tab({cashGame(1, 0, kNow.addDays(-3)), cashGame(2, 0, kNow.addDays(-2))});
+        const qint64 kept = tab.model()->allSessions().at(1).id;
+        tab.model()->setSelectionID(kept);
+        std::unique_ptr<QMenu> menu(tab.list()->makeContextMenu(0));
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        QCOMPARE(texts, (QStringList{"Edit", "|", "Delete"}));
+        menu->actions().last()->trigger();
+        QCOMPARE(tab.model()->allSessions().size(), 1);
+        QCOMPARE(tab.model()->selectionID(), std::optional<qint64>(kept));
+        QCOMPARE(tab.list()->currentIndex().row(), 0);
+    }
+
+    void failedSaveIsShownInTheTab()
+    {
+        Tab tab({cashGame(1, 0, kNow.addDays(-3))});
+        // A second connection refuses every new game, as a full disk would.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("refuse"));
+            db.setDatabaseName(tab.store->path());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON game_session "
+                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("refuse"));
+        tab.view->openAddSheet();
+        QTest::mouseClick(tab.view->addSheet()->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(!tab.view->addSheet());
+        QLabel *error = tab.find<QLabel>("trackerStoreErrorText");
+        QVERIFY(error->isVisible());
+        QVERIFY2(error->text().contains(QStringLiteral("database or disk is full")), qPrintable(error->text()));
+        QCOMPARE(tab.rowCount(), 1);
+        QTest::mouseClick(tab.find<QToolButton>("dismissStoreErrorButton"), Qt::LeftButton);
+        QVERIFY(!error->isVisible());
+    }
+
+    void chartsWithSessions()
+    {
+        QList<GameSession> seeds{named(cashGame(0, 10, QDateTime(QDate(2023, 12, 20), QTime(20, 0))), QStringLiteral("Alpha")),
+                                 named(cashGame(30, 0, QDateTime(QDate(2024, 1, 5), QTime(20, 0))), QStringLiteral("alpha")),
+                                 named(cashGame(500, 600, QDateTime(QDate(2024, 1, 6), QTime(20, 0))), QStringLiteral("Beta"))};
+        Tab tab(seeds);
+        TrackerChartsSection *charts = tab.view->chartsSection();
+        QCOMPARE(charts->plottedValues(Chart::bankroll), (QList<double>{10, -20, 80}));
+        QCOMPARE(charts->categories(Chart::profitByModel), (QStringList{"Alpha", "Beta", "alpha"}));
+        QCOMPARE(charts->plottedValues(Chart::profitByModel), (QList<double>{10, 100, -30}));
+        QCOMPARE(charts->markColors(Chart::profitByModel),
+                 (QList<QColor>{TrackerStyle::gain(), TrackerStyle::gain(), TrackerStyle::loss()}));
+        QCOMPARE(charts->categories(Chart::winRateByMonth), (QStringList{"2023-12", "2024-01"}));
+        QCOMPARE(charts->plottedValues(Chart::winRateByMonth), (QList<double>{1.0, 0.5}));
+        QCOMPARE(charts->plottedValues(Chart::roiByModel), (QList<double>{0, 0.2, -1}));
+        QCOMPARE(charts->plottedValues(Chart::buyInDistribution), (QList<double>{1, 0, 0, 1, 0, 0, 0, 1}));
+        QCOMPARE(charts->plottedValues(Chart::sessionsPerMonth), (QList<double>{1, 2}));
+        QCOMPARE(charts->shownLabels(Chart::sessionsPerMonth), (QStringList{"2023-12", "2024-01"}));
+
+        // The bankroll line turns from green to red where it crosses zero: just
+        // above and just below the crossing between the first two games.
+        QChartView *bankroll = charts->chartView(Chart::bankroll);
+        const QImage picture = bankroll->grab().toImage();
+        const QPointF from = bankroll->chart()->mapToPosition(QPointF(double(seeds[0].date.toMSecsSinceEpoch()), 10));
+        const QPointF to = bankroll->chart()->mapToPosition(QPointF(double(seeds[1].date.toMSecsSinceEpoch()), -20));
+        const auto onLine = [&](double value) { return from + (to - from) * ((10 - value) / 30); };
+        QVERIFY2(hasColorNear(picture, onLine(3), TrackerStyle::gain()), "green just above zero");
+        QVERIFY2(hasColorNear(picture, onLine(-3), TrackerStyle::loss()), "red just below zero");
+        QVERIFY(!hasColorNear(picture, onLine(-3), TrackerStyle::gain()));
+
+        // The filters reach the charts.
+        tab.model()->setModelFilter(QStringLiteral("beta"));
+        QCOMPARE(charts->plottedValues(Chart::bankroll), (QList<double>{100}));
+    }
+
+    void manyMonthsThinTheirLabels()
+    {
+        QList<GameSession> seeds;
+        for (int month = 0; month < 48; ++month)
+            seeds << cashGame(1, 2, QDateTime(QDate(2021, 1, 10).addMonths(month), QTime(12, 0)));
+        Tab tab(seeds);
+        TrackerChartsSection *charts = tab.view->chartsSection();
+        QCOMPARE(charts->categories(Chart::sessionsPerMonth).size(), 48);
+        const QStringList shown = charts->shownLabels(Chart::sessionsPerMonth);
+        QVERIFY2(shown.size() < 48 && shown.size() >= 3, qPrintable(shown.join(QLatin1Char(' '))));
+        QCOMPARE(shown.first(), QStringLiteral("2021-01"));
+    }
+
+    void editorBadgesAndWarning()
+    {
+        GameSession draft = cashGame(0, 0, kNow);
+        AddEditSessionSheet sheet(draft, {}, nullptr, [] { return kNow; });
+        sheet.show();
+        SessionEditor *editor = sheet.editor();
+        const auto badges = editor->detailBadges();
+        QVERIFY(badges[0]->isVisible() && !badges[1]->isVisible());
+        QCOMPARE(badges[0]->badge().value, QStringLiteral("0"));
+        QCOMPARE(badges[0]->color(), TrackerStyle::gain());
+        QVERIFY(!editor->tournamentCard()->isVisible());
+        QVERIFY(!sheet.findChild<QWidget *>(QStringLiteral("modelChips")));
+
+        typeInto(editor->investedField()->textBox(), QStringLiteral("100"));
+        typeInto(editor->cashOutField()->textBox(), QStringLiteral("50"));
+        QCOMPARE(badges[0]->badge().value, QStringLiteral("-50"));
+        QCOMPARE(badges[0]->color(), TrackerStyle::loss());
+        QVERIFY(badges[1]->isVisible());
+        QCOMPARE(badges[1]->badge().value, QStringLiteral("-50.0%"));
+
+        // Tournament values stay when the type goes back and forth.
+        emit editor->typeMenu()->activated(1);
+        QVERIFY(editor->tournamentCard()->isVisible());
+        typeInto(editor->placeField()->textBox(), QStringLiteral("12"));
+        typeInto(editor->entrantsField()->textBox(), QStringLiteral("10"));
+        QVERIFY(editor->warningLabel()->isVisible());
+        QCOMPARE(editor->warningLabel()->text(), QStringLiteral("Place can’t be greater than entrants."));
+        QVERIFY(!editor->inTheMoneyBadge()->isVisible());
+        typeInto(editor->prizePlacesField()->textBox(), QStringLiteral("15"));
+        QVERIFY(editor->inTheMoneyBadge()->isVisible());
+        QCOMPARE(editor->inTheMoneyBadge()->badge().title, QStringLiteral("ITM"));
+        emit editor->typeMenu()->activated(0);
+        QVERIFY(!editor->tournamentCard()->isVisible());
+        QCOMPARE(editor->session().place, std::optional<qint64>(12));
+        emit editor->typeMenu()->activated(1);
+
+        // The minus button at 1 clears the place: no in-the-money badge.
+        typeInto(editor->placeField()->textBox(), QStringLiteral("1"));
+        QTest::mouseClick(editor->placeField()->minusButton(), Qt::LeftButton);
+        QVERIFY(!editor->session().place);
+        QVERIFY(!editor->inTheMoneyBadge()->isVisible());
+
+        // The warning never blocks Add.
+        typeInto(editor->placeField()->textBox(), QStringLiteral("12"));
+        std::optional<GameSession> committed;
+        connect(&sheet, &AddEditSessionSheet::committed, this, [&](const GameSession &s) { committed = s; });
+        QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+        QVERIFY(committed);
+        QCOMPARE(committed->place, std::optional<qint64>(12));
+        QCOMPARE(committed->entrants, std::optional<qint64>(10));
+        QCOMPARE(committed->type, GameSession::GameType::tournament);
+    }
+
+    void editorTextsAndChips()
+    {
+        GameSession draft = cashGame(5, 5, kNow);
+        draft.modelName = QStringLiteral("old");
+        draft.notes = QStringLiteral("n");
+        EditSessionSheet sheet(draft, {QStringLiteral("GTO v2"), QStringLiteral("Base")}, nullptr, [] { return kNow; });
+        sheet.show();
+        SessionEditor *editor = sheet.editor();
+        QCOMPARE(editor->chips().size(), 2);
+        QCOMPARE(editor->chips().first()->toolTip(), QStringLiteral("Use “GTO v2”"));
+        QTest::mouseClick(editor->chips().first(), Qt::LeftButton);
+        QCOMPARE(editor->session().modelName, std::optional<QString>(QStringLiteral("GTO v2")));
+        editor->modelField()->clear();
+        QVERIFY(!editor->session().modelName);
+        editor->notesField()->clear();
+        QVERIFY(!editor->session().notes);
+        const int threeLines = editor->notesField()->height();
+        editor->notesField()->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7"));
+        QVERIFY(editor->notesField()->height() > threeLines);
+        const int fiveLines = editor->notesField()->height();
+        editor->notesField()->appendPlainText(QStringLiteral("8"));
+        QCOMPARE(editor->notesField()->height(), fiveLines);
+
+    }
+
+    void returnInTheSheet()
+    {
+        AddEditSessionSheet sheet(cashGame(0, 0, kNow), {}, nullptr, [] { return kNow; });
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        SessionEditor *editor = sheet.editor();
+        int commits = 0;
+        connect(&sheet, &AddEditSessionSheet::committed, this, [&] { ++commits; });
+        // In a stepper, Return rewrites the text from the value and adds nothing.
+        typeInto(editor->investedField()->textBox(), QStringLiteral("7,125"));
+        QTest::keyClick(editor->investedField()->textBox(), Qt::Key_Return);
+        QCOMPARE(editor->investedField()->textBox()->text(), QStringLiteral("7.12"));
+        QCOMPARE(editor->session().invested, 7.12);
+        QCOMPARE(commits, 0);
+        QVERIFY(sheet.isVisible());
+        // Elsewhere Return is the sheet's "Add".
+        editor->modelField()->setFocus();
+        QTest::keyClick(editor->modelField(), Qt::Key_Return);
+        QCOMPARE(commits, 1);
+        QTRY_VERIFY(!sheet.isVisible());
+    }
+
+    void datePickerInTheEditor()
+    {
+        GameSession draft = cashGame(5, 5, QDateTime(QDate(2024, 1, 31), QTime(9, 15, 42, 500)));
+        AddEditSessionSheet sheet(draft, {}, nullptr, [] { return kNow; });
+        sheet.show();
+        DateTimePicker *picker = sheet.editor()->datePicker();
+        QVERIFY(!picker->hourButton());
+        // Appearing drops the fraction of a second.
+        QCOMPARE(sheet.draft().date, QDateTime(QDate(2024, 1, 31), QTime(9, 15, 42)));
+        QCOMPARE(picker->yearButton()->text(), QStringLiteral("2024"));
+        QMenu *months = picker->monthButton()->menu();
+        emit months->aboutToShow();
+        QCOMPARE(months->actions().size(), 12);
+        months->actions().at(1)->trigger(); // February
+        QCOMPARE(sheet.draft().date.date(), QDate(2024, 2, 29));
+        QCOMPARE(picker->dayButton()->text(), QStringLiteral("29"));
+        QCOMPARE(picker->monthButton()->text(), QLocale().standaloneMonthName(2));
+        QMenu *years = picker->yearButton()->menu();
+        emit years->aboutToShow();
+        QCOMPARE(years->actions().first()->text(), QStringLiteral("2025"));
+        QCOMPARE(years->actions().size(), 101);
+        years->actions().first()->trigger();
+        QCOMPARE(sheet.draft().date.date(), QDate(2025, 2, 28));
+        emit months->aboutToShow();
+        QCOMPARE(months->actions().size(), 6); // up to June, today's month
+    }
+};
+
+QTEST_MAIN(TestTrackerViews)
+#include "test_tracker_views.moc"
