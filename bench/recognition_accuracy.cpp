@@ -8,6 +8,7 @@
 // box would be): what is measured is the reading of the text inside it.
 //
 //     build/bench/recognition_accuracy [--count N=240] [--first-seed S=1] [--misses] [--lines] [--dump FOLDER]
+//     build/bench/recognition_accuracy --read IMAGE
 //
 // --lines also reads each seat's lines on their own and counts the drawn texts
 // found among them exactly (the reading, apart from choosing name, stack and
@@ -88,8 +89,16 @@ int main(int argc, char **argv)
             lines = true;
         else if (!std::strcmp(argv[i], "--dump") && i + 1 < argc)
             dump = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--read") && i + 1 < argc) {
+            // One saved crop (a --dump seat image) read as a seat is: its tokens.
+            const QImage image(QString::fromLocal8Bit(argv[++i]));
+            for (const OCRToken &token : VisionOCRService::recognizeTokens(image))
+                std::printf("\"%s\" %.2f at %.2f,%.2f %.2fx%.2f\n", qPrintable(token.text), double(token.confidence),
+                            token.box.x, token.box.y, token.box.width, token.box.height);
+            return 0;
+        }
         else {
-            std::fprintf(stderr, "usage: recognition_accuracy [--count N] [--first-seed S] [--misses] [--lines] [--dump FOLDER]\n");
+            std::fprintf(stderr, "usage: recognition_accuracy [--count N] [--first-seed S] [--misses] [--lines] [--dump FOLDER] [--read IMAGE]\n");
             return 2;
         }
     }

@@ -29,22 +29,35 @@ struct InkMap {
 
 // Ink of one polarity: pixels that are part of a small structure (a stroke, by
 // the top-hat) and that also stand out from the surrounding background (the
-// median of a wide window). Either test alone fails on screen text: the gaps
-// between light letters are small dark structures too, and a plate's inner rim
-// differs from a window's median that the felt outside dominates.
-InkMap findInk(const cv::Mat &grey, const cv::Mat &background, bool light,
+// median of a wide window, or of a window about two strokes wide: near a plate's
+// edge the wide window's median is the ground beyond the edge). Either test
+// alone fails on screen text: the gaps between light letters are small dark
+// structures too, and a plate's inner rim differs from a window's median that
+// the felt outside dominates.
+InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &nearBackground, bool light,
                const TextImagePreprocessor::Settings &settings)
 {
     InkMap map;
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(settings.strokeKernel, settings.strokeKernel));
     cv::morphologyEx(grey, map.strength, light ? cv::MORPH_TOPHAT : cv::MORPH_BLACKHAT, kernel);
-    cv::Mat standsOut;
-    if (light)
+    cv::Mat standsOut, standsOutNear;
+    if (light) {
         cv::subtract(grey, background, standsOut);
-    else
+        cv::subtract(grey, nearBackground, standsOutNear);
+    } else {
         cv::subtract(background, grey, standsOut);
+        cv::subtract(nearBackground, grey, standsOutNear);
+    }
+    standsOut = cv::max(standsOut, standsOutNear);
     const cv::Mat outstanding = standsOut >= settings.minContrast;
-    const cv::Mat mask = (map.strength >= settings.minContrast) & outstanding;
+    // Anti-aliasing spreads a stroke of strong contrast into a halo that would
+    // join neighbouring letters: a pixel is ink when it reaches a good part of
+    // the strongest contrast around it.
+    cv::Mat peak;
+    cv::dilate(map.strength, peak, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    cv::Mat relative;
+    peak.convertTo(relative, CV_8U, settings.inkShareOfPeak);
+    const cv::Mat mask = (map.strength >= settings.minContrast) & (map.strength >= relative) & outstanding;
     cv::Mat stats, centroids, shapeLabels, shapeStats;
     const int count = cv::connectedComponentsWithStats(mask, map.labels, stats, centroids, 8, CV_32S);
     cv::connectedComponentsWithStats(outstanding, shapeLabels, shapeStats, centroids, 8, CV_32S);
@@ -391,8 +404,10 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     const cv::Mat grey = toGrey(image);
     cv::Mat background;
     cv::medianBlur(grey, background, settings.backgroundWindow);
-    const InkMap light = findInk(grey, background, true, settings);
-    const InkMap dark = findInk(grey, background, false, settings);
+    cv::Mat nearBackground;
+    cv::medianBlur(grey, nearBackground, settings.nearBackgroundWindow);
+    const InkMap light = findInk(grey, background, nearBackground, true, settings);
+    const InkMap dark = findInk(grey, background, nearBackground, false, settings);
 
     std::vector<Piece> candidates;
     for (const InkMap *map : {&light, &dark}) {
@@ -438,6 +453,31 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         });
         if (!hole)
             glyphs.push_back(piece);
+    }
+    // Letters of a line stand side by side; letter-sized pieces that stand on
+    // one another are the parts of a picture: the rings and stripes of a stack
+    // of chips, an icon. (The dot of an "i" is far smaller than a letter.)
+    {
+        std::vector<char> stacked(glyphs.size(), 0);
+        for (std::size_t a = 0; a < glyphs.size(); ++a) {
+            for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
+                const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
+                if (glyphs[a].light != glyphs[b].light
+                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight)
+                    continue;
+                const int across = std::min(p.br().x, q.br().x) - std::max(p.x, q.x);
+                const int apart = std::max(p.y, q.y) - std::min(p.br().y, q.br().y);
+                if (across >= 0.5 * std::min(p.width, q.width) && apart <= 0.1 * std::max(p.height, q.height)
+                    && (p & q).area() < 0.5 * std::min(p.area(), q.area()))
+                    stacked[a] = stacked[b] = 1;
+            }
+        }
+        std::vector<Piece> side;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (!stacked[i])
+                side.push_back(glyphs[i]);
+        }
+        glyphs = std::move(side);
     }
     std::vector<Line> lines = groupLines(glyphs, light, dark);
     const cv::Mat colour = toColour(image);
