@@ -25,6 +25,7 @@ struct InkMap {
     cv::Mat strength; // how far each pixel stands out from its surroundings
     cv::Mat labels;   // CV_32S connected pieces of the thresholded strength
     std::vector<Piece> pieces;
+    std::vector<char> picture; // by label: part of a picture, never painted as ink
 };
 
 // Ink of one polarity: pixels that are part of a small structure (a stroke, by
@@ -66,6 +67,7 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
                         table.at<int>(label, cv::CC_STAT_WIDTH), table.at<int>(label, cv::CC_STAT_HEIGHT));
     };
     map.pieces.resize(std::size_t(std::max(count - 1, 0)));
+    map.picture.assign(std::size_t(std::max(count, 1)), 0);
     for (int label = 1; label < count; ++label) {
         Piece &piece = map.pieces[std::size_t(label - 1)];
         piece.box = box(stats, label);
@@ -334,7 +336,8 @@ cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, cons
         & cv::Rect(0, 0, grey.cols, grey.rows);
     std::vector<char> inside(ink.pieces.size() + 1, 0);
     for (const Piece &piece : ink.pieces) {
-        inside[std::size_t(piece.label)] = (piece.box & reach) == piece.box && piece.box.width <= 1.2 * height;
+        inside[std::size_t(piece.label)] = (piece.box & reach) == piece.box && piece.box.width <= 1.2 * height
+            && !ink.picture[std::size_t(piece.label)];
     }
     for (int g : line.glyphs)
         inside[std::size_t(glyphs[std::size_t(g)].label)] = 1;
@@ -406,8 +409,8 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     cv::medianBlur(grey, background, settings.backgroundWindow);
     cv::Mat nearBackground;
     cv::medianBlur(grey, nearBackground, settings.nearBackgroundWindow);
-    const InkMap light = findInk(grey, background, nearBackground, true, settings);
-    const InkMap dark = findInk(grey, background, nearBackground, false, settings);
+    InkMap light = findInk(grey, background, nearBackground, true, settings);
+    InkMap dark = findInk(grey, background, nearBackground, false, settings);
 
     std::vector<Piece> candidates;
     for (const InkMap *map : {&light, &dark}) {
@@ -467,9 +470,40 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                     continue;
                 const int across = std::min(p.br().x, q.br().x) - std::max(p.x, q.x);
                 const int apart = std::max(p.y, q.y) - std::min(p.br().y, q.br().y);
+                // Kerned letters ("Ti", "fi", "Vi") share columns too, but at one height.
                 if (across >= 0.5 * std::min(p.width, q.width) && apart <= 0.1 * std::max(p.height, q.height)
-                    && (p & q).area() < 0.5 * std::min(p.area(), q.area()))
+                    && -apart <= 0.5 * std::min(p.height, q.height))
                     stacked[a] = stacked[b] = 1;
+            }
+        }
+        // The picture's region: its stacked pieces, and whatever else of it
+        // lies beside them (the side of a chip's ring) within a quarter of
+        // its height, no taller than it.
+        std::vector<std::pair<cv::Rect, bool>> pictures;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (!stacked[i])
+                continue;
+            const cv::Rect box = glyphs[i].box;
+            auto joined = std::find_if(pictures.begin(), pictures.end(), [&](const auto &picture) {
+                return picture.second == glyphs[i].light && (picture.first & box).area() > 0;
+            });
+            if (joined != pictures.end())
+                joined->first |= box;
+            else
+                pictures.emplace_back(box, glyphs[i].light);
+        }
+        for (const auto &[region, light_] : pictures) {
+            const int margin = std::max(2, region.height / 4);
+            const cv::Rect near(region.x - margin, region.y - margin, region.width + 2 * margin, region.height + 2 * margin);
+            for (std::size_t i = 0; i < glyphs.size(); ++i) {
+                const cv::Rect &box = glyphs[i].box;
+                if (glyphs[i].light == light_ && (box & near) == box && box.width <= region.height)
+                    stacked[i] = 1;
+            }
+            InkMap &map = light_ ? light : dark;
+            for (const Piece &piece : map.pieces) {
+                if ((piece.box & near) == piece.box)
+                    map.picture[std::size_t(piece.label)] = 1;
             }
         }
         std::vector<Piece> side;
