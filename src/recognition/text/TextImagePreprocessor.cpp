@@ -7,6 +7,8 @@
 #include <numeric>
 #include <optional>
 #include <vector>
+#include <cstdio> // QDEBUG_PRE
+#include <cstdlib> // QDEBUG_PRE
 
 namespace quorvel {
 
@@ -290,6 +292,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
         const int area = cv::floodFill(smoothed, filled, *seed, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
                                        cv::Scalar(14, 14, 14),
                                        4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+        if (getenv("QDEBUG_PRE")) fprintf(stderr, "  ground line %d,%d dir %d,%d seed %d,%d area %d needed %.0f width %d\n", line.box.x, line.box.y, direction.x, direction.y, seed->x, seed->y, area, needed, ground.width);
         if (ground.width >= line.box.width && area >= needed)
             ++wide;
     }
@@ -417,6 +420,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         for (const Piece &piece : map->pieces) {
             if (isGlyph(piece, grey.size(), settings) && !isOutlineOrMesh(piece, map->labels) && !isDisc(piece, map->labels))
                 candidates.push_back(piece);
+            if (getenv("QDEBUG_PRE") && !(isGlyph(piece, grey.size(), settings) && !isOutlineOrMesh(piece, map->labels) && !isDisc(piece, map->labels)) && piece.box.height >= 5) fprintf(stderr, "reject %d,%d %dx%d light=%d glyph=%d mesh=%d disc=%d shape=%dx%d\n", piece.box.x, piece.box.y, piece.box.width, piece.box.height, piece.light, isGlyph(piece, grey.size(), settings), isOutlineOrMesh(piece, map->labels), isDisc(piece, map->labels), piece.shape.width, piece.shape.height);
         }
     }
     // Text is the bulk of the glyph-shaped pieces, and its lines are of a few
@@ -442,6 +446,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         });
         if (!frame)
             unframed.push_back(piece);
+        if (frame && getenv("QDEBUG_PRE")) fprintf(stderr, "frame %d,%d %dx%d light=%d\n", piece.box.x, piece.box.y, piece.box.width, piece.box.height, piece.light);
     }
     // The hole of an "o" or a "4" is a glyph-sized piece of the other polarity
     // enclosed by the letter: it is part of the letter, not text of its own. A
@@ -456,6 +461,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         });
         if (!hole)
             glyphs.push_back(piece);
+        if (hole && getenv("QDEBUG_PRE")) fprintf(stderr, "hole %d,%d %dx%d light=%d\n", piece.box.x, piece.box.y, piece.box.width, piece.box.height, piece.light);
     }
     // Letters of a line stand side by side; letter-sized pieces that stand on
     // one another are the parts of a picture: the rings and stripes of a stack
@@ -510,9 +516,11 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
             if (!stacked[i])
                 side.push_back(glyphs[i]);
+            if (stacked[i] && getenv("QDEBUG_PRE")) fprintf(stderr, "stacked %d,%d %dx%d light=%d\n", glyphs[i].box.x, glyphs[i].box.y, glyphs[i].box.width, glyphs[i].box.height, glyphs[i].light);
         }
         glyphs = std::move(side);
     }
+    if (getenv("QDEBUG_PRE")) for (const Piece &g : glyphs) fprintf(stderr, "glyph %d,%d %dx%d light=%d\n", g.box.x, g.box.y, g.box.width, g.box.height, g.light);
     std::vector<Line> lines = groupLines(glyphs, light, dark);
     const cv::Mat colour = toColour(image);
     // A lone piece well under the size of the text around it is a bit of a
@@ -533,6 +541,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
     for (const Line &line : lines) {
         const int height = lineHeight(line, glyphs);
+        if (getenv("QDEBUG_PRE") && !onWideGround(smoothed, line, medianHeight(line, glyphs), (line.light ? light : dark).labels)) fprintf(stderr, "noground %d,%d %dx%d light=%d n=%zu\n", line.box.x, line.box.y, line.box.width, line.box.height, line.light, line.glyphs.size());
         if (!onWideGround(smoothed, line, medianHeight(line, glyphs), (line.light ? light : dark).labels))
             continue;
         cv::Rect reach;

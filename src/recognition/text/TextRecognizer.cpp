@@ -447,6 +447,27 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         }
     }
 
+    // A word of a character or two at an end of the line that the recogniser
+    // is unsure of, beside words it is sure of, is a picture beside the text
+    // (a chip read as "SJ" or "<2" before a bet): texts do not end in a stray
+    // unsure letter.
+    if (reading.words.size() >= 2) {
+        auto stray = [&](std::size_t end) {
+            const Word &word = reading.words[end];
+            if (word.text.size() > 2 || word.confidence >= settings.sureWordConfidence)
+                return false;
+            for (std::size_t i = 0; i < reading.words.size(); ++i) {
+                if (i != end && reading.words[i].confidence < settings.sureWordConfidence)
+                    return false;
+            }
+            return true;
+        };
+        if (stray(reading.words.size() - 1))
+            reading.words.pop_back();
+        else if (stray(0))
+            reading.words.erase(reading.words.begin());
+    }
+
     std::vector<Piece> pieces;
     int doubtful = 0;
     Piece current;
