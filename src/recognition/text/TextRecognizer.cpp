@@ -217,49 +217,62 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
     }
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it) {
+        // One walk over the characters: each word is known by the characters
+        // it holds. The recogniser's word boxes may overlap their neighbours
+        // ("prozed_" reaching over "59"); its characters' boxes do not.
+        struct Gathered {
+            Word word;
+            bool valid = false;
+            float sum = 0;
+            int count = 0;
+            int inkLeft = 0, inkRight = 0;
+        };
+        std::vector<Gathered> gathered;
         bool first = true;
-        do {
-            if (it->Empty(tesseract::RIL_WORD))
-                continue;
-            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
-            const QString text = utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString();
-            Word word{text, 0, 0, 0, 0, it->Confidence(tesseract::RIL_WORD)};
-            if (!it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
-                continue;
-            // The image holds one line: the recogniser's own line breaks are
-            // not followed.
-            if (first) {
-                int l, r;
-                if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &reading.lineTop, &r, &reading.lineBottom)) {
-                    reading.lineTop = word.top;
-                    reading.lineBottom = word.bottom;
-                }
-                first = false;
-            }
-            if (!word.text.isEmpty())
-                reading.words.push_back(std::move(word));
-        } while (it->Next(tesseract::RIL_WORD));
-        it->Begin();
-        std::vector<float> sums(reading.words.size(), 0);
-        std::vector<int> counts(reading.words.size(), 0);
         do {
             if (it->Empty(tesseract::RIL_SYMBOL))
                 continue;
+            if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+                Gathered next;
+                const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
+                next.word = Word{utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString(), 0, 0, 0, 0,
+                                 it->Confidence(tesseract::RIL_WORD)};
+                next.valid = it->BoundingBox(tesseract::RIL_WORD, &next.word.left, &next.word.top, &next.word.right,
+                                             &next.word.bottom);
+                // The image holds one line: the recogniser's own line breaks
+                // are not followed.
+                if (next.valid && first) {
+                    int l, r;
+                    if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &reading.lineTop, &r, &reading.lineBottom)) {
+                        reading.lineTop = next.word.top;
+                        reading.lineBottom = next.word.bottom;
+                    }
+                    first = false;
+                }
+                gathered.push_back(std::move(next));
+            }
             Symbol symbol{};
             if (!it->BoundingBox(tesseract::RIL_SYMBOL, &symbol.left, &symbol.top, &symbol.right, &symbol.bottom))
                 continue;
             reading.symbols.push_back(symbol);
-            const int middle = (symbol.left + symbol.right) / 2;
-            for (std::size_t w = 0; w < reading.words.size(); ++w) {
-                if (middle >= reading.words[w].left && middle <= reading.words[w].right) {
-                    sums[w] += it->Confidence(tesseract::RIL_SYMBOL);
-                    ++counts[w];
-                    break;
-                }
-            }
+            if (gathered.empty())
+                continue;
+            Gathered &word = gathered.back();
+            word.inkLeft = word.count ? std::min(word.inkLeft, symbol.left) : symbol.left;
+            word.inkRight = word.count ? std::max(word.inkRight, symbol.right) : symbol.right;
+            word.sum += it->Confidence(tesseract::RIL_SYMBOL);
+            ++word.count;
         } while (it->Next(tesseract::RIL_SYMBOL));
-        for (std::size_t w = 0; w < reading.words.size(); ++w)
-            reading.words[w].symbolConfidence = counts[w] ? sums[w] / float(counts[w]) : 0;
+        for (Gathered &g : gathered) {
+            if (!g.valid || g.word.text.isEmpty())
+                continue;
+            if (g.count) {
+                g.word.left = g.inkLeft;
+                g.word.right = g.inkRight;
+                g.word.symbolConfidence = g.sum / float(g.count);
+            }
+            reading.words.push_back(std::move(g.word));
+        }
     }
     api.Clear();
     return reading;
@@ -348,6 +361,50 @@ bool splitsNumber(const QString &before, const QString &after)
         && !after.isEmpty() && after.front().isDigit();
 }
 
+// The recogniser puts spaces where the line shows none: between letters that
+// stand a little apart ("Jackf lop") and for an underscore it cannot read
+// ("prozed 59"). A true space leaves a run of blank columns; when the text's
+// columns hold none, its spaces become the underscores the line shows and are
+// otherwise dropped.
+QString spacesAsShown(const QString &text, const cv::Mat &image, const std::vector<Bar> &bars, int left, int right,
+                      int lineTop, int lineBottom)
+{
+    if (!text.contains(QLatin1Char(' ')))
+        return text;
+    const int height = std::max(lineBottom - lineTop, 1);
+    left = std::max(left, 0);
+    right = std::min(right, image.cols - 1);
+    int run = 0, widest = 0;
+    for (int x = left; x <= right; ++x) {
+        bool blank = true;
+        for (int y = 0; y < image.rows && blank; ++y)
+            blank = image.at<uchar>(y, x) >= 160;
+        run = blank ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    if (widest >= 0.2 * height)
+        return text;
+    const qsizetype shown = std::count_if(bars.begin(), bars.end(), [&](const Bar &bar) {
+        const int width = bar.right - bar.left + 1;
+        return bar.bottom - bar.top + 1 <= 0.2 * height && width >= 0.3 * height && width <= 1.5 * height
+            && bar.top >= lineTop + 0.6 * height && bar.left >= left - 2 && bar.right <= right + 2;
+    });
+    qsizetype missing = shown - text.count(QLatin1Char('_'));
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u' ') {
+            result += text[i];
+            continue;
+        }
+        const bool besideUnderscore = (i > 0 && text[i - 1] == u'_') || (i + 1 < text.size() && text[i + 1] == u'_');
+        if (!besideUnderscore && missing > 0) {
+            result += QLatin1Char('_');
+            --missing;
+        }
+    }
+    return result;
+}
+
 TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::TextLine &line,
                               const std::vector<Bar> &bars, int sourceWidth, int sourceHeight)
 {
@@ -374,6 +431,7 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::T
         text += word.text;
         confidenceSum += word.confidence;
     }
+    text = spacesAsShown(text, line.image, bars, left, right, piece.lineTop, piece.lineBottom);
     // Back from line pixels (cut, scaled, with a margin) to fractions of the source.
     auto sourceX = [&](int x) { return ((x - line.margin) / line.scale + line.origin.x) / sourceWidth; };
     auto sourceY = [&](int y) { return ((y - line.margin) / line.scale + line.origin.y) / sourceHeight; };
