@@ -90,8 +90,16 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--dump") && i + 1 < argc)
             dump = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--read") && i + 1 < argc) {
-            // One saved crop (a --dump seat image) read as a seat is: its tokens.
-            const QImage image(QString::fromLocal8Bit(argv[++i]));
+            // One saved crop (a --dump seat image) read as a seat is: its tokens,
+            // and beside it each line as the recogniser gets it (IMAGE-lineL.png).
+            const QString path = QString::fromLocal8Bit(argv[++i]);
+            const QImage image(path);
+            const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(image);
+            for (std::size_t l = 0; l < prepared.lines.size(); ++l) {
+                const cv::Mat &line = prepared.lines[l].image;
+                QImage(line.data, line.cols, line.rows, int(line.step), QImage::Format_Grayscale8)
+                    .save(QStringLiteral("%1-line%2.png").arg(path.chopped(4)).arg(l + 1));
+            }
             for (const OCRToken &token : VisionOCRService::recognizeTokens(image))
                 std::printf("\"%s\" %.2f at %.2f,%.2f %.2fx%.2f\n", qPrintable(token.text), double(token.confidence),
                             token.box.x, token.box.y, token.box.width, token.box.height);

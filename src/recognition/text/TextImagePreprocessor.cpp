@@ -7,8 +7,6 @@
 #include <numeric>
 #include <optional>
 #include <vector>
-#include <cstdio> // QDEBUG_PRE
-#include <cstdlib> // QDEBUG_PRE
 
 namespace quorvel {
 
@@ -28,6 +26,7 @@ struct InkMap {
     cv::Mat labels;   // CV_32S connected pieces of the thresholded strength
     std::vector<Piece> pieces;
     std::vector<char> picture; // by label: part of a picture, never painted as ink
+    std::vector<char> glyph;   // by label: a glyph of some line, painted with its own line only
 };
 
 // Ink of one polarity: pixels that are part of a small structure (a stroke, by
@@ -70,6 +69,7 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
     };
     map.pieces.resize(std::size_t(std::max(count - 1, 0)));
     map.picture.assign(std::size_t(std::max(count, 1)), 0);
+    map.glyph.assign(std::size_t(std::max(count, 1)), 0);
     for (int label = 1; label < count; ++label) {
         Piece &piece = map.pieces[std::size_t(label - 1)];
         piece.box = box(stats, label);
@@ -292,7 +292,6 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
         const int area = cv::floodFill(smoothed, filled, *seed, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
                                        cv::Scalar(14, 14, 14),
                                        4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
-        if (getenv("QDEBUG_PRE")) fprintf(stderr, "  ground line %d,%d dir %d,%d seed %d,%d area %d needed %.0f width %d\n", line.box.x, line.box.y, direction.x, direction.y, seed->x, seed->y, area, needed, ground.width);
         if (ground.width >= line.box.width && area >= needed)
             ++wide;
     }
@@ -333,14 +332,15 @@ double percentile(std::vector<uchar> &values, double fraction)
 cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, const std::vector<Piece> &glyphs,
                   int height, cv::Rect &reach)
 {
-    // Marks trail a line more than they lead it (a colon, a closing point).
+    // Marks trail a line more than they lead it (a colon, a closing point; a
+    // monospaced face sets a colon in the middle of a wide cell).
     reach = cv::Rect(line.box.x - int(0.15 * height), line.box.y - int(0.25 * height),
-                     line.box.width + int(0.75 * height), line.box.height + int(0.6 * height))
+                     line.box.width + int(1.15 * height), line.box.height + int(0.6 * height))
         & cv::Rect(0, 0, grey.cols, grey.rows);
     std::vector<char> inside(ink.pieces.size() + 1, 0);
     for (const Piece &piece : ink.pieces) {
         inside[std::size_t(piece.label)] = (piece.box & reach) == piece.box && piece.box.width <= 1.2 * height
-            && !ink.picture[std::size_t(piece.label)];
+            && !ink.picture[std::size_t(piece.label)] && !ink.glyph[std::size_t(piece.label)];
     }
     for (int g : line.glyphs)
         inside[std::size_t(glyphs[std::size_t(g)].label)] = 1;
@@ -420,7 +420,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         for (const Piece &piece : map->pieces) {
             if (isGlyph(piece, grey.size(), settings) && !isOutlineOrMesh(piece, map->labels) && !isDisc(piece, map->labels))
                 candidates.push_back(piece);
-            if (getenv("QDEBUG_PRE") && !(isGlyph(piece, grey.size(), settings) && !isOutlineOrMesh(piece, map->labels) && !isDisc(piece, map->labels)) && piece.box.height >= 5) fprintf(stderr, "reject %d,%d %dx%d light=%d glyph=%d mesh=%d disc=%d shape=%dx%d\n", piece.box.x, piece.box.y, piece.box.width, piece.box.height, piece.light, isGlyph(piece, grey.size(), settings), isOutlineOrMesh(piece, map->labels), isDisc(piece, map->labels), piece.shape.width, piece.shape.height);
         }
     }
     // Text is the bulk of the glyph-shaped pieces, and its lines are of a few
@@ -446,7 +445,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         });
         if (!frame)
             unframed.push_back(piece);
-        if (frame && getenv("QDEBUG_PRE")) fprintf(stderr, "frame %d,%d %dx%d light=%d\n", piece.box.x, piece.box.y, piece.box.width, piece.box.height, piece.light);
     }
     // The hole of an "o" or a "4" is a glyph-sized piece of the other polarity
     // enclosed by the letter: it is part of the letter, not text of its own. A
@@ -461,7 +459,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         });
         if (!hole)
             glyphs.push_back(piece);
-        if (hole && getenv("QDEBUG_PRE")) fprintf(stderr, "hole %d,%d %dx%d light=%d\n", piece.box.x, piece.box.y, piece.box.width, piece.box.height, piece.light);
     }
     // Letters of a line stand side by side; letter-sized pieces that stand on
     // one another are the parts of a picture: the rings and stripes of a stack
@@ -516,12 +513,19 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
             if (!stacked[i])
                 side.push_back(glyphs[i]);
-            if (stacked[i] && getenv("QDEBUG_PRE")) fprintf(stderr, "stacked %d,%d %dx%d light=%d\n", glyphs[i].box.x, glyphs[i].box.y, glyphs[i].box.width, glyphs[i].box.height, glyphs[i].light);
         }
         glyphs = std::move(side);
     }
-    if (getenv("QDEBUG_PRE")) for (const Piece &g : glyphs) fprintf(stderr, "glyph %d,%d %dx%d light=%d\n", g.box.x, g.box.y, g.box.width, g.box.height, g.light);
     std::vector<Line> lines = groupLines(glyphs, light, dark);
+    // A line of its own is not painted into its neighbour's (the "1" of a bet
+    // "10" into the chips beside it); a lone mark (a comma, a point) is.
+    for (const Line &line : lines) {
+        for (int g : line.glyphs) {
+            const Piece &piece = glyphs[std::size_t(g)];
+            if (line.glyphs.size() >= 2)
+                (piece.light ? light : dark).glyph[std::size_t(piece.label)] = 1;
+        }
+    }
     const cv::Mat colour = toColour(image);
     // A lone piece well under the size of the text around it is a bit of a
     // picture (an avatar's shoulder, a chip's stripe), not a one-letter text.
@@ -541,7 +545,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
     for (const Line &line : lines) {
         const int height = lineHeight(line, glyphs);
-        if (getenv("QDEBUG_PRE") && !onWideGround(smoothed, line, medianHeight(line, glyphs), (line.light ? light : dark).labels)) fprintf(stderr, "noground %d,%d %dx%d light=%d n=%zu\n", line.box.x, line.box.y, line.box.width, line.box.height, line.light, line.glyphs.size());
         if (!onWideGround(smoothed, line, medianHeight(line, glyphs), (line.light ? light : dark).labels))
             continue;
         cv::Rect reach;

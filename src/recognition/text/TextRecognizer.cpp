@@ -91,9 +91,10 @@ TextImagePreprocessor::TextLine linePart(const TextImagePreprocessor::TextLine &
     cv::copyMakeBorder(line.image.colRange(from, to), part.image, 0, 0, line.margin, line.margin,
                        cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
     part.scale = line.scale;
+    part.squeeze = line.squeeze;
     part.margin = line.margin;
     // Column `from` of the line is column `margin` of the part.
-    part.origin = cv::Point2d(line.origin.x + (from - line.margin) / line.scale, line.origin.y);
+    part.origin = cv::Point2d(line.origin.x + (from - line.margin) / (line.scale * line.squeeze), line.origin.y);
     return part;
 }
 
@@ -186,17 +187,19 @@ std::optional<int> intruderWordCut(const std::vector<Word> &words, const std::ve
 }
 
 // The line scaled by a factor (its margin kept as it is).
-TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &line, double factor)
+TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &line, double factor, double squeeze = 1)
 {
     TextImagePreprocessor::TextLine larger;
     const cv::Rect core(line.margin, line.margin, line.image.cols - 2 * line.margin, line.image.rows - 2 * line.margin);
     if (core.width <= 0 || core.height <= 0)
         return line;
     cv::Mat scaled;
-    cv::resize(line.image(core), scaled, cv::Size(), factor, factor, cv::INTER_CUBIC);
+    cv::resize(line.image(core), scaled, cv::Size(), factor * squeeze, factor,
+               factor * squeeze < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
     cv::copyMakeBorder(scaled, larger.image, line.margin, line.margin, line.margin, line.margin,
                        cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
     larger.scale = line.scale * factor;
+    larger.squeeze = line.squeeze * squeeze;
     larger.margin = line.margin;
     larger.origin = line.origin;
     return larger;
@@ -433,7 +436,7 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::T
     }
     text = spacesAsShown(text, line.image, bars, left, right, piece.lineTop, piece.lineBottom);
     // Back from line pixels (cut, scaled, with a margin) to fractions of the source.
-    auto sourceX = [&](int x) { return ((x - line.margin) / line.scale + line.origin.x) / sourceWidth; };
+    auto sourceX = [&](int x) { return ((x - line.margin) / (line.scale * line.squeeze) + line.origin.x) / sourceWidth; };
     auto sourceY = [&](int y) { return ((y - line.margin) / line.scale + line.origin.y) / sourceHeight; };
     TextObservation observation;
     observation.text = text;
@@ -502,6 +505,17 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
             if (auto withoutIntruder = cutIntruder(larger))
                 return *withoutIntruder;
             reading = std::move(larger);
+        }
+        // A monospaced face sets narrow letters far apart, and the recogniser
+        // then reads letters between them ("Turnl12", "grindpro8ss8"): a
+        // reading still unsure is tried once more with the line narrowed.
+        if (reading.meanConfidence() < settings.sureWordConfidence) {
+            Reading narrowed = recognise(api, rescaled(line, 1, settings.retrySqueeze), settings.pageSegMode);
+            if (narrowed.meanConfidence() > reading.meanConfidence()) {
+                if (auto withoutIntruder = cutIntruder(narrowed))
+                    return *withoutIntruder;
+                reading = std::move(narrowed);
+            }
         }
     }
 
