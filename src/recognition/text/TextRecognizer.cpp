@@ -364,11 +364,12 @@ bool splitsNumber(const QString &before, const QString &after)
         && !after.isEmpty() && after.front().isDigit();
 }
 
-// The recogniser puts spaces where the line shows none: between letters that
-// stand a little apart ("Jackf lop") and for an underscore it cannot read
-// ("prozed 59"). A true space leaves a run of blank columns; when the text's
-// columns hold none, its spaces become the underscores the line shows and are
-// otherwise dropped.
+// The recogniser puts spaces where the line shows none: for an underscore it
+// cannot read ("prozed 59"; its boxes for the letters around it may even cover
+// the bar) and between letters that stand a little apart ("Jackf lop"). Each
+// underscore the line shows and the text lacks turns a space into one, from
+// the left; when the text's columns hold no run of blank columns as wide as a
+// space, the spaces left are dropped.
 QString spacesAsShown(const QString &text, const cv::Mat &image, const std::vector<Bar> &bars, int left, int right,
                       int lineTop, int lineBottom)
 {
@@ -385,8 +386,7 @@ QString spacesAsShown(const QString &text, const cv::Mat &image, const std::vect
         run = blank ? run + 1 : 0;
         widest = std::max(widest, run);
     }
-    if (widest >= 0.2 * height)
-        return text;
+    const bool blankGap = widest >= 0.2 * height;
     const qsizetype shown = std::count_if(bars.begin(), bars.end(), [&](const Bar &bar) {
         const int width = bar.right - bar.left + 1;
         return bar.bottom - bar.top + 1 <= 0.2 * height && width >= 0.3 * height && width <= 1.5 * height
@@ -403,6 +403,8 @@ QString spacesAsShown(const QString &text, const cv::Mat &image, const std::vect
         if (!besideUnderscore && missing > 0) {
             result += QLatin1Char('_');
             --missing;
+        } else if (blankGap) {
+            result += QLatin1Char(' ');
         }
     }
     return result;
