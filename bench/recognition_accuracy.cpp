@@ -12,9 +12,11 @@
 //
 // --lines also reads each seat's lines on their own and counts the drawn texts
 // found among them exactly (the reading, apart from choosing name, stack and
-// bet); with --misses they are shown beside each miss. --dump writes each seat's crop and the page the text reader makes of it
-// (tableT-seatS.png, tableT-seatS-page.png) and each line as the recogniser
-// gets it (tableT-seatS-lineL.png), for looking at misses.
+// bet); with --misses they are shown beside each miss. --dump writes each
+// seat's crop and the page the text reader makes of it (tableT-seatS.png,
+// tableT-seatS-page.png), each line as the recogniser gets it
+// (tableT-seatS-lineL.png) and the blinds crop (tableT-blinds.png), for
+// looking at misses.
 #include "recognition/engine/VisionOCREngine.h"
 #include "recognition/engine/VisionOCREngineFactory.h"
 #include "recognition/engine/VisionOCRService.h"
@@ -139,6 +141,10 @@ int main(int argc, char **argv)
 
         if (!dump.isEmpty()) {
             QDir().mkpath(dump);
+            if (scene.layout.blindsROI) {
+                if (const auto blinds = VisionOCRService::cropNormalized(frame, *scene.layout.blindsROI))
+                    blinds->save(QDir(dump).filePath(QStringLiteral("table%1-blinds.png").arg(scene.seed)));
+            }
             for (std::size_t s = 0; s < scene.seats.size(); ++s) {
                 const std::optional<QImage> crop =
                     VisionOCRService::cropNormalized(frame, scene.layout.playerSlots[s].area);

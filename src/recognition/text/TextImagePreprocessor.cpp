@@ -573,6 +573,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         cv::copyMakeBorder(scaled, text.image, settings.margin, settings.margin, settings.margin, settings.margin,
                            cv::BORDER_CONSTANT, cv::Scalar(255));
         text.margin = settings.margin;
+        text.pieces = int(line.glyphs.size());
         prepared.lines.push_back(std::move(text));
     }
     return prepared;

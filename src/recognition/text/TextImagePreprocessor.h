@@ -61,6 +61,7 @@ public:
         cv::Mat image; // CV_8UC1, continuous
         double scale = 1; // line pixels per source pixel
         double squeeze = 1; // the line's width is scaled by this much more than its height
+        int pieces = 0;     // separate letter-sized pieces of ink in it: it holds at least as many characters
         int margin = 0; // added on every side, in line pixels
         cv::Point2d origin; // the source point that line (margin, margin) shows
     };

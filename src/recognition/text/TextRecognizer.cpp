@@ -92,6 +92,7 @@ TextImagePreprocessor::TextLine linePart(const TextImagePreprocessor::TextLine &
                        cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
     part.scale = line.scale;
     part.squeeze = line.squeeze;
+    part.pieces = 0; // unknown for a part
     part.margin = line.margin;
     // Column `from` of the line is column `margin` of the part.
     part.origin = cv::Point2d(line.origin.x + (from - line.margin) / (line.scale * line.squeeze), line.origin.y);
@@ -108,6 +109,18 @@ struct Reading {
     std::vector<Word> words;              // every word with text, in order
     std::vector<Symbol> symbols;
     int lineTop = 0, lineBottom = 0;
+
+    // Whether fewer characters were read than the line shows pieces ("/1"
+    // for "1/1"): then a character was lost.
+    bool short_() const
+    {
+        qsizetype characters = 0;
+        for (const Word &word : words)
+            characters += word.text.size();
+        return characters < line.pieces;
+    }
+    // How much a reading is trusted: one that lost a character least.
+    double trust() const { return meanConfidence() - (short_() ? 100 : 0); }
 
     double meanConfidence() const
     {
@@ -200,6 +213,7 @@ TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &
                        cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
     larger.scale = line.scale * factor;
     larger.squeeze = line.squeeze * squeeze;
+    larger.pieces = line.pieces;
     larger.margin = line.margin;
     larger.origin = line.origin;
     return larger;
@@ -496,14 +510,15 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     if (auto withoutIntruder = cutIntruder(reading))
         return *withoutIntruder;
 
-    const bool unsure = reading.words.empty() || std::any_of(reading.words.begin(), reading.words.end(), [&](const Word &word) {
-        return word.confidence < settings.sureWordConfidence || isDoubtful(word, settings);
-    });
+    const bool unsure = reading.words.empty() || reading.short_()
+        || std::any_of(reading.words.begin(), reading.words.end(), [&](const Word &word) {
+               return word.confidence < settings.sureWordConfidence || isDoubtful(word, settings);
+           });
     // The recogniser's reading of small text changes with its size; an unsure
     // reading is tried once more larger, and the surer of the two is kept.
     if (unsure && settings.retryScale > 1) {
         Reading larger = recognise(api, rescaled(line, settings.retryScale), settings.pageSegMode);
-        if (larger.meanConfidence() > reading.meanConfidence()) {
+        if (larger.trust() > reading.trust()) {
             if (auto withoutIntruder = cutIntruder(larger))
                 return *withoutIntruder;
             reading = std::move(larger);
@@ -511,9 +526,9 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         // A monospaced face sets narrow letters far apart, and the recogniser
         // then reads letters between them ("Turnl12", "grindpro8ss8"): a
         // reading still unsure is tried once more with the line narrowed.
-        if (reading.meanConfidence() < settings.sureWordConfidence) {
+        if (reading.trust() < settings.sureWordConfidence) {
             Reading narrowed = recognise(api, rescaled(line, 1, settings.retrySqueeze), settings.pageSegMode);
-            if (narrowed.meanConfidence() > reading.meanConfidence()) {
+            if (narrowed.trust() > reading.trust()) {
                 if (auto withoutIntruder = cutIntruder(narrowed))
                     return *withoutIntruder;
                 reading = std::move(narrowed);
