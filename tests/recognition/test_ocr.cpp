@@ -268,6 +268,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a bet beside a chip's ring") << quint64(65) << 9 << "0.15";
     QTest::newRow("a chip read as letters before a bet") << quint64(88) << 1 << "3.00";
     QTest::newRow("a bet whose chips read as a digit") << quint64(104) << 4 << "12,000";
+    QTest::newRow("chips and a bet read as one unsure word") << quint64(108) << 8 << "6";
     QTest::newRow("a stack near its plate's corner") << quint64(96) << 2 << "452";
     QTest::newRow("bold letters that touch") << quint64(115) << 5 << "maxmaster";
     QTest::newRow("an underscore read as a space") << quint64(44) << 4 << "prozed_59";

@@ -78,6 +78,12 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
     // characters' confidences then stay high.
     if (word.confidence < settings.minWordConfidence && word.symbolConfidence < settings.sureSymbolConfidence)
         return true;
+    // Sure characters do not save a short unsure word with a letter in it:
+    // that is how a chip reads ("Se", "Ze"), while a short amount ("20") is
+    // all digits.
+    if (word.confidence < settings.minWordConfidence && word.text.size() <= 2
+        && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetter(); }))
+        return true;
     if (word.text.size() != 1)
         return false;
     const QChar c = word.text.front();
