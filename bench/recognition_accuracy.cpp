@@ -8,12 +8,15 @@
 // box would be): what is measured is the reading of the text inside it.
 //
 //     build/bench/recognition_accuracy [--count N=240] [--first-seed S=1] [--misses] [--lines] [--dump FOLDER]
+//     build/bench/recognition_accuracy --read IMAGE
 //
 // --lines also reads each seat's lines on their own and counts the drawn texts
 // found among them exactly (the reading, apart from choosing name, stack and
-// bet); with --misses they are shown beside each miss. --dump writes each seat's crop and the page the text reader makes of it
-// (tableT-seatS.png, tableT-seatS-page.png) and each line as the recogniser
-// gets it (tableT-seatS-lineL.png), for looking at misses.
+// bet); with --misses they are shown beside each miss. --dump writes each
+// seat's crop and the page the text reader makes of it (tableT-seatS.png,
+// tableT-seatS-page.png), each line as the recogniser gets it
+// (tableT-seatS-lineL.png) and the blinds crop (tableT-blinds.png), for
+// looking at misses.
 #include "recognition/engine/VisionOCREngine.h"
 #include "recognition/engine/VisionOCREngineFactory.h"
 #include "recognition/engine/VisionOCRService.h"
@@ -88,8 +91,24 @@ int main(int argc, char **argv)
             lines = true;
         else if (!std::strcmp(argv[i], "--dump") && i + 1 < argc)
             dump = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--read") && i + 1 < argc) {
+            // One saved crop (a --dump seat image) read as a seat is: its tokens,
+            // and beside it each line as the recogniser gets it (IMAGE-lineL.png).
+            const QString path = QString::fromLocal8Bit(argv[++i]);
+            const QImage image(path);
+            const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(image);
+            for (std::size_t l = 0; l < prepared.lines.size(); ++l) {
+                const cv::Mat &line = prepared.lines[l].image;
+                QImage(line.data, line.cols, line.rows, int(line.step), QImage::Format_Grayscale8)
+                    .save(QStringLiteral("%1-line%2.png").arg(path.chopped(4)).arg(l + 1));
+            }
+            for (const OCRToken &token : VisionOCRService::recognizeTokens(image))
+                std::printf("\"%s\" %.2f at %.2f,%.2f %.2fx%.2f\n", qPrintable(token.text), double(token.confidence),
+                            token.box.x, token.box.y, token.box.width, token.box.height);
+            return 0;
+        }
         else {
-            std::fprintf(stderr, "usage: recognition_accuracy [--count N] [--first-seed S] [--misses] [--lines] [--dump FOLDER]\n");
+            std::fprintf(stderr, "usage: recognition_accuracy [--count N] [--first-seed S] [--misses] [--lines] [--dump FOLDER] [--read IMAGE]\n");
             return 2;
         }
     }
@@ -122,6 +141,10 @@ int main(int argc, char **argv)
 
         if (!dump.isEmpty()) {
             QDir().mkpath(dump);
+            if (scene.layout.blindsROI) {
+                if (const auto blinds = VisionOCRService::cropNormalized(frame, *scene.layout.blindsROI))
+                    blinds->save(QDir(dump).filePath(QStringLiteral("table%1-blinds.png").arg(scene.seed)));
+            }
             for (std::size_t s = 0; s < scene.seats.size(); ++s) {
                 const std::optional<QImage> crop =
                     VisionOCRService::cropNormalized(frame, scene.layout.playerSlots[s].area);

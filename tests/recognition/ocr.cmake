@@ -1,5 +1,5 @@
 quorvel_add_test(NAME test_ocr SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_ocr.cpp
-  LIBS quorvel_recognition Qt6::Gui LABELS recognition ocr TIMEOUT 120)
+  LIBS quorvel_recognition quorvel_table_renderer Qt6::Gui LABELS recognition ocr TIMEOUT 120)
 
 # The Tesseract the readers link is the one built without OpenMP: no reference
 # to the OpenMP runtime (GOMP_*) may be left in it.

@@ -1,6 +1,7 @@
 #include "recognition/engine/VisionOCRService.h"
 #include "recognition/text/VisionQueue.h"
 #include "support/OCRSampleImages.h"
+#include "tables/TableRenderer.h"
 
 #include <QtTest>
 
@@ -103,6 +104,8 @@ private slots:
     void twoReadingsJoinWithOneSpace();
     void nothingToReadGivesNothing();
     void tokensCarryTheirOwnBoxes();
+    void readsRenderedTables_data();
+    void readsRenderedTables();
 
     void rectanglesComeBackLeftToRightAtMostFive();
     void rectanglesFollowTheDrawnCards();
@@ -251,6 +254,44 @@ void TestOcr::nothingToReadGivesNothing()
     QVERIFY(VisionOCRService::detectRectangles(QImage()).empty());
     const QImage tiny(1, 1, QImage::Format_RGB32);
     QVERIFY(VisionOCRService::recognizeTokens(tiny).size() <= 1);
+}
+
+void TestOcr::readsRenderedTables_data()
+{
+    // Seats and blinds of rendered tables (tests/tables) that show what a
+    // seat holds beside its texts, each read as drawn: a table's seed, the
+    // seat (0 for the blinds) and one of its texts.
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a one-digit bet beside a stack of chips") << quint64(8) << 3 << "3";
+    QTest::newRow("a bet beside a chip's ring") << quint64(65) << 9 << "0.15";
+    QTest::newRow("a chip read as letters before a bet") << quint64(88) << 1 << "3.00";
+    QTest::newRow("a bet whose chips read as a digit") << quint64(104) << 4 << "12,000";
+    QTest::newRow("chips and a bet read as one unsure word") << quint64(108) << 8 << "6";
+    QTest::newRow("a stack near its plate's corner") << quint64(96) << 2 << "452";
+    QTest::newRow("bold letters that touch") << quint64(115) << 5 << "maxmaster";
+    QTest::newRow("an underscore read as a space") << quint64(44) << 4 << "prozed_59";
+    QTest::newRow("an underscore under its neighbours' boxes") << quint64(105) << 4 << "otter_884";
+    QTest::newRow("letters a little apart") << quint64(139) << 1 << "Jackflop";
+    QTest::newRow("narrow monospaced letters") << quint64(41) << 3 << "grindpro88";
+    QTest::newRow("a short text that loses a digit") << quint64(100) << 0 << "1/1";
+}
+
+void TestOcr::readsRenderedTables()
+{
+    QFETCH(quint64, seed);
+    QFETCH(int, seat);
+    QFETCH(QString, text);
+    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
+    const QImage frame = tables::TableRenderer::render(scene);
+    const Rect region = seat > 0 ? scene.layout.playerSlots[std::size_t(seat - 1)].area : *scene.layout.blindsROI;
+    const std::optional<QImage> crop = VisionOCRService::cropNormalized(frame, region);
+    QVERIFY(crop);
+    QStringList read;
+    for (const OCRToken &token : VisionOCRService::recognizeTokens(*crop))
+        read << token.text;
+    QVERIFY2(read.contains(text), qPrintable(read.join(QStringLiteral(" | "))));
 }
 
 void TestOcr::tokensCarryTheirOwnBoxes()

@@ -177,7 +177,7 @@ private slots:
         const Tokens tokens = {token("Ann", 0.5), token("1,200", 0.80), token("1,200", 0.15), token("50", 0.45)};
         const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
         QCOMPARE(h.stackTokenIndex, Field(1));
-        QCOMPARE(h.stack, QStringLiteral("1.200"));
+        QCOMPARE(h.stack, QStringLiteral("1,200"));
         QCOMPARE(h.betTokenIndex, Field(3));
         QCOMPARE(h.bet, QStringLiteral("50"));
         QCOMPARE(h.name, QStringLiteral("Ann"));
@@ -306,11 +306,11 @@ private slots:
         PlayerAreaParser::applyZoneDetections({farZone}, tokens, h, 0.3, 0.12);
         QCOMPARE(h.bet, QStringLiteral("40"));
         QCOMPARE(h.betTokenIndex, Field(1));
-        // A bet zone over a token with a comma stores it like the bands do.
+        // A bet zone over a token with a comma stores it as read, like the bands do.
         const Tokens more = {token("Ann", 0.5), token("40", 0.3), token("2,5", 0.2, 0.05, 0.8)};
         PlayerAreaParser::applyZoneDetections({DetectedRect{more[2].box, 0.9f, QStringLiteral("Bet")}}, more, h, 0.3,
                                               0.12);
-        QCOMPARE(h.bet, QStringLiteral("2.5"));
+        QCOMPARE(h.bet, QStringLiteral("2,5"));
         QCOMPARE(h.betTokenIndex, Field(2));
     }
 };

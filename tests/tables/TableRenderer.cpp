@@ -562,16 +562,18 @@ QImage TableRenderer::render(const TableScene &scene)
                             180 * 16);
             textArea.setLeft(avatar.right() + 4 * scale);
         }
+        // Texts are never clipped to their boxes: a monospaced face's
+        // underscore lies below its font's descent and would vanish.
         const Qt::Alignment horizontal = scene.centredPlateText ? Qt::AlignHCenter : Qt::AlignLeft;
         painter.setFont(nameFont);
         painter.setPen(seat.nameColour);
         painter.drawText(QRectF(textArea.left(), textArea.top(), textArea.width(), nameMetrics.height()),
-                         horizontal | Qt::AlignVCenter, seat.name);
+                         horizontal | Qt::AlignVCenter | Qt::TextDontClip, seat.name);
         painter.setFont(stackFont);
         painter.setPen(seat.stackColour);
         painter.drawText(QRectF(textArea.left(), textArea.bottom() - stackMetrics.height(), textArea.width(),
                                 stackMetrics.height()),
-                         horizontal | Qt::AlignVCenter, seat.stack);
+                         horizontal | Qt::AlignVCenter | Qt::TextDontClip, seat.stack);
 
         if (seat.bet) {
             const QRectF &zone = seat.betZone;
@@ -593,7 +595,7 @@ QImage TableRenderer::render(const TableScene &scene)
             painter.setFont(betFont);
             painter.setPen(scene.betColour);
             painter.drawText(QRectF(left + chip + chipGap, zone.top(), textWidth + 2, zone.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, *seat.bet);
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, *seat.bet);
         }
     }
 
@@ -609,7 +611,7 @@ QImage TableRenderer::render(const TableScene &scene)
         QFont potFont = textFont(scene.potFamily, scene.potPixels, scene.potBold);
         painter.setFont(potFont);
         painter.setPen(scene.potColour);
-        painter.drawText(scene.potBox.adjusted(-2, 0, 2, 0), Qt::AlignCenter,
+        painter.drawText(scene.potBox.adjusted(-2, 0, 2, 0), Qt::AlignCenter | Qt::TextDontClip,
                          scene.potLabel + scene.potCurrency + *scene.pot);
     }
 
@@ -619,7 +621,8 @@ QImage TableRenderer::render(const TableScene &scene)
     painter.drawRect(QRectF(0, 0, width, scene.blindsBox.bottom() + 8 * scale)); // the header bar
     painter.setFont(textFont(scene.nameFamily, scene.blindsPixels, false));
     painter.setPen(scene.blindsColour);
-    painter.drawText(scene.blindsBox.adjusted(0, 0, 4, 0), Qt::AlignLeft | Qt::AlignVCenter, scene.blinds);
+    painter.drawText(scene.blindsBox.adjusted(0, 0, 4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                     scene.blinds);
 
     if (scene.dealerButton) {
         painter.setPen(QPen(QColor(120, 120, 120), 1));

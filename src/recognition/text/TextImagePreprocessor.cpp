@@ -25,26 +25,41 @@ struct InkMap {
     cv::Mat strength; // how far each pixel stands out from its surroundings
     cv::Mat labels;   // CV_32S connected pieces of the thresholded strength
     std::vector<Piece> pieces;
+    std::vector<char> picture; // by label: part of a picture, never painted as ink
+    std::vector<char> glyph;   // by label: a glyph of some line, painted with its own line only
 };
 
 // Ink of one polarity: pixels that are part of a small structure (a stroke, by
 // the top-hat) and that also stand out from the surrounding background (the
-// median of a wide window). Either test alone fails on screen text: the gaps
-// between light letters are small dark structures too, and a plate's inner rim
-// differs from a window's median that the felt outside dominates.
-InkMap findInk(const cv::Mat &grey, const cv::Mat &background, bool light,
+// median of a wide window, or of a window about two strokes wide: near a plate's
+// edge the wide window's median is the ground beyond the edge). Either test
+// alone fails on screen text: the gaps between light letters are small dark
+// structures too, and a plate's inner rim differs from a window's median that
+// the felt outside dominates.
+InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &nearBackground, bool light,
                const TextImagePreprocessor::Settings &settings)
 {
     InkMap map;
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(settings.strokeKernel, settings.strokeKernel));
     cv::morphologyEx(grey, map.strength, light ? cv::MORPH_TOPHAT : cv::MORPH_BLACKHAT, kernel);
-    cv::Mat standsOut;
-    if (light)
+    cv::Mat standsOut, standsOutNear;
+    if (light) {
         cv::subtract(grey, background, standsOut);
-    else
+        cv::subtract(grey, nearBackground, standsOutNear);
+    } else {
         cv::subtract(background, grey, standsOut);
+        cv::subtract(nearBackground, grey, standsOutNear);
+    }
+    standsOut = cv::max(standsOut, standsOutNear);
     const cv::Mat outstanding = standsOut >= settings.minContrast;
-    const cv::Mat mask = (map.strength >= settings.minContrast) & outstanding;
+    // Anti-aliasing spreads a stroke of strong contrast into a halo that would
+    // join neighbouring letters: a pixel is ink when it reaches a good part of
+    // the strongest contrast around it.
+    cv::Mat peak;
+    cv::dilate(map.strength, peak, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    cv::Mat relative;
+    peak.convertTo(relative, CV_8U, settings.inkShareOfPeak);
+    const cv::Mat mask = (map.strength >= settings.minContrast) & (map.strength >= relative) & outstanding;
     cv::Mat stats, centroids, shapeLabels, shapeStats;
     const int count = cv::connectedComponentsWithStats(mask, map.labels, stats, centroids, 8, CV_32S);
     cv::connectedComponentsWithStats(outstanding, shapeLabels, shapeStats, centroids, 8, CV_32S);
@@ -53,6 +68,8 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, bool light,
                         table.at<int>(label, cv::CC_STAT_WIDTH), table.at<int>(label, cv::CC_STAT_HEIGHT));
     };
     map.pieces.resize(std::size_t(std::max(count - 1, 0)));
+    map.picture.assign(std::size_t(std::max(count, 1)), 0);
+    map.glyph.assign(std::size_t(std::max(count, 1)), 0);
     for (int label = 1; label < count; ++label) {
         Piece &piece = map.pieces[std::size_t(label - 1)];
         piece.box = box(stats, label);
@@ -315,13 +332,15 @@ double percentile(std::vector<uchar> &values, double fraction)
 cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, const std::vector<Piece> &glyphs,
                   int height, cv::Rect &reach)
 {
-    // Marks trail a line more than they lead it (a colon, a closing point).
+    // Marks trail a line more than they lead it (a colon, a closing point; a
+    // monospaced face sets a colon in the middle of a wide cell).
     reach = cv::Rect(line.box.x - int(0.15 * height), line.box.y - int(0.25 * height),
-                     line.box.width + int(0.75 * height), line.box.height + int(0.6 * height))
+                     line.box.width + int(1.15 * height), line.box.height + int(0.6 * height))
         & cv::Rect(0, 0, grey.cols, grey.rows);
     std::vector<char> inside(ink.pieces.size() + 1, 0);
     for (const Piece &piece : ink.pieces) {
-        inside[std::size_t(piece.label)] = (piece.box & reach) == piece.box && piece.box.width <= 1.2 * height;
+        inside[std::size_t(piece.label)] = (piece.box & reach) == piece.box && piece.box.width <= 1.2 * height
+            && !ink.picture[std::size_t(piece.label)] && !ink.glyph[std::size_t(piece.label)];
     }
     for (int g : line.glyphs)
         inside[std::size_t(glyphs[std::size_t(g)].label)] = 1;
@@ -391,8 +410,10 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     const cv::Mat grey = toGrey(image);
     cv::Mat background;
     cv::medianBlur(grey, background, settings.backgroundWindow);
-    const InkMap light = findInk(grey, background, true, settings);
-    const InkMap dark = findInk(grey, background, false, settings);
+    cv::Mat nearBackground;
+    cv::medianBlur(grey, nearBackground, settings.nearBackgroundWindow);
+    InkMap light = findInk(grey, background, nearBackground, true, settings);
+    InkMap dark = findInk(grey, background, nearBackground, false, settings);
 
     std::vector<Piece> candidates;
     for (const InkMap *map : {&light, &dark}) {
@@ -439,7 +460,72 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         if (!hole)
             glyphs.push_back(piece);
     }
+    // Letters of a line stand side by side; letter-sized pieces that stand on
+    // one another are the parts of a picture: the rings and stripes of a stack
+    // of chips, an icon. (The dot of an "i" is far smaller than a letter.)
+    {
+        std::vector<char> stacked(glyphs.size(), 0);
+        for (std::size_t a = 0; a < glyphs.size(); ++a) {
+            for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
+                const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
+                if (glyphs[a].light != glyphs[b].light
+                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight)
+                    continue;
+                const int across = std::min(p.br().x, q.br().x) - std::max(p.x, q.x);
+                const int apart = std::max(p.y, q.y) - std::min(p.br().y, q.br().y);
+                // Kerned letters ("Ti", "fi", "Vi") share columns too, but at one height.
+                if (across >= 0.5 * std::min(p.width, q.width) && apart <= 0.1 * std::max(p.height, q.height)
+                    && -apart <= 0.5 * std::min(p.height, q.height))
+                    stacked[a] = stacked[b] = 1;
+            }
+        }
+        // The picture's region: its stacked pieces, and whatever else of it
+        // lies beside them (the side of a chip's ring) within a quarter of
+        // its height, no taller than it.
+        std::vector<std::pair<cv::Rect, bool>> pictures;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (!stacked[i])
+                continue;
+            const cv::Rect box = glyphs[i].box;
+            auto joined = std::find_if(pictures.begin(), pictures.end(), [&](const auto &picture) {
+                return picture.second == glyphs[i].light && (picture.first & box).area() > 0;
+            });
+            if (joined != pictures.end())
+                joined->first |= box;
+            else
+                pictures.emplace_back(box, glyphs[i].light);
+        }
+        for (const auto &[region, light_] : pictures) {
+            const int margin = std::max(2, region.height / 4);
+            const cv::Rect near(region.x - margin, region.y - margin, region.width + 2 * margin, region.height + 2 * margin);
+            for (std::size_t i = 0; i < glyphs.size(); ++i) {
+                const cv::Rect &box = glyphs[i].box;
+                if (glyphs[i].light == light_ && (box & near) == box && box.width <= region.height)
+                    stacked[i] = 1;
+            }
+            InkMap &map = light_ ? light : dark;
+            for (const Piece &piece : map.pieces) {
+                if ((piece.box & near) == piece.box)
+                    map.picture[std::size_t(piece.label)] = 1;
+            }
+        }
+        std::vector<Piece> side;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (!stacked[i])
+                side.push_back(glyphs[i]);
+        }
+        glyphs = std::move(side);
+    }
     std::vector<Line> lines = groupLines(glyphs, light, dark);
+    // A line of its own is not painted into its neighbour's (the "1" of a bet
+    // "10" into the chips beside it); a lone mark (a comma, a point) is.
+    for (const Line &line : lines) {
+        for (int g : line.glyphs) {
+            const Piece &piece = glyphs[std::size_t(g)];
+            if (line.glyphs.size() >= 2)
+                (piece.light ? light : dark).glyph[std::size_t(piece.label)] = 1;
+        }
+    }
     const cv::Mat colour = toColour(image);
     // A lone piece well under the size of the text around it is a bit of a
     // picture (an avatar's shoulder, a chip's stripe), not a one-letter text.
@@ -487,6 +573,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         cv::copyMakeBorder(scaled, text.image, settings.margin, settings.margin, settings.margin, settings.margin,
                            cv::BORDER_CONSTANT, cv::Scalar(255));
         text.margin = settings.margin;
+        text.pieces = int(line.glyphs.size());
         prepared.lines.push_back(std::move(text));
     }
     return prepared;

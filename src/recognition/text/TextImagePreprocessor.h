@@ -39,11 +39,20 @@ public:
         // pixel: over twice the height of the tallest text, so that strokes are
         // a minority in it.
         int backgroundWindow = 45;
+        // The same over a window about two strokes wide: near the edge of a
+        // plate the wide window's median is the ground beyond the edge, and
+        // the text there stands out from its own ground only.
+        int nearBackgroundWindow = 21;
         // Least difference between a stroke and its surroundings that counts as ink.
         int minContrast = 40;
+        // Share of the strongest contrast nearby that a pixel needs to count as ink.
+        double inkShareOfPeak = 0.4;
         // Glyphs shorter than this (in source pixels) are punctuation or noise:
         // they join a line but never start one.
         int minGlyphHeight = 5;
+        // Pieces at least this share of the typical glyph height that stand on
+        // one another are parts of a picture.
+        double stackedShare = 0.35;
     };
 
     // One line of text, ready for the recogniser: dark on white, scaled so that
@@ -51,6 +60,8 @@ public:
     struct TextLine {
         cv::Mat image; // CV_8UC1, continuous
         double scale = 1; // line pixels per source pixel
+        double squeeze = 1; // the line's width is scaled by this much more than its height
+        int pieces = 0;     // separate letter-sized pieces of ink in it: it holds at least as many characters
         int margin = 0; // added on every side, in line pixels
         cv::Point2d origin; // the source point that line (margin, margin) shows
     };

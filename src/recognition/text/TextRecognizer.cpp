@@ -78,6 +78,12 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
     // characters' confidences then stay high.
     if (word.confidence < settings.minWordConfidence && word.symbolConfidence < settings.sureSymbolConfidence)
         return true;
+    // Sure characters do not save a short unsure word with a letter in it:
+    // that is how a chip reads ("Se", "Ze"), while a short amount ("20") is
+    // all digits.
+    if (word.confidence < settings.minWordConfidence && word.text.size() <= 2
+        && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetter(); }))
+        return true;
     if (word.text.size() != 1)
         return false;
     const QChar c = word.text.front();
@@ -91,9 +97,11 @@ TextImagePreprocessor::TextLine linePart(const TextImagePreprocessor::TextLine &
     cv::copyMakeBorder(line.image.colRange(from, to), part.image, 0, 0, line.margin, line.margin,
                        cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
     part.scale = line.scale;
+    part.squeeze = line.squeeze;
+    part.pieces = 0; // unknown for a part
     part.margin = line.margin;
     // Column `from` of the line is column `margin` of the part.
-    part.origin = cv::Point2d(line.origin.x + (from - line.margin) / line.scale, line.origin.y);
+    part.origin = cv::Point2d(line.origin.x + (from - line.margin) / (line.scale * line.squeeze), line.origin.y);
     return part;
 }
 
@@ -107,6 +115,18 @@ struct Reading {
     std::vector<Word> words;              // every word with text, in order
     std::vector<Symbol> symbols;
     int lineTop = 0, lineBottom = 0;
+
+    // Whether fewer characters were read than the line shows pieces ("/1"
+    // for "1/1"): then a character was lost.
+    bool short_() const
+    {
+        qsizetype characters = 0;
+        for (const Word &word : words)
+            characters += word.text.size();
+        return characters < line.pieces;
+    }
+    // How much a reading is trusted: one that lost a character least.
+    double trust() const { return meanConfidence() - (short_() ? 100 : 0); }
 
     double meanConfidence() const
     {
@@ -186,17 +206,20 @@ std::optional<int> intruderWordCut(const std::vector<Word> &words, const std::ve
 }
 
 // The line scaled by a factor (its margin kept as it is).
-TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &line, double factor)
+TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &line, double factor, double squeeze = 1)
 {
     TextImagePreprocessor::TextLine larger;
     const cv::Rect core(line.margin, line.margin, line.image.cols - 2 * line.margin, line.image.rows - 2 * line.margin);
     if (core.width <= 0 || core.height <= 0)
         return line;
     cv::Mat scaled;
-    cv::resize(line.image(core), scaled, cv::Size(), factor, factor, cv::INTER_CUBIC);
+    cv::resize(line.image(core), scaled, cv::Size(), factor * squeeze, factor,
+               factor * squeeze < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
     cv::copyMakeBorder(scaled, larger.image, line.margin, line.margin, line.margin, line.margin,
                        cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar(255));
     larger.scale = line.scale * factor;
+    larger.squeeze = line.squeeze * squeeze;
+    larger.pieces = line.pieces;
     larger.margin = line.margin;
     larger.origin = line.origin;
     return larger;
@@ -217,49 +240,62 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
     }
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it) {
+        // One walk over the characters: each word is known by the characters
+        // it holds. The recogniser's word boxes may overlap their neighbours
+        // ("prozed_" reaching over "59"); its characters' boxes do not.
+        struct Gathered {
+            Word word;
+            bool valid = false;
+            float sum = 0;
+            int count = 0;
+            int inkLeft = 0, inkRight = 0;
+        };
+        std::vector<Gathered> gathered;
         bool first = true;
-        do {
-            if (it->Empty(tesseract::RIL_WORD))
-                continue;
-            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
-            const QString text = utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString();
-            Word word{text, 0, 0, 0, 0, it->Confidence(tesseract::RIL_WORD)};
-            if (!it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
-                continue;
-            // The image holds one line: the recogniser's own line breaks are
-            // not followed.
-            if (first) {
-                int l, r;
-                if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &reading.lineTop, &r, &reading.lineBottom)) {
-                    reading.lineTop = word.top;
-                    reading.lineBottom = word.bottom;
-                }
-                first = false;
-            }
-            if (!word.text.isEmpty())
-                reading.words.push_back(std::move(word));
-        } while (it->Next(tesseract::RIL_WORD));
-        it->Begin();
-        std::vector<float> sums(reading.words.size(), 0);
-        std::vector<int> counts(reading.words.size(), 0);
         do {
             if (it->Empty(tesseract::RIL_SYMBOL))
                 continue;
+            if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+                Gathered next;
+                const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
+                next.word = Word{utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString(), 0, 0, 0, 0,
+                                 it->Confidence(tesseract::RIL_WORD)};
+                next.valid = it->BoundingBox(tesseract::RIL_WORD, &next.word.left, &next.word.top, &next.word.right,
+                                             &next.word.bottom);
+                // The image holds one line: the recogniser's own line breaks
+                // are not followed.
+                if (next.valid && first) {
+                    int l, r;
+                    if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &reading.lineTop, &r, &reading.lineBottom)) {
+                        reading.lineTop = next.word.top;
+                        reading.lineBottom = next.word.bottom;
+                    }
+                    first = false;
+                }
+                gathered.push_back(std::move(next));
+            }
             Symbol symbol{};
             if (!it->BoundingBox(tesseract::RIL_SYMBOL, &symbol.left, &symbol.top, &symbol.right, &symbol.bottom))
                 continue;
             reading.symbols.push_back(symbol);
-            const int middle = (symbol.left + symbol.right) / 2;
-            for (std::size_t w = 0; w < reading.words.size(); ++w) {
-                if (middle >= reading.words[w].left && middle <= reading.words[w].right) {
-                    sums[w] += it->Confidence(tesseract::RIL_SYMBOL);
-                    ++counts[w];
-                    break;
-                }
-            }
+            if (gathered.empty())
+                continue;
+            Gathered &word = gathered.back();
+            word.inkLeft = word.count ? std::min(word.inkLeft, symbol.left) : symbol.left;
+            word.inkRight = word.count ? std::max(word.inkRight, symbol.right) : symbol.right;
+            word.sum += it->Confidence(tesseract::RIL_SYMBOL);
+            ++word.count;
         } while (it->Next(tesseract::RIL_SYMBOL));
-        for (std::size_t w = 0; w < reading.words.size(); ++w)
-            reading.words[w].symbolConfidence = counts[w] ? sums[w] / float(counts[w]) : 0;
+        for (Gathered &g : gathered) {
+            if (!g.valid || g.word.text.isEmpty())
+                continue;
+            if (g.count) {
+                g.word.left = g.inkLeft;
+                g.word.right = g.inkRight;
+                g.word.symbolConfidence = g.sum / float(g.count);
+            }
+            reading.words.push_back(std::move(g.word));
+        }
     }
     api.Clear();
     return reading;
@@ -348,6 +384,52 @@ bool splitsNumber(const QString &before, const QString &after)
         && !after.isEmpty() && after.front().isDigit();
 }
 
+// The recogniser puts spaces where the line shows none: for an underscore it
+// cannot read ("prozed 59"; its boxes for the letters around it may even cover
+// the bar) and between letters that stand a little apart ("Jackf lop"). Each
+// underscore the line shows and the text lacks turns a space into one, from
+// the left; when the text's columns hold no run of blank columns as wide as a
+// space, the spaces left are dropped.
+QString spacesAsShown(const QString &text, const cv::Mat &image, const std::vector<Bar> &bars, int left, int right,
+                      int lineTop, int lineBottom)
+{
+    if (!text.contains(QLatin1Char(' ')))
+        return text;
+    const int height = std::max(lineBottom - lineTop, 1);
+    left = std::max(left, 0);
+    right = std::min(right, image.cols - 1);
+    int run = 0, widest = 0;
+    for (int x = left; x <= right; ++x) {
+        bool blank = true;
+        for (int y = 0; y < image.rows && blank; ++y)
+            blank = image.at<uchar>(y, x) >= 160;
+        run = blank ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    const bool blankGap = widest >= 0.2 * height;
+    const qsizetype shown = std::count_if(bars.begin(), bars.end(), [&](const Bar &bar) {
+        const int width = bar.right - bar.left + 1;
+        return bar.bottom - bar.top + 1 <= 0.2 * height && width >= 0.3 * height && width <= 1.5 * height
+            && bar.top >= lineTop + 0.6 * height && bar.left >= left - 2 && bar.right <= right + 2;
+    });
+    qsizetype missing = shown - text.count(QLatin1Char('_'));
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u' ') {
+            result += text[i];
+            continue;
+        }
+        const bool besideUnderscore = (i > 0 && text[i - 1] == u'_') || (i + 1 < text.size() && text[i + 1] == u'_');
+        if (!besideUnderscore && missing > 0) {
+            result += QLatin1Char('_');
+            --missing;
+        } else if (blankGap) {
+            result += QLatin1Char(' ');
+        }
+    }
+    return result;
+}
+
 TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::TextLine &line,
                               const std::vector<Bar> &bars, int sourceWidth, int sourceHeight)
 {
@@ -374,8 +456,9 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::T
         text += word.text;
         confidenceSum += word.confidence;
     }
+    text = spacesAsShown(text, line.image, bars, left, right, piece.lineTop, piece.lineBottom);
     // Back from line pixels (cut, scaled, with a margin) to fractions of the source.
-    auto sourceX = [&](int x) { return ((x - line.margin) / line.scale + line.origin.x) / sourceWidth; };
+    auto sourceX = [&](int x) { return ((x - line.margin) / (line.scale * line.squeeze) + line.origin.x) / sourceWidth; };
     auto sourceY = [&](int y) { return ((y - line.margin) / line.scale + line.origin.y) / sourceHeight; };
     TextObservation observation;
     observation.text = text;
@@ -433,18 +516,51 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     if (auto withoutIntruder = cutIntruder(reading))
         return *withoutIntruder;
 
-    const bool unsure = reading.words.empty() || std::any_of(reading.words.begin(), reading.words.end(), [&](const Word &word) {
-        return word.confidence < settings.sureWordConfidence || isDoubtful(word, settings);
-    });
+    const bool unsure = reading.words.empty() || reading.short_()
+        || std::any_of(reading.words.begin(), reading.words.end(), [&](const Word &word) {
+               return word.confidence < settings.sureWordConfidence || isDoubtful(word, settings);
+           });
     // The recogniser's reading of small text changes with its size; an unsure
     // reading is tried once more larger, and the surer of the two is kept.
     if (unsure && settings.retryScale > 1) {
         Reading larger = recognise(api, rescaled(line, settings.retryScale), settings.pageSegMode);
-        if (larger.meanConfidence() > reading.meanConfidence()) {
+        if (larger.trust() > reading.trust()) {
             if (auto withoutIntruder = cutIntruder(larger))
                 return *withoutIntruder;
             reading = std::move(larger);
         }
+        // A monospaced face sets narrow letters far apart, and the recogniser
+        // then reads letters between them ("Turnl12", "grindpro8ss8"): a
+        // reading still unsure is tried once more with the line narrowed.
+        if (reading.trust() < settings.sureWordConfidence) {
+            Reading narrowed = recognise(api, rescaled(line, 1, settings.retrySqueeze), settings.pageSegMode);
+            if (narrowed.trust() > reading.trust()) {
+                if (auto withoutIntruder = cutIntruder(narrowed))
+                    return *withoutIntruder;
+                reading = std::move(narrowed);
+            }
+        }
+    }
+
+    // A word of a character or two at an end of the line that the recogniser
+    // is unsure of, beside words it is sure of, is a picture beside the text
+    // (a chip read as "SJ" or "<2" before a bet): texts do not end in a stray
+    // unsure letter.
+    if (reading.words.size() >= 2) {
+        auto stray = [&](std::size_t end) {
+            const Word &word = reading.words[end];
+            if (word.text.size() > 2 || word.confidence >= settings.sureWordConfidence)
+                return false;
+            for (std::size_t i = 0; i < reading.words.size(); ++i) {
+                if (i != end && reading.words[i].confidence < settings.sureWordConfidence)
+                    return false;
+            }
+            return true;
+        };
+        if (stray(reading.words.size() - 1))
+            reading.words.pop_back();
+        else if (stray(0))
+            reading.words.erase(reading.words.begin());
     }
 
     std::vector<Piece> pieces;

@@ -36,6 +36,8 @@ public:
         // more, this many times larger, and the surer reading is kept.
         float sureWordConfidence = 85;
         double retryScale = 1.4;
+        // A reading still unsure is tried with the line this much narrower.
+        double retrySqueeze = 0.7;
     };
 
     static std::vector<TextObservation> read(tesseract::TessBaseAPI &api, const QImage &image,
