@@ -10,6 +10,7 @@
 //
 //     build/bench/capture_cpu_bench [SECONDS=30]
 #include "support/DefaultLayoutTable.h"
+#include "support/ProcessCpuTime.h"
 #include "support/X11ImageWindow.h"
 #include "support/XvfbServer.h"
 
@@ -27,19 +28,11 @@
 
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <unistd.h>
 
 using namespace quorvel;
 
 namespace {
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // User and system time of another process, from /proc/<pid>/stat; -1 when unknown.
 double otherProcessCpuSeconds(pid_t pid)
@@ -165,13 +158,13 @@ int main(int argc, char **argv)
         return 1;
     }
     const int resultsBefore = factory->frames(), previewsBefore = previews;
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     const double serverBefore = otherProcessCpuSeconds(xvfb.pid());
     QElapsedTimer wall;
     wall.start();
     runFor(std::chrono::seconds(seconds));
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
-    const double cpu = processCpuSeconds() - cpuBefore;
+    const double cpu = bench::processCpuSeconds() - cpuBefore;
     const double server = otherProcessCpuSeconds(xvfb.pid()) - serverBefore;
     vm.stopCapture();
 

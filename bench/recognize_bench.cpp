@@ -17,23 +17,16 @@
 #include "recognition/engine/VisionOCREngine.h"
 #include "recognition/engine/VisionOCRService.h"
 #include "support/DefaultLayoutTable.h"
+#include "support/ProcessCpuTime.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
-#include <ctime>
 
 using namespace quorvel;
 
 namespace {
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 std::shared_ptr<const VisionOCRService> makeService()
 {
@@ -98,14 +91,14 @@ void run(benchmark::State &state, const std::vector<const Frame *> &frames, Reco
     std::size_t wrong = 0;
     QString difference;
     std::size_t next = 0;
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     for (auto _ : state) {
         const Frame &frame = *frames[next++ % frames.size()];
         const RecognitionResult result = recognize(frame.image);
         if (!(result == frame.expected) && wrong++ == 0)
             difference = firstDifference(result, frame.expected);
     }
-    const double cpu = processCpuSeconds() - cpuBefore;
+    const double cpu = bench::processCpuSeconds() - cpuBefore;
     if (wrong > 0) {
         state.SkipWithError(qPrintable(QStringLiteral("%1 of %2 frames misread; first: %3")
                                            .arg(wrong)
