@@ -1,12 +1,14 @@
-// What the coordinator's model and region operations cost the GUI thread, where
-// they run: reloadModels with the four slots filled by small test models (the
-// loads, the file hashes and the label checks; real models add their own load
-// and hashing time on top), and the overlay's per-build and per-key costs.
+// What the coordinator's model and region operations cost: reloadModels with the
+// four slots filled by small test models, from the request until the models are
+// published (the loads, file hashes and label checks run on the model worker;
+// session_appear_bench measures what the GUI thread feels of it with models of
+// realistic size), and the overlay's per-build and per-key costs on the GUI
+// thread.
 //
 //     model_reload_bench
 
 #include "session/PokerLogViewModel.h"
-#include "support/TestModels.h"
+#include "support/SlotModels.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -16,27 +18,6 @@
 using namespace quorvel;
 
 namespace {
-
-struct Models {
-    QTemporaryDir folder;
-    QString player, board, classifier, strategy;
-
-    Models()
-    {
-        TestModels::DetectorSpec detector;
-        detector.boxes = {{0.5f, 0.5f, 0.25f, 0.25f}};
-        detector.scores = {{0.9f, 0.1f, 0.0f, 0.0f, 0.0f}};
-        detector.metadata.insert(QStringLiteral("classLabels"), QStringLiteral(R"(["c1","c2","name","stack","bet"])"));
-        player = TestModels::makeDetector(folder.path(), QStringLiteral("p.onnx"), detector);
-        detector.metadata.insert(QStringLiteral("classLabels"),
-                                 QStringLiteral(R"(["board1","board2","board3","board4","board5"])"));
-        board = TestModels::makeDetector(folder.path(), QStringLiteral("b.onnx"), detector);
-        classifier = TestModels::makeClassifier(
-            folder.path(), QStringLiteral("c.onnx"),
-            TestModels::fixedClassifier({0.5f, 0.3f, 0.2f}, {QStringLiteral("Ah"), QStringLiteral("Kd"), QStringLiteral("back")}));
-        strategy = TestModels::makeStrategy(folder.path(), QStringLiteral("s.json"));
-    }
-};
 
 PokerLogViewModel::Dependencies isolated(const QTemporaryDir &folder)
 {
@@ -48,10 +29,13 @@ PokerLogViewModel::Dependencies isolated(const QTemporaryDir &folder)
 
 void BM_ReloadFourModels(benchmark::State &state)
 {
-    Models models;
+    SlotModels models;
     PokerLogViewModel vm(isolated(models.folder));
-    for (auto _ : state)
-        vm.reloadModels(models.player, models.board, models.classifier, models.strategy);
+    for (auto _ : state) {
+        const QFuture<void> reload = vm.reloadModels(models.player, models.board, models.classifier, models.strategy);
+        while (!reload.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
     if (vm.playerModelValidity() != ModelValidity::valid || !vm.customStrategyEngine())
         state.SkipWithError("the models did not load");
 }

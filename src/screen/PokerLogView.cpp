@@ -312,6 +312,11 @@ void PokerLogView::bindCoordinator()
         if (m_appeared)
             m_vm->scheduleEngineRebuild(PokerLogViewModel::kEngineRebuildDelay);
     });
+    // The region layout and the preset it came from are kept on every change, so
+    // the next launch starts from them.
+    connect(vm, &PokerLogViewModel::fullConfigChanged, this, [this] { m_settings.setRoiConfig(m_vm->fullConfig()); });
+    connect(vm, &PokerLogViewModel::selectedPresetNameChanged, this,
+            [this] { m_settings.setSelectedPresetName(m_vm->selectedPresetName()); });
     connect(vm, &PokerLogViewModel::fpsChanged, this, [this] {
         if (m_appeared)
             m_settings.setFps(m_vm->fps());
@@ -373,7 +378,7 @@ void PokerLogView::continueAppearance(std::uint64_t appearance)
         return;
     m_vm->startCPUMonitoring();
     m_vm->setAvailablePresets(m_presetsStore->loadAll());
-    // The reload loads on this thread and is finished when it returns.
+    // The models load on the model worker; the Models panel shows them loading.
     m_vm->reloadModels(storedModelPaths());
     m_vm->scheduleEngineRebuild(PokerLogViewModel::kEngineRebuildDelay);
     m_vm->setLogFlushHandler([this](const QStringList &lines) { persistLogLines(lines); });
@@ -391,6 +396,7 @@ void PokerLogView::disappear()
 void PokerLogView::syncSettingsOnAppear()
 {
     m_settings.copyInto(*m_vm);
+    restoreRegionLayout();
     // The stored count also decides the player areas, so a count of 6 never
     // sits beside nine areas after a restart.
     adjustPlayerSlots(m_vm->playersCount());
@@ -399,6 +405,17 @@ void PokerLogView::syncSettingsOnAppear()
     // Auto-capture resumes with its stored switch; live export never starts here.
     if (m_vm->autoCaptureEnabled())
         m_vm->startAutoCapture();
+}
+
+void PokerLogView::restoreRegionLayout()
+{
+    const Expected<std::optional<OCRROIConfig>> stored = m_settings.roiConfig();
+    if (!stored)
+        qWarning("The stored region layout was ignored: %s", qUtf8Printable(stored.error()));
+    else if (*stored)
+        m_vm->setFullConfig(**stored);
+    if (const std::optional<QString> preset = m_settings.selectedPresetName())
+        m_vm->setSelectedPresetName(preset);
 }
 
 QFuture<void> PokerLogView::refreshDisplays()
@@ -583,6 +600,10 @@ void PokerLogView::selectROI(const QString &regionId)
 {
     m_vm->setSelectedROIId(regionId);
     m_vm->setExclusiveEdit(true);
+    // The arrow keys now nudge the region: the button or tile that asked keeps
+    // no focus for them.
+    if (m_regionEditor)
+        m_regionEditor->takeKeyboard();
 }
 
 void PokerLogView::deselectROI()
@@ -660,23 +681,30 @@ PokerLogViewModel::ModelPaths PokerLogView::storedModelPaths() const
                                          m_settings.modelPath(3)};
 }
 
-void PokerLogView::installPickedModel(const QString &source, int slot)
+QFuture<void> PokerLogView::installPickedModel(const QString &source, int slot)
 {
     if (slot < 0 || slot > 3)
-        return;
-    const auto installed =
-        m_vm->installModel(source, static_cast<ModelsManager::ModelSlot>(slot), storedModelPaths());
+        return QtFuture::makeReadyFuture();
     // On failure the coordinator shows the reason; no setting changes.
-    if (installed)
-        m_settings.setModelPath(slot, *installed);
+    return m_vm->installModel(source, static_cast<ModelsManager::ModelSlot>(slot))
+        .then(this, [this, slot](const std::optional<QString> &installed) {
+            if (installed)
+                m_settings.setModelPath(slot, *installed);
+        });
 }
 
-void PokerLogView::resetModelSlot(int slot)
+QFuture<void> PokerLogView::resetModelSlot(int slot)
 {
     if (slot < 0 || slot > 3)
-        return;
+        return QtFuture::makeReadyFuture();
     m_settings.setModelPath(slot, std::nullopt);
-    m_vm->reloadModels(storedModelPaths());
+    // The other slots as last asked for, which includes an install whose
+    // setting is not written yet.
+    PokerLogViewModel::ModelPaths paths = m_vm->requestedModelPaths();
+    std::optional<QString> *const bySlot[4] = {&paths.playerDetector, &paths.boardDetector, &paths.classifier,
+                                              &paths.strategy};
+    bySlot[slot]->reset();
+    return m_vm->reloadModels(paths);
 }
 
 void PokerLogView::toggleAutoCapture()

@@ -78,6 +78,9 @@ public:
     bool hasAppeared() const { return m_appeared; }
 
     // ---- lifecycle (run by showing and hiding the tab) ----
+    // Stored settings into the coordinator: the capture and other settings, then
+    // the stored region layout with its preset name (a layout that does not
+    // decode is ignored and logged), then the stored players count.
     void syncSettingsOnAppear();
     QFuture<void> refreshDisplays();
     void refreshTiles();
@@ -117,9 +120,10 @@ public:
     void toggleLiveExport();
     void toggleAutoCapture();
     QFuture<void> captureDatasetOnce();
-    // Slot 0 player-areas detector, 1 board-cards detector, 2 classifier, 3 strategy.
-    void installPickedModel(const QString &source, int slot);
-    void resetModelSlot(int slot);
+    // Slot 0 player-areas detector, 1 board-cards detector, 2 classifier, 3
+    // strategy. Both finish once the models are loaded again (or the install failed).
+    QFuture<void> installPickedModel(const QString &source, int slot);
+    QFuture<void> resetModelSlot(int slot);
     PokerLogViewModel::ModelPaths storedModelPaths() const;
     SessionSettings &settings() { return m_settings; }
 
@@ -153,6 +157,7 @@ private:
     void appear();
     void disappear();
     void continueAppearance(std::uint64_t appearance);
+    void restoreRegionLayout();
     void scheduleTilePass();
     void updateAdvice();
     void updateErrorPanel();

@@ -1,5 +1,6 @@
 #include "screen/SessionSettings.h"
 
+#include "common/Json.h"
 #include "session/PokerLogViewModel.h"
 
 #include <algorithm>
@@ -128,6 +129,53 @@ void SessionSettings::setModelPath(int slot, const std::optional<QString> &path)
         m_settings.setValue(key(kModelPathKeys[slot]), *path);
     else
         m_settings.remove(key(kModelPathKeys[slot]));
+}
+
+Expected<std::optional<OCRROIConfig>> SessionSettings::roiConfig() const
+{
+    const QVariant value = m_settings.value(key("roiConfig"));
+    if (!value.isValid())
+        return std::optional<OCRROIConfig>();
+    const QByteArray text = value.toString().toUtf8();
+    if (text.size() > kMaxRoiConfigBytes)
+        return makeError(QStringLiteral("it holds %1 bytes, more than a layout ever needs").arg(text.size()));
+    Expected<Json::Value> document = Json::parse(text);
+    if (!document)
+        return makeError(document.error());
+    Expected<OCRROIConfig> config = Json::attempt([&] { return OCRROIConfig::fromJson(*document); });
+    if (!config)
+        return makeError(config.error());
+    if (const std::optional<const char *> bad = config->nonFiniteRectangle())
+        return makeError(QStringLiteral("%1: a rectangle holds a number that is not finite").arg(QLatin1String(*bad)));
+    return std::optional<OCRROIConfig>(*config);
+}
+
+void SessionSettings::setRoiConfig(const OCRROIConfig &config)
+{
+    // A layout that cannot be written (a number that is not finite) keeps the
+    // one stored before.
+    Expected<Json::Value> document = Json::attempt([&] { return config.toJson(); });
+    if (!document) {
+        qWarning("The region layout was not stored: %s", qUtf8Printable(document.error()));
+        return;
+    }
+    m_settings.setValue(key("roiConfig"), QString::fromStdString(document->dump()));
+}
+
+std::optional<QString> SessionSettings::selectedPresetName() const
+{
+    const QVariant value = m_settings.value(key("selectedPresetName"));
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+void SessionSettings::setSelectedPresetName(const std::optional<QString> &name)
+{
+    if (name)
+        m_settings.setValue(key("selectedPresetName"), *name);
+    else
+        m_settings.remove(key("selectedPresetName"));
 }
 
 void SessionSettings::copyInto(PokerLogViewModel &vm) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/Expected.h"
+#include "recognition/types/OCRROIConfig.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -53,6 +56,17 @@ public:
     // Slot 0 player-areas detector, 1 board-cards detector, 2 classifier, 3 strategy.
     std::optional<QString> modelPath(int slot) const;
     void setModelPath(int slot, const std::optional<QString> &path);
+
+    // The region layout as last edited ("PokerLog.roiConfig", the layout's JSON):
+    // none when nothing is stored; an error when what is stored is not a
+    // layout (unreadable JSON, a missing rectangle, a number that is not finite,
+    // or more than kMaxRoiConfigBytes of text).
+    static constexpr qsizetype kMaxRoiConfigBytes = 64 * 1024;
+    Expected<std::optional<OCRROIConfig>> roiConfig() const;
+    void setRoiConfig(const OCRROIConfig &config);
+    // The preset last saved or loaded, kept beside the layout ("PokerLog.selectedPresetName").
+    std::optional<QString> selectedPresetName() const;
+    void setSelectedPresetName(const std::optional<QString> &name);
 
     // Copies the stored capture, players, auto-capture, live-export, threshold
     // and dataset settings into the coordinator, clamping the counts and

@@ -34,6 +34,7 @@ PokerLogViewModel::PokerLogViewModel(Dependencies dependencies, QObject *parent)
       m_logBufferService(new LogBufferService(m_scheduler, this)),
       m_liveExportService(new LiveExportService(this)),
       m_modelsManager(dependencies.modelsRoot),
+      m_modelQueue(std::make_unique<ModelLoadQueue>(m_modelsManager)),
       m_autoCaptureService(new AutoCaptureService(this, dependencies.autoCaptureSecond.count() > 0
                                                             ? dependencies.autoCaptureSecond
                                                             : std::chrono::nanoseconds(std::chrono::seconds(1)))),

@@ -14,6 +14,7 @@
 #include "services/presets/ROIProfile.h"
 #include "session/EngineConfigSnapshot.h"
 #include "session/LogBufferService.h"
+#include "session/ModelLoadQueue.h"
 #include "session/ModelValidity.h"
 #include "session/ROIItem.h"
 #include "session/SessionScheduler.h"
@@ -128,6 +129,7 @@ class PokerLogViewModel final : public QObject {
     Q_PROPERTY(std::optional<QString> strategyModelVersion READ strategyModelVersion NOTIFY strategyModelSlotChanged)
     Q_PROPERTY(std::optional<QString> strategyModelHash READ strategyModelHash NOTIFY strategyModelSlotChanged)
     Q_PROPERTY(quorvel::ModelValidity strategyModelValidity READ strategyModelValidity NOTIFY strategyModelSlotChanged)
+    Q_PROPERTY(bool isLoadingModels READ isLoadingModels NOTIFY isLoadingModelsChanged)
     Q_PROPERTY(double uiPublishInterval READ uiPublishInterval CONSTANT)
 
 public:
@@ -158,12 +160,7 @@ public:
     };
 
     // The four stored model paths, one per slot; absent: the slot is empty.
-    struct ModelPaths {
-        std::optional<QString> playerDetector;
-        std::optional<QString> boardDetector;
-        std::optional<QString> classifier;
-        std::optional<QString> strategy;
-    };
+    using ModelPaths = ModelLoadQueue::Paths;
 
     // Shown for the table rectangle while the configuration has none.
     static constexpr Rect kDefaultTableRect{0.2, 0.25, 0.6, 0.5};
@@ -415,19 +412,25 @@ public:
     // Loads all four slots from the given paths and publishes each model with its
     // file name, labels, version, hash and validity; an absent path clears its
     // slot, a file that does not load leaves the slot empty but named. Then asks
-    // for an engine rebuild. The loads run here, on the main thread, so reloads
-    // never overtake one another; the future is finished on return.
+    // for an engine rebuild. The files are read on the model worker, never on
+    // this thread; requests run in order and only the newest one is published, so
+    // an older request never overwrites a newer one. `isLoadingModels` is true
+    // from the request until the newest one is published. The future finishes
+    // when this request has been published or superseded.
     QFuture<void> reloadModels(const std::optional<QString> &playerDetectorPath,
                                const std::optional<QString> &boardDetectorPath,
                                const std::optional<QString> &classifierPath,
                                const std::optional<QString> &strategyPath);
     QFuture<void> reloadModels(const ModelPaths &paths);
-    // Copies a model file into its slot and reloads the models with it in place
-    // of the slot's stored path. Returns the installed path, for the caller to
-    // store. On failure shows and logs "Failed to install model: " with the
-    // reason, leaves every slot as it was and returns none.
-    std::optional<QString> installModel(const QString &source, ModelsManager::ModelSlot slot,
-                                        const ModelPaths &storedPaths);
+    bool isLoadingModels() const { return m_isLoadingModels; }
+    // The paths of the newest reload asked for.
+    const ModelPaths &requestedModelPaths() const { return m_requestedModelPaths; }
+    // Copies a model file into its slot on the model worker, then reloads the
+    // models with it in place of the slot's path in the newest reload asked for.
+    // The future gives the installed path, for the caller to store, once the
+    // reload is published. On failure shows and logs "Failed to install model: "
+    // with the reason, leaves every slot as it was and gives none.
+    QFuture<std::optional<QString>> installModel(const QString &source, ModelsManager::ModelSlot slot);
 
     static ModelValidity playerDetectorValidity(const QStringList &labels);
     static ModelValidity boardDetectorValidity(const QStringList &labels);
@@ -533,6 +536,7 @@ signals:
     void boardModelSlotChanged();
     void classifierModelSlotChanged();
     void strategyModelSlotChanged();
+    void isLoadingModelsChanged();
     // The overlay items no longer match fullConfig (the player slots changed):
     // items built earlier must be built again.
     void roiOverlayItemsChanged();
@@ -593,6 +597,7 @@ private:
     LogBufferService *m_logBufferService = nullptr;
     LiveExportService *m_liveExportService = nullptr;
     ModelsManager m_modelsManager;
+    std::unique_ptr<ModelLoadQueue> m_modelQueue;
     AutoCaptureService *m_autoCaptureService = nullptr;
     std::unique_ptr<DatasetService> m_datasetService;
     std::unique_ptr<CPUMonitor> m_cpuMonitor;
@@ -666,6 +671,8 @@ private:
     ModelValidity m_boardModelValidity = ModelValidity::unknown;
     ModelValidity m_classifierModelValidity = ModelValidity::unknown;
     ModelValidity m_strategyModelValidity = ModelValidity::unknown;
+    bool m_isLoadingModels = false;
+    ModelPaths m_requestedModelPaths;
 
     // ---- plain state (notifies nobody) ----
     std::vector<QMetaObject::Connection> m_subscriptions; // preview, then results, of the running capture

@@ -3,7 +3,11 @@
 
 #include "session/PokerLogViewModel.h"
 
+#include <QPromise>
 #include <QSet>
+
+#include <memory>
+#include <vector>
 
 namespace quorvel {
 
@@ -26,18 +30,49 @@ QFuture<void> PokerLogViewModel::reloadModels(const std::optional<QString> &play
                                               const std::optional<QString> &classifierPath,
                                               const std::optional<QString> &strategyPath)
 {
-    publishModels(m_modelsManager.loadModels(playerDetectorPath, boardDetectorPath, classifierPath, strategyPath));
-    scheduleEngineRebuild(kEngineRebuildDelay); // the rebuild sees the new model hashes
-    return QtFuture::makeReadyFuture();
+    return reloadModels(ModelPaths{playerDetectorPath, boardDetectorPath, classifierPath, strategyPath});
 }
 
 QFuture<void> PokerLogViewModel::reloadModels(const ModelPaths &paths)
 {
-    return reloadModels(paths.playerDetector, paths.boardDetector, paths.classifier, paths.strategy);
+    m_requestedModelPaths = paths;
+    if (!m_isLoadingModels) {
+        m_isLoadingModels = true;
+        emit isLoadingModelsChanged();
+    }
+    auto done = std::make_shared<QPromise<void>>();
+    QFuture<void> finished = done->future();
+    done->start();
+    m_modelQueue->load(paths).then(this, [this, done](const ModelLoadQueue::Loaded &loaded) {
+        // Always on a later pass of the event loop, never inside the call that
+        // asked: a load that finished at once must not publish before the caller
+        // has made the requests that follow it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, loaded] {
+                // A newer request is on its way: it publishes, this one leaves no trace.
+                if (loaded.models && m_modelQueue->isLatestLoad(loaded.request)) {
+                    publishModels(*loaded.models);
+                    scheduleEngineRebuild(kEngineRebuildDelay); // the rebuild sees the new model hashes
+                    m_isLoadingModels = false;
+                    emit isLoadingModelsChanged();
+                }
+                done->finish();
+            },
+            Qt::QueuedConnection);
+    });
+    return finished;
 }
 
 void PokerLogViewModel::publishModels(const ModelsManager::LoadedModels &loaded)
 {
+    // The models being replaced are let go on the model worker (where the
+    // recognition engine still holds one, it goes with the engine). They are
+    // handed over only once the slots no longer hold them: handed over first,
+    // the worker could drop its references before the slots do, and the last
+    // one, with the whole network behind it, would then go on this thread.
+    std::vector<std::shared_ptr<const void>> replaced{m_customPlayerDetector, m_customBoardDetector,
+                                                      m_customClassifier, m_customStrategyEngine};
     // Every slot is overwritten, so a slot without a path ends up cleared.
     setPlayerDetector(loaded.playerDetector, loaded.playerInfo);
     setPlayerModelValidity(playerDetectorValidity(loaded.playerInfo.labels));
@@ -47,37 +82,48 @@ void PokerLogViewModel::publishModels(const ModelsManager::LoadedModels &loaded)
     setClassifierModelValidity(classifierValidity(loaded.classifierInfo.labels));
     setStrategyEngine(loaded.strategy, loaded.strategyInfo);
     setStrategyModelValidity(strategyValidity(loaded.strategyInfo.labels));
+    m_modelQueue->dispose(std::move(replaced));
 }
 
-std::optional<QString> PokerLogViewModel::installModel(const QString &source, ModelsManager::ModelSlot slot,
-                                                       const ModelPaths &storedPaths)
+QFuture<std::optional<QString>> PokerLogViewModel::installModel(const QString &source, ModelsManager::ModelSlot slot)
 {
-    const Expected<QString> installed = m_modelsManager.installModel(source, slot);
-    if (!installed) {
-        // Shown in the error panel and kept in the session log, where it is still
-        // there after the panel has been cleared by the next capture start.
-        const QString message = kInstallFailed + installed.error();
-        setLastErrorMessage(message);
-        appendLog(message);
-        return std::nullopt;
-    }
-    ModelPaths paths = storedPaths;
-    switch (slot) {
-    case ModelsManager::ModelSlot::playerDetector:
-        paths.playerDetector = *installed;
-        break;
-    case ModelsManager::ModelSlot::boardDetector:
-        paths.boardDetector = *installed;
-        break;
-    case ModelsManager::ModelSlot::classifier:
-        paths.classifier = *installed;
-        break;
-    case ModelsManager::ModelSlot::strategy:
-        paths.strategy = *installed;
-        break;
-    }
-    reloadModels(paths);
-    return *installed;
+    auto done = std::make_shared<QPromise<std::optional<QString>>>();
+    QFuture<std::optional<QString>> finished = done->future();
+    done->start();
+    m_modelQueue->install(source, slot).then(this, [this, slot, done](const Expected<QString> &installed) {
+        if (!installed) {
+            // Shown in the error panel and kept in the session log, where it is
+            // still there after the panel has been cleared by the next capture start.
+            const QString message = kInstallFailed + installed.error();
+            setLastErrorMessage(message);
+            appendLog(message);
+            done->addResult(std::nullopt);
+            done->finish();
+            return;
+        }
+        // The other slots as the newest reload asked for them: a reset made while
+        // the copy was under way stays reset.
+        ModelPaths paths = m_requestedModelPaths;
+        switch (slot) {
+        case ModelsManager::ModelSlot::playerDetector:
+            paths.playerDetector = *installed;
+            break;
+        case ModelsManager::ModelSlot::boardDetector:
+            paths.boardDetector = *installed;
+            break;
+        case ModelsManager::ModelSlot::classifier:
+            paths.classifier = *installed;
+            break;
+        case ModelsManager::ModelSlot::strategy:
+            paths.strategy = *installed;
+            break;
+        }
+        reloadModels(paths).then(this, [done, path = *installed] {
+            done->addResult(path);
+            done->finish();
+        });
+    });
+    return finished;
 }
 
 ModelValidity PokerLogViewModel::playerDetectorValidity(const QStringList &labels)

@@ -1,6 +1,7 @@
 #include "AccountTestSupport.h"
 #include "FakeAuthServer.h"
 #include "MemorySecretStore.h"
+#include "support/DarkPalette.h"
 
 #include "account/UserStore.h"
 #include "account/views/LoginView.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolButton>
 #include <QtTest>
 
@@ -456,15 +459,35 @@ private slots:
 
     // ---- pictures ----
 
+    // Under the desktop's light palette and under a dark one.
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
     void screenshots()
     {
+        QFETCH(bool, dark);
         const QString folder = qEnvironmentVariable("QUORVEL_SHOTS_DIR",
                                                     QDir::tempPath() + QStringLiteral("/quorvel-shots/account"));
         QVERIFY(QDir().mkpath(folder));
+        const QString savedStyle = QApplication::style()->name();
+        const QPalette savedPalette = QApplication::palette();
+        if (dark) {
+            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+            QApplication::setPalette(quorvel::test::darkPalette());
+        }
+        const auto restore = qScopeGuard([&] {
+            QApplication::setStyle(savedStyle);
+            QApplication::setPalette(savedPalette);
+        });
         auto save = [&](QWidget &widget, const QString &name) {
             widget.show();
             QTest::qWait(30);
-            QVERIFY(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+            const QString file = name + (dark ? QStringLiteral("-dark") : QString()) + QStringLiteral(".png");
+            QVERIFY(widget.grab().save(folder + QLatin1Char('/') + file));
         };
         {
             auto login = open("login");

@@ -5,6 +5,7 @@
 // lies outside the tab or overlaps.
 #include "AnnotatorFixtures.h"
 #include "account/MemorySecretStore.h"
+#include "support/DarkPalette.h"
 
 #include "account/UserStore.h"
 #include "annotator/VisualizerViewModel.h"
@@ -24,36 +25,9 @@
 #include <QtTest>
 
 using namespace quorvel;
+using quorvel::test::darkPalette;
 
 namespace {
-
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(45, 45, 48), base(30, 30, 32), text(235, 235, 240), disabled(130, 130, 135);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::ToolTipBase, window);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(58, 58, 62));
-    p.setColor(QPalette::Light, QColor(80, 80, 85));
-    p.setColor(QPalette::Midlight, QColor(68, 68, 72));
-    p.setColor(QPalette::Mid, QColor(40, 40, 43));
-    p.setColor(QPalette::Dark, QColor(28, 28, 30));
-    p.setColor(QPalette::Shadow, QColor(10, 10, 12));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::red);
-    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, disabled);
-    p.setColor(QPalette::Link, QColor(10, 132, 255));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabled);
-    return p;
-}
 
 void saveShot(QWidget *window, const QString &name)
 {

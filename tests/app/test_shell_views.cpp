@@ -1,5 +1,6 @@
 #include "LoopbackHttpServer.h"
 #include "account/MemorySecretStore.h"
+#include "support/DarkPalette.h"
 
 #include "account/UserStore.h"
 #include "store/ObjectStore.h"
@@ -118,21 +119,7 @@ public:
     DarkFusion() : m_style(QApplication::style()->name()), m_palette(QApplication::palette())
     {
         QApplication::setStyle(QStringLiteral("Fusion"));
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(45, 45, 48));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Base, QColor(30, 30, 32));
-        dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-        dark.setColor(QPalette::Text, QColor(230, 230, 230));
-        dark.setColor(QPalette::Button, QColor(55, 55, 58));
-        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-        dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
-        dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-        dark.setColor(QPalette::HighlightedText, Qt::white);
-        dark.setColor(QPalette::ToolTipBase, QColor(30, 30, 32));
-        dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Mid, QColor(80, 80, 84));
-        QApplication::setPalette(dark);
+        QApplication::setPalette(quorvel::test::darkPalette());
     }
     ~DarkFusion()
     {

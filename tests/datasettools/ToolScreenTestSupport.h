@@ -1,7 +1,7 @@
 #pragma once
 
-#include "account/MemorySecretStore.h"
 #include "support/DarkPalette.h"
+#include "support/PrivateMainWindow.h"
 
 #include "account/UserStore.h"
 #include "app/VersionStore.h"
@@ -38,22 +38,9 @@ inline void saveShot(QWidget *widget, const QString &area, const QString &name)
 }
 
 // The application's main window on a private store, shown at its opening size.
-struct ShownMainWindow {
-    QTemporaryDir dir;
-    std::unique_ptr<ObjectStore> store;
-    std::unique_ptr<UserStore> users;
-    std::unique_ptr<VersionStore> versions;
-    std::unique_ptr<MainWindow> window;
-
+struct ShownMainWindow : PrivateMainWindow {
     ShownMainWindow()
     {
-        auto opened = ObjectStore::open(dir.filePath(QStringLiteral("quorvel.sqlite")));
-        store = std::move(opened.value());
-        users = std::make_unique<UserStore>(AuthService::Config{QString(), QString(), std::nullopt},
-                                            std::make_shared<MemorySecretStore>());
-        versions = std::make_unique<VersionStore>(QStringLiteral("1.0.0"), QUrl());
-        window = std::make_unique<MainWindow>(ContentEnvironment{store.get(), users.get()}, versions.get(),
-                                              WebLinks::SiteLinks{}, [](const QUrl &) {});
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("main window not exposed");

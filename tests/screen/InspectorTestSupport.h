@@ -83,6 +83,8 @@ struct InspectorFixture {
         view->show();
         inspector->show();
         QTRY_VERIFY_WITH_TIMEOUT(view->screenDisplays().size() == 2, 5000);
+        // The stored models (none, or a test's) load on the model worker.
+        QTRY_VERIFY_WITH_TIMEOUT(!vm().isLoadingModels(), 10000);
         if (scheduler)
             scheduler->advance(std::chrono::milliseconds(200)); // the appearance's rebuild
     }

@@ -20,6 +20,7 @@
 #include "screen/inspector/LiveExportURLField.h"
 #include "screen/inspector/RectToggle.h"
 #include "widgets/controls/StatusDot.h"
+#include "widgets/style/AppStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,6 +114,22 @@ private slots:
         QCOMPARE(ControlsCaptureView::wholeNumberText(value), text);
     }
 
+    void displayTitles_data()
+    {
+        QTest::addColumn<CaptureDisplay>("display");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("output and size") << CaptureDisplay{370, "HDMI-1", QRect(1920, 0, 2560, 1440), false}
+                                         << "HDMI-1 — 2560 × 1440";
+        QTest::newRow("no output name") << CaptureDisplay{7, "", QRect(0, 0, 800, 600), true} << "Display 7 — 800 × 600";
+        QTest::newRow("no size") << CaptureDisplay{9, "eDP-1", QRect(), true} << "eDP-1";
+    }
+    void displayTitles()
+    {
+        QFETCH(CaptureDisplay, display);
+        QFETCH(QString, title);
+        QCOMPARE(ControlsCaptureView::displayTitle(display), title);
+    }
+
     void intervalStepper_data()
     {
         QTest::addColumn<double>("bound");
@@ -202,9 +219,18 @@ private slots:
         QCOMPARE(cards[3]->content(), static_cast<QWidget *>(column.datasetView()));
         QCOMPARE(cards[4]->content(), static_cast<QWidget *>(column.perfView()));
         QCOMPARE(cards[5]->content(), static_cast<QWidget *>(column.liveExportView()));
-        QCOMPARE(cards[2]->minimumHeight(), 140);
-        QCOMPARE(cards[3]->minimumHeight(), 120);
-        QCOMPARE(cards[4]->minimumHeight(), 80);
+        QCOMPARE(cards[0]->minimumHeightBound(), std::nullopt);
+        QCOMPARE(cards[2]->minimumHeightBound(), std::optional(140));
+        QCOMPARE(cards[3]->minimumHeightBound(), std::optional(120));
+        QCOMPARE(cards[4]->minimumHeightBound(), std::optional(80));
+        // A bound raises a short panel; a taller one keeps what its content needs.
+        CardChrome small(new QLabel(QStringLiteral("short")), 140);
+        QCOMPARE(small.sizeHint().height(), 140);
+        QCOMPARE(small.minimumSizeHint().height(), 140);
+        auto *tallContent = new QWidget;
+        tallContent->setMinimumHeight(300);
+        CardChrome tall(tallContent, 140);
+        QCOMPARE(tall.minimumSizeHint().height(), 316);
         // The Layout card shows once its panel is given, in second place.
         QVERIFY(cards[1]->isHidden());
         auto *layoutPanel = new QLabel(QStringLiteral("Layout"));
@@ -255,8 +281,10 @@ private slots:
         f.show();
         auto *picker = f.find<QComboBox>(QStringLiteral("displayPicker"));
         QCOMPARE(picker->count(), 2);
-        QCOMPARE(picker->itemText(0), QStringLiteral("Display 101"));
-        QCOMPARE(picker->itemText(1), QStringLiteral("Display 202"));
+        // Named by output and size; the id stays the key.
+        QCOMPARE(picker->itemText(0), QStringLiteral("DP-1 — 1920 × 1080"));
+        QCOMPARE(picker->itemText(1), QStringLiteral("HDMI-1 — 1280 × 720"));
+        QCOMPARE(picker->itemData(1).value<quint32>(), 202u);
         QCOMPARE(picker->currentIndex(), 0);
 
         // Choosing sets the screen's selection and the coordinator's at once.
@@ -310,7 +338,7 @@ private slots:
         QTRY_VERIFY(f.vm().isCapturing());
         QCOMPARE(play->text(), QStringLiteral("Stop"));
         QCOMPARE(play->property("symbol").toString(), QStringLiteral("stop.fill"));
-        QCOMPARE(play->property("tint").value<QColor>(), QColor(52, 199, 89));
+        QCOMPARE(play->property("tint").value<QColor>(), AppStyle::green());
 
         QTest::keyClick(f.inspector.get(), Qt::Key_Space);
         QTRY_VERIFY(!f.vm().isCapturing());
@@ -414,6 +442,21 @@ private slots:
         QCOMPARE(f.find<StatusDot>(QStringLiteral("modelValidity0"))->color(), ControlsModelsView::validityColor(ModelValidity::unknown));
     }
 
+    void slotsSayLoadingWhileTheModelsLoad()
+    {
+        InspectorFixture f;
+        f.show();
+        QTemporaryDir picked;
+        const QString player = makeDetector(picked.path(), QStringLiteral("players.onnx"), {"c1", "c2"});
+        f.vm().reloadModels(player, std::nullopt, std::nullopt, std::nullopt);
+        // The request returns before the file is read; every slot says so.
+        for (int slot = 0; slot < 4; ++slot)
+            QCOMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName%1").arg(slot))->text(),
+                     ControlsModelsView::kLoadingText);
+        QTRY_COMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName0"))->text(), QStringLiteral("players.onnx"));
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName1"))->text(), QStringLiteral("Built‑in"));
+    }
+
     void installAFixtureModelThenAFailingOneThenReset()
     {
         InspectorFixture f;
@@ -465,6 +508,8 @@ private slots:
 
         // Reset forgets the slot's setting and shows the built-in behaviour.
         QTest::mouseClick(f.find<QToolButton>(QStringLiteral("modelResetButton0")), Qt::LeftButton);
+        QVERIFY(f.inspector->isSlotBusy(0));
+        QTRY_VERIFY(!f.inspector->isSlotBusy(0));
         QVERIFY(!stored(QStringLiteral("PokerLog.playerDetectorPath")).isValid());
         QTRY_COMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName0"))->text(), QStringLiteral("Built‑in"));
         QVERIFY(f.find<QToolButton>(QStringLiteral("modelResetButton0"))->isHidden());
@@ -600,7 +645,7 @@ private slots:
         QCOMPARE(stored(QStringLiteral("PokerLog.autoCaptureEnabled")).toBool(), true);
         QTRY_VERIFY(f.vm().autoCaptureIsRunning());
         QCOMPARE(autoButton->property("symbol").toString(), QStringLiteral("stop.circle"));
-        QCOMPARE(autoButton->property("tint").value<QColor>(), QColor(255, 59, 48));
+        QCOMPARE(autoButton->property("tint").value<QColor>(), AppStyle::red());
         QTest::mouseClick(autoButton, Qt::LeftButton);
         QVERIFY(!f.vm().autoCaptureEnabled());
         QCOMPARE(stored(QStringLiteral("PokerLog.autoCaptureEnabled")).toBool(), false);
@@ -776,7 +821,7 @@ private slots:
         QCOMPARE(apply->text(), QStringLiteral("Apply"));
         QTRY_VERIFY(f.vm().liveExportIsRunning());
         QCOMPARE(status->text(), QStringLiteral("Streaming"));
-        QCOMPARE(f.find<StatusDot>(QStringLiteral("liveExportStatusDot"))->color(), QColor(52, 199, 89));
+        QCOMPARE(f.find<StatusDot>(QStringLiteral("liveExportStatusDot"))->color(), AppStyle::green());
 
         // Switching off stops it.
         QTest::mouseClick(toggle, Qt::LeftButton);
@@ -801,7 +846,7 @@ private slots:
         auto *error = f.find<QLabel>(QStringLiteral("liveExportError"));
         QTRY_VERIFY_WITH_TIMEOUT(!error->isHidden(), 5000);
         QCOMPARE(error->text(), QStringLiteral("Live export URL is not a valid http or https address."));
-        QCOMPARE(error->palette().color(QPalette::WindowText).red(), 255);
+        QCOMPARE(error->palette().color(QPalette::WindowText), AppStyle::red());
 
         // Running while switched off (the switch shows the stored choice) reads Idle.
         ControlsLiveExportView panel;

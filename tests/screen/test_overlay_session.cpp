@@ -623,7 +623,7 @@ private slots:
         QSignalSpy save(&panel, &ControlsLayoutView::savePresetRequested);
         QCOMPARE(panel.presetsButtonText(), QStringLiteral("Presets"));
         panel.setSelectedPresetName(QStringLiteral("A rather long preset name that will not fit on the button"));
-        QVERIFY(panel.presetsButton()->text().contains(QChar(0x2026)));
+        QVERIFY(panel.presetsButton()->shownText().contains(QChar(0x2026)));
         QCOMPARE(panel.presetsButton()->toolTip(), QStringLiteral("A rather long preset name that will not fit on the button"));
 
         panel.show();

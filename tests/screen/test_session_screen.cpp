@@ -16,7 +16,9 @@
 #include "screen/cards/PokerAdviceSectionView.h"
 #include "screen/PokerLogView.h"
 #include "screen/cards/PreviewSectionView.h"
+#include "screen/regions/ROISettingsSectionView.h"
 #include "services/presets/ROIPresetsStore.h"
+#include "widgets/controls/RectEditorView.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -149,7 +151,7 @@ private slots:
         QCOMPARE(view.playersCard()->shownTileCount(), 6);
         auto *picker = view.findChild<QComboBox *>(QStringLiteral("displayPicker"));
         QCOMPARE(picker->count(), 2);
-        QCOMPARE(picker->currentText(), QStringLiteral("Display 101"));
+        QCOMPARE(picker->currentText(), QStringLiteral("DP-1 — 1920 × 1080"));
 
         // The user's pick survives the next appearance.
         picker->activated(1);
@@ -196,6 +198,58 @@ private slots:
         view.vm().setIsApplyingPreset(true);
         view.playersCountChanged(9);
         QCOMPARE(int(view.vm().fullConfig().playerSlots.size()), 6); // ignored during a preset
+    }
+
+    void regionEditsAndThePresetAreStoredAndComeBack()
+    {
+        OCRROIConfig edited;
+        {
+            Screen s;
+            PokerLogView &view = s.make();
+            view.show();
+            // An edit through the region settings card, as the user types it.
+            view.vm().setRoiCollapsed(false);
+            view.regionSettingsCard()->setExpandAll(true);
+            view.regionSettingsCard()->editors().at(1)->commitField(RectEditorView::width, QStringLiteral("0.25"));
+            view.vm().setSelectedPresetName(QStringLiteral("Home table"));
+            edited = view.vm().fullConfig();
+            QCOMPARE(edited.boardArea.width, 0.25);
+        }
+        // The next launch: a new screen (and coordinator) on the same settings.
+        Screen s;
+        PokerLogView &view = s.make();
+        QVERIFY(view.vm().fullConfig() != edited);
+        view.show();
+        QCOMPARE(view.vm().fullConfig(), edited);
+        QCOMPARE(view.vm().selectedPresetName(), std::optional(QStringLiteral("Home table")));
+    }
+
+    void aStoredLayoutThatDoesNotDecodeIsIgnored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("not JSON") << QStringLiteral("{\"boardArea\": ");
+        QTest::newRow("a rectangle missing")
+            << QStringLiteral(R"({"boardArea": [[0.3, 0.4], [0.2, 0.1]], "playerSlots": []})");
+        QTest::newRow("not finite") << QStringLiteral(
+            R"({"boardArea": [[1e999, 0.4], [0.2, 0.1]], "playerSlots": [], "heroNameROI": [[0, 0], [0.1, 0.1]],)"
+            R"( "heroStackROI": [[0, 0], [0.1, 0.1]], "heroBetROI": [[0, 0], [0.1, 0.1]]})");
+        QTest::newRow("too long") << QString(70 * 1024, QLatin1Char(' ')) + QStringLiteral("{}");
+    }
+
+    void aStoredLayoutThatDoesNotDecodeIsIgnored()
+    {
+        QFETCH(QString, stored);
+        QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel")).setValue(QStringLiteral("PokerLog.roiConfig"), stored);
+        Screen s;
+        PokerLogView &view = s.make();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The stored region layout was ignored: .+")));
+        view.show();
+        QCOMPARE(view.vm().fullConfig(), OCRROIConfig::makeDefault());
+        // Replaced by a good one with the next edit.
+        OCRROIConfig next = OCRROIConfig::makeDefault();
+        next.boardArea.x = 0.3;
+        view.vm().setFullConfig(next);
+        QVERIFY(s.view->settings().roiConfig().value() == std::optional(next));
     }
 
     void listingFailureShowsThePanelWithoutOpenSettings()
@@ -385,7 +439,8 @@ private slots:
         view.vm().setPreviewCollapsed(false);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.playersCard()->tile(2)->width() > 40);
+        // Laid out in full: the card has grown to hold its nine tiles.
+        QTRY_VERIFY(view.playersCard()->tile(2)->width() > 40 && view.playersCard()->tile(2)->height() > 40);
         QVERIFY(!view.editingCaption());
         QTest::mouseClick(view.playersCard()->tile(2), Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(view.vm().selectedROIId(), std::optional<QString>(QStringLiteral("p2_area")));

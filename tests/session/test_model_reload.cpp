@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -68,6 +69,15 @@ struct ModelFiles {
     }
     QString garbage(const QString &name) { return TestModels::writeFile(folder.path(), name, "not a model"); }
 };
+
+// Installs on the model worker and waits for the outcome (and the reload it starts).
+std::optional<QString> install(PokerLogViewModel &vm, const QString &source, ModelsManager::ModelSlot slot)
+{
+    const QFuture<std::optional<QString>> installed = vm.installModel(source, slot);
+    if (!settle(installed) || installed.resultCount() != 1)
+        return std::nullopt;
+    return installed.result();
+}
 
 bool isSha256(const std::optional<QString> &hash)
 {
@@ -183,7 +193,7 @@ private slots:
         // Another player model replaces the first one, and the engine follows.
         const auto firstPlayer = vm.customPlayerDetector();
         const QString other = files.detector("players2.onnx", {"c1", "c2"});
-        vm.reloadModels(other, board, classifier, strategy);
+        QVERIFY(settle(vm.reloadModels(other, board, classifier, strategy)));
         QVERIFY(vm.customPlayerDetector() && vm.customPlayerDetector() != firstPlayer);
         QCOMPARE(vm.playerDetectorFileName(), std::optional<QString>("players2.onnx"));
         QCOMPARE(vm.playerModelValidity(), ModelValidity::partial);
@@ -198,8 +208,9 @@ private slots:
         ModelFiles files;
         CoordinatorFixture f;
         PokerLogViewModel &vm = *f.vm;
-        vm.reloadModels(files.detector("p.onnx", {"c1"}), files.detector("b.onnx", {"board1"}),
-                        files.classifier("c.onnx", {"Ah"}), files.strategy("s.json", {"fold", "call", "raise"}));
+        QVERIFY(settle(vm.reloadModels(files.detector("p.onnx", {"c1"}), files.detector("b.onnx", {"board1"}),
+                                       files.classifier("c.onnx", {"Ah"}),
+                                       files.strategy("s.json", {"fold", "call", "raise"}))));
         f.runRebuild();
         QVERIFY(vm.customPlayerDetector() && vm.customStrategyEngine());
 
@@ -223,6 +234,57 @@ private slots:
         QCOMPARE(f.log(), QStringList{QStringLiteral("Engine config updated")});
     }
 
+    void reloadReturnsAtOnceAndShowsItIsLoading()
+    {
+        ModelFiles files;
+        CoordinatorFixture f;
+        PokerLogViewModel &vm = *f.vm;
+        QSignalSpy loading(&vm, &PokerLogViewModel::isLoadingModelsChanged);
+        const QFuture<void> reload =
+            vm.reloadModels(files.detector("p.onnx", {"c1", "c2"}), std::nullopt, std::nullopt, std::nullopt);
+        // The files are read on the model worker: nothing is published yet.
+        QVERIFY(vm.isLoadingModels());
+        QCOMPARE(loading.size(), 1);
+        QVERIFY(!vm.customPlayerDetector());
+        QVERIFY(!vm.playerDetectorFileName());
+        QVERIFY(settle(reload));
+        QVERIFY(!vm.isLoadingModels());
+        QCOMPARE(loading.size(), 2);
+        QVERIFY(vm.customPlayerDetector());
+        QVERIFY(vm.isEngineRebuildPending());
+    }
+
+    void theNewestReloadWins()
+    {
+        ModelFiles files;
+        CoordinatorFixture f;
+        PokerLogViewModel &vm = *f.vm;
+        QStringList published;
+        connect(&vm, &PokerLogViewModel::playerModelSlotChanged, this,
+                [&] { published << vm.playerDetectorFileName().value_or(QStringLiteral("none")); });
+        QSignalSpy loading(&vm, &PokerLogViewModel::isLoadingModelsChanged);
+        const auto reload = [&](const char *name) {
+            return vm.reloadModels(files.detector(QLatin1String(name), {"c1"}), std::nullopt, std::nullopt,
+                                   std::nullopt);
+        };
+        std::vector<QFuture<void>> reloads{reload("a.onnx")};
+        // The first load gets under way (and likely done) before the others are
+        // asked for; its result reaches this thread only after them.
+        QThread::msleep(200);
+        reloads.push_back(reload("b.onnx"));
+        reloads.push_back(reload("c.onnx"));
+        for (const QFuture<void> &reload : reloads)
+            QVERIFY(settle(reload));
+        // The older requests leave no trace, not even for a moment.
+        QVERIFY(!published.isEmpty());
+        QCOMPARE(QSet<QString>(published.begin(), published.end()), QSet<QString>{QStringLiteral("c.onnx")});
+        QCOMPARE(vm.playerDetectorFileName(), std::optional<QString>("c.onnx"));
+        QCOMPARE(vm.requestedModelPaths().playerDetector, std::optional(files.folder.filePath("c.onnx")));
+        // Loading from the first request until the newest one is shown.
+        QCOMPARE(loading.size(), 2);
+        QVERIFY(!vm.isLoadingModels());
+    }
+
     void failedLoadLeavesAnEmptySlotWithItsFileName_data()
     {
         QTest::addColumn<bool>("fileExists");
@@ -239,7 +301,7 @@ private slots:
         auto path = [&](const QString &name) {
             return fileExists ? files.garbage(name) : files.folder.filePath(name);
         };
-        vm.reloadModels(path("p.onnx"), path("b.onnx"), path("c.onnx"), path("s.json"));
+        QVERIFY(settle(vm.reloadModels(path("p.onnx"), path("b.onnx"), path("c.onnx"), path("s.json"))));
 
         QVERIFY(!vm.customPlayerDetector() && !vm.customBoardDetector() && !vm.customClassifier()
                 && !vm.customStrategyEngine());
@@ -265,11 +327,11 @@ private slots:
         PokerLogViewModel &vm = *f.vm;
         const QString strategy = files.strategy("s.json", {"fold", "call", "raise"});
         const PokerLogViewModel::ModelPaths stored{std::nullopt, std::nullopt, std::nullopt, strategy};
-        vm.reloadModels(stored);
+        QVERIFY(settle(vm.reloadModels(stored)));
         f.runRebuild();
 
         const QString source = files.detector("board.onnx", {"board1", "board2", "board3", "board4", "board5"});
-        const std::optional<QString> installed = vm.installModel(source, ModelsManager::ModelSlot::boardDetector, stored);
+        const std::optional<QString> installed = install(vm, source, ModelsManager::ModelSlot::boardDetector);
         QVERIFY(installed);
         QCOMPARE(QFileInfo(*installed).fileName(), QStringLiteral("board.onnx"));
         QCOMPARE(QFileInfo(*installed).dir().dirName(), QStringLiteral("BoardDetector"));
@@ -285,6 +347,29 @@ private slots:
         QVERIFY(!vm.customPlayerDetector());
         QVERIFY(!vm.lastErrorMessage());
         QVERIFY(vm.isEngineRebuildPending());
+    }
+
+    void aSlotResetWhileAnInstallRunsStaysReset()
+    {
+        ModelFiles files;
+        CoordinatorFixture f;
+        PokerLogViewModel &vm = *f.vm;
+        const QString board = files.detector("b.onnx", {"board1", "board2", "board3", "board4", "board5"});
+        QVERIFY(settle(vm.reloadModels(std::nullopt, board, std::nullopt, std::nullopt)));
+        QVERIFY(vm.customBoardDetector());
+
+        // The install is asked for first; the board slot is reset before it is done.
+        const QFuture<std::optional<QString>> installed =
+            vm.installModel(files.classifier("cards.onnx", {"Ah"}), ModelsManager::ModelSlot::classifier);
+        const QFuture<void> reset = vm.reloadModels(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        QVERIFY(settle(installed));
+        QVERIFY(settle(reset));
+        QTRY_VERIFY(!vm.isLoadingModels());
+        QVERIFY(installed.result());
+        QVERIFY(vm.customClassifier());
+        QVERIFY(!vm.customBoardDetector());
+        QVERIFY(!vm.boardDetectorFileName());
+        QCOMPARE(vm.requestedModelPaths().classifier, installed.result());
     }
 
     void failedInstallIsShownAndLoggedAndChangesNothing_data()
@@ -308,7 +393,7 @@ private slots:
 
         // A working classifier sits in the slot already.
         const std::optional<QString> first =
-            vm.installModel(files.classifier("good.onnx", {"Ah"}), ModelsManager::ModelSlot::classifier, {});
+            install(vm, files.classifier("good.onnx", {"Ah"}), ModelsManager::ModelSlot::classifier);
         QVERIFY(first);
         f.runRebuild();
         f.clearLog();
@@ -317,8 +402,7 @@ private slots:
 
         const QString source = writeGarbage ? files.garbage(sourceName) : files.folder.filePath(sourceName);
         QSignalSpy slotChanged(&vm, &PokerLogViewModel::classifierModelSlotChanged);
-        const std::optional<QString> installed =
-            vm.installModel(source, ModelsManager::ModelSlot::classifier, {std::nullopt, std::nullopt, first, std::nullopt});
+        const std::optional<QString> installed = install(vm, source, ModelsManager::ModelSlot::classifier);
         QVERIFY(!installed);
 
         const std::optional<QString> message = vm.lastErrorMessage();

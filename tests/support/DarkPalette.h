@@ -23,6 +23,14 @@ inline QPalette darkPalette()
     p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
     p.setColor(QPalette::ToolTipBase, QColor(53, 53, 55));
     p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+    p.setColor(QPalette::BrightText, QColor(255, 80, 80));
+    // The frame and bevel roles too: left out, they keep the light palette's
+    // values and draw pale borders on the dark window.
+    p.setColor(QPalette::Light, QColor(80, 80, 84));
+    p.setColor(QPalette::Midlight, QColor(66, 66, 70));
+    p.setColor(QPalette::Mid, QColor(45, 45, 48));
+    p.setColor(QPalette::Dark, QColor(25, 25, 27));
+    p.setColor(QPalette::Shadow, QColor(0, 0, 0));
     for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
         p.setColor(QPalette::Disabled, role, QColor(120, 120, 120));
     return p;

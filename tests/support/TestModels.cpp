@@ -148,9 +148,38 @@ QString writeFile(const QString &folder, const QString &fileName, const QByteArr
     return path;
 }
 
+// means → Gemm → hidden [1,N] → Gemm with zero weights → [1,3] of zeros, added
+// to means: the heads read the same numbers, through N × 7 real weights.
+static void addHiddenLayer(onnx::ModelProto &model, int units)
+{
+    onnx::GraphProto &graph = *model.mutable_graph();
+    for (onnx::NodeProto &node : *graph.mutable_node())
+        for (std::string &output : *node.mutable_output())
+            if (output == "means")
+                output = "means_in";
+    std::vector<float> weights(std::size_t(units) * 3);
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        weights[i] = float(i % 97) / 97.0f;
+    const auto gemm = [&](const std::string &input, const std::string &name, const std::string &output) {
+        onnx::AttributeProto *transB = addNode(graph, "Gemm", {input, name + "_w", name + "_b"}, output)->add_attribute();
+        transB->set_name("transB");
+        transB->set_type(onnx::AttributeProto::INT);
+        transB->set_i(1);
+    };
+    addFloatTensor(graph, "hidden_w", {int64_t(units), 3}, weights);
+    addFloatTensor(graph, "hidden_b", {int64_t(units)}, std::vector<float>(std::size_t(units), 0.5f));
+    gemm("means_in", "hidden", "hidden");
+    addFloatTensor(graph, "back_w", {3, int64_t(units)}, std::vector<float>(std::size_t(units) * 3, 0.0f));
+    addFloatTensor(graph, "back_b", {3}, {0.0f, 0.0f, 0.0f});
+    gemm("hidden", "back", "nothing");
+    addNode(graph, "Add", {"means_in", "nothing"}, "means");
+}
+
 QString makeDetector(const QString &folder, const QString &fileName, const DetectorSpec &spec)
 {
     onnx::ModelProto model = imageModel(spec.inputSize, spec.metadata);
+    if (spec.hiddenUnits > 0)
+        addHiddenLayer(model, spec.hiddenUnits);
     const int64_t count = int64_t(spec.boxes.size());
 
     std::vector<float> boxes;

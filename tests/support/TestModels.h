@@ -24,6 +24,10 @@ struct DetectorSpec {
     std::vector<std::vector<float>> scores;    // one row per box; all rows empty → no "confidence" output
     std::optional<std::vector<float>> objectness;
     QMap<QString, QString> metadata;           // metadata_props
+    // A hidden layer of this many units between the pooled image and the heads
+    // (7 weights each), which adds nothing to the outputs but makes the file as
+    // large as a real detector: 500 000 units weigh about 14 MB.
+    int hiddenUnits = 0;
 };
 QString makeDetector(const QString &folder, const QString &fileName, const DetectorSpec &spec);
 

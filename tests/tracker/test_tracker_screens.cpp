@@ -6,6 +6,7 @@
 
 #include "TrackerTestSupport.h"
 #include "account/MemorySecretStore.h"
+#include "support/DarkPalette.h"
 
 #include "account/UserStore.h"
 #include "app/VersionStore.h"
@@ -38,37 +39,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(40, 40, 42);
-    const QColor base(30, 30, 32);
-    const QColor text(232, 232, 236);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(140, 140, 146));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(54, 54, 58));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Light, QColor(70, 70, 74));
-    p.setColor(QPalette::Midlight, QColor(60, 60, 64));
-    p.setColor(QPalette::Mid, QColor(46, 46, 50));
-    p.setColor(QPalette::Dark, QColor(20, 20, 22));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(64, 156, 255));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 126));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 126));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 126));
-    return p;
-}
 
 void save(QWidget *widget, const QString &name)
 {

@@ -83,7 +83,11 @@ void AccountFormView::build(const Look &look)
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setFont(scaledFont(font(), 0.85, QFont::Normal));
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #d70015;"));
+    // The system red of the appearance: the light one on a light window, the
+    // brighter dark-appearance one on a dark window, where the light one is
+    // hard to read.
+    const bool dark = palette().color(QPalette::Window).lightness() < palette().color(QPalette::WindowText).lightness();
+    m_errorLabel->setStyleSheet(dark ? QStringLiteral("color: #ff766e;") : QStringLiteral("color: #d70015;"));
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     screen->addWidget(m_errorLabel);
 

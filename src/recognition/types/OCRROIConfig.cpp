@@ -23,6 +23,26 @@ OCRROIConfig OCRROIConfig::makeDefault()
     return config;
 }
 
+std::optional<const char *> OCRROIConfig::nonFiniteRectangle() const
+{
+    if (tableROI && !tableROI->isFinite())
+        return "tableROI";
+    if (!boardArea.isFinite())
+        return "boardArea";
+    if (blindsROI && !blindsROI->isFinite())
+        return "blindsROI";
+    for (const PlayerSlotROI &slot : playerSlots)
+        if (!slot.area.isFinite())
+            return "playerSlots";
+    if (!heroNameROI.isFinite())
+        return "heroNameROI";
+    if (!heroStackROI.isFinite())
+        return "heroStackROI";
+    if (!heroBetROI.isFinite())
+        return "heroBetROI";
+    return std::nullopt;
+}
+
 Json::Value OCRROIConfig::toJson() const
 {
     Json::Value object = Json::Value::object();

@@ -27,6 +27,10 @@ struct OCRROIConfig {
 
     Json::Value toJson() const;
     static OCRROIConfig fromJson(const Json::Value &value);
+    // The key of the first rectangle holding a number that is not finite
+    // ("boardArea", "playerSlots", …); none when every number is finite. JSON
+    // cannot spell NaN, but an overflowing literal such as 1e999 reads as infinity.
+    std::optional<const char *> nonFiniteRectangle() const;
 
     friend bool operator==(const OCRROIConfig &, const OCRROIConfig &) = default;
 };

@@ -4,6 +4,7 @@
 #include "widgets/controls/SectionCardHeader.h"
 #include "widgets/style/AppStyle.h"
 #include "screen/SessionTexts.h"
+#include "widgets/controls/Divider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,10 +54,7 @@ PokerAdviceSectionView::PokerAdviceSectionView(QWidget *parent) : QWidget(parent
     m_reason->setObjectName(QStringLiteral("adviceReason"));
     m_reason->setWordWrap(true);
     advice->addWidget(m_reason);
-    auto *divider = new QFrame(m_adviceBlock);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: rgba(142,142,147,0.35);"));
+    auto *divider = new Divider(Qt::Horizontal, m_adviceBlock);
     advice->addSpacing(4);
     advice->addWidget(divider);
     advice->addSpacing(4);
@@ -72,6 +70,7 @@ PokerAdviceSectionView::PokerAdviceSectionView(QWidget *parent) : QWidget(parent
     m_empty = plainLabel(QStringLiteral("No live state yet. Start capture to see advice."), subheadline(),
                          secondary(), m_body);
     m_empty->setObjectName(QStringLiteral("adviceEmpty"));
+    m_empty->setWordWrap(true);
     body->addWidget(m_empty);
     layout->addWidget(m_body);
 

@@ -57,11 +57,14 @@ PreviewSectionView::PreviewSectionView(QWidget *parent) : QWidget(parent)
                        int(PreviewHeight::kMaximum / PreviewHeight::kStep));
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
-    m_slider->setFixedWidth(180);
-    heightRow->addWidget(m_slider);
+    // 180 wide where the card has room, narrower in a narrow column rather than
+    // pushing the row past the card's edge.
+    m_slider->setMinimumWidth(60);
+    m_slider->setMaximumWidth(180);
+    heightRow->addWidget(m_slider, 1);
     m_heightLabel = plainLabel(QString(), monospacedDigits(caption()), QColor(), this);
     m_heightLabel->setObjectName(QStringLiteral("previewHeightLabel"));
-    m_heightLabel->setFixedWidth(48);
+    m_heightLabel->setFixedWidth(m_heightLabel->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 4);
     m_heightLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     heightRow->addWidget(m_heightLabel);
     headerRow->addLayout(heightRow);

@@ -4,6 +4,7 @@
 #include "widgets/style/SymbolGlyph.h"
 #include "widgets/style/InspectorStyle.h"
 #include "widgets/style/AppStyle.h"
+#include "widgets/controls/Divider.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,15 +24,6 @@
 namespace quorvel {
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 // A header row (title, space, value) over a full-width slider, in the caption font.
 QWidget *sliderBlock(const QString &title, QSlider *slider, QLabel *value, QWidget *parent)
@@ -64,9 +56,9 @@ QString ControlsCaptureView::wholeNumberText(double value)
     return QString::number(static_cast<long long>(std::trunc(value)));
 }
 
-QString ControlsCaptureView::displayTitle(quint32 id)
+QString ControlsCaptureView::displayTitle(const CaptureDisplay &display)
 {
-    return QStringLiteral("Display ") + QString::number(id);
+    return display.title();
 }
 
 ControlsCaptureView::ControlsCaptureView(QWidget *parent) : QWidget(parent)
@@ -117,7 +109,7 @@ ControlsCaptureView::ControlsCaptureView(QWidget *parent) : QWidget(parent)
     advanced->setSpacing(10);
     auto *dividerBox = new QVBoxLayout;
     dividerBox->setContentsMargins(0, 6, 0, 6);
-    dividerBox->addWidget(divider(m_advanced));
+    dividerBox->addWidget(new Divider(Qt::Horizontal, m_advanced));
     advanced->addLayout(dividerBox);
     m_fpsSlider = new QSlider(Qt::Horizontal);
     m_fpsSlider->setObjectName(QStringLiteral("fpsSlider"));
@@ -181,7 +173,7 @@ void ControlsCaptureView::setDisplays(const std::vector<CaptureDisplay> &display
     const QSignalBlocker block(m_picker);
     m_picker->clear();
     for (const CaptureDisplay &display : m_displays)
-        m_picker->addItem(displayTitle(display.id), QVariant::fromValue<quint32>(display.id));
+        m_picker->addItem(displayTitle(display), QVariant::fromValue<quint32>(display.id));
     setSelectedDisplayID(m_selected);
 }
 

@@ -46,8 +46,9 @@ public:
     // A bound value as the panel shows it: truncated toward zero; "—" for a
     // value that is not finite or does not fit a whole number.
     static QString wholeNumberText(double value);
-    // "Display 7": the identifier as an unsigned decimal number.
-    static QString displayTitle(quint32 id);
+    // The picker's entry for a display: its output name and size ("HDMI-1 —
+    // 1920 × 1080"), or "Display " and its number when it has no name.
+    static QString displayTitle(const CaptureDisplay &display);
 
 signals:
     void toggleCaptureRequested();

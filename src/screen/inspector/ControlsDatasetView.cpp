@@ -4,6 +4,7 @@
 #include "widgets/style/InspectorStyle.h"
 #include "screen/inspector/RectToggle.h"
 #include "widgets/style/AppStyle.h"
+#include "widgets/controls/Divider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -79,11 +80,7 @@ ControlsDatasetView::ControlsDatasetView(QWidget *parent) : QWidget(parent)
 
     auto *dividerBox = new QVBoxLayout;
     dividerBox->setContentsMargins(0, 4, 0, 4);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    dividerBox->addWidget(line);
+    dividerBox->addWidget(new Divider(Qt::Horizontal, this));
     layout->addLayout(dividerBox);
 
     auto *switches = new QHBoxLayout;

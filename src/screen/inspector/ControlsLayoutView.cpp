@@ -1,7 +1,9 @@
 #include "screen/inspector/ControlsLayoutView.h"
 
+#include "widgets/controls/ElidingButton.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/SymbolGlyph.h"
+#include "widgets/controls/Divider.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -9,7 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -33,18 +38,21 @@ ControlsLayoutView::ControlsLayoutView(QWidget *parent)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *autoLayout = new QPushButton(QStringLiteral("Auto Layout"), this);
+    const QColor ink = palette().color(QPalette::ButtonText);
+    auto *autoLayout = new QPushButton(SymbolGlyph::icon(QStringLiteral("wand.and.stars"), ink),
+                                       QStringLiteral("Auto Layout"), this);
     autoLayout->setObjectName(QStringLiteral("autoLayoutButton"));
     row->addWidget(autoLayout);
     row->addStretch(1);
     auto *group = new QHBoxLayout;
     group->setSpacing(8);
-    m_presetsButton = new QPushButton(this);
+    m_presetsButton = new ElidingButton(SymbolGlyph::icon(QStringLiteral("square.grid.2x2"), ink), kNameMaxWidth, this);
     m_presetsButton->setObjectName(QStringLiteral("presetsButton"));
     auto *refresh = new QPushButton(this);
     refresh->setObjectName(QStringLiteral("refreshPresetsButton"));
-    refresh->setIcon(SymbolGlyph::icon(QStringLiteral("arrow.clockwise"), AppStyle::primary()));
+    refresh->setIcon(SymbolGlyph::icon(QStringLiteral("arrow.clockwise"), ink));
     refresh->setToolTip(QStringLiteral("Refresh presets list"));
+    refresh->setAccessibleName(QStringLiteral("Refresh presets list"));
     group->addWidget(m_presetsButton);
     group->addWidget(refresh);
     row->addLayout(group);
@@ -63,13 +71,13 @@ ControlsLayoutView::ControlsLayoutView(QWidget *parent)
     auto *pop = new QVBoxLayout(m_popover);
     pop->setContentsMargins(12, 12, 12, 12);
     pop->setSpacing(8);
-    auto *save = new QPushButton(QStringLiteral("Save Preset…"), m_popover);
+    auto *save = new QPushButton(SymbolGlyph::icon(QStringLiteral("square.and.arrow.down"), ink),
+                                 QStringLiteral("Save Preset…"), m_popover);
     save->setObjectName(QStringLiteral("savePresetButton"));
     pop->addWidget(save, 0, Qt::AlignLeft);
-    auto *line = new QFrame(m_popover);
-    line->setFrameShape(QFrame::HLine);
-    line->setContentsMargins(0, 4, 0, 4);
-    pop->addWidget(line);
+    pop->addSpacing(4);
+    pop->addWidget(new Divider(Qt::Horizontal, m_popover));
+    pop->addSpacing(4);
     pop->addWidget(AppStyle::plainLabel(QStringLiteral("Load Preset"), AppStyle::headline()));
     m_empty = AppStyle::plainLabel(QStringLiteral("No presets found"), AppStyle::caption(),
                                        AppStyle::secondary());
@@ -93,11 +101,19 @@ ControlsLayoutView::ControlsLayoutView(QWidget *parent)
     bottom->addStretch(1);
     auto *refreshList = new QPushButton(QStringLiteral("Refresh"), m_popover);
     refreshList->setObjectName(QStringLiteral("popoverRefreshButton"));
-    refreshList->setIcon(SymbolGlyph::icon(QStringLiteral("arrow.clockwise"), AppStyle::primary()));
+    refreshList->setIcon(SymbolGlyph::icon(QStringLiteral("arrow.clockwise"), ink));
     bottom->addWidget(refreshList);
     pop->addLayout(bottom);
-    // Saving keeps the popup open, as the list then shows the new preset.
-    connect(save, &QPushButton::clicked, this, &ControlsLayoutView::savePresetRequested);
+    // Saving keeps the popup open, as the list then shows the new preset. The
+    // name is asked for in a dialog, whose appearance closes any popup: the popup
+    // is shown again where it was once the dialog is done.
+    connect(save, &QPushButton::clicked, this, [this] {
+        m_keepOpen = true;
+        emit savePresetRequested();
+        m_keepOpen = false;
+        if (m_presented && !m_popover->isVisible())
+            showPopover();
+    });
     connect(refreshList, &QPushButton::clicked, this, &ControlsLayoutView::refreshPresetsRequested);
 
     updatePresetsButton();
@@ -118,8 +134,9 @@ void ControlsLayoutView::setSelectedPresetName(const std::optional<QString> &nam
 void ControlsLayoutView::updatePresetsButton()
 {
     const QString text = presetsButtonText();
-    // One line, cut in the middle when long; the full text is the tooltip.
-    m_presetsButton->setText(QFontMetrics(m_presetsButton->font()).elidedText(text, Qt::ElideMiddle, kNameMaxWidth));
+    // One line, cut in the middle when long (or when the panel is narrow); the
+    // full text is the tooltip.
+    m_presetsButton->setText(text);
     m_presetsButton->setToolTip(text);
 }
 
@@ -142,7 +159,7 @@ void ControlsLayoutView::rebuildList()
     for (const ROIProfile &preset : m_presets) {
         auto *row = new QPushButton(preset.name, m_listBox);
         row->setObjectName(QStringLiteral("presetRow"));
-        row->setIcon(SymbolGlyph::icon(QStringLiteral("doc.text"), AppStyle::primary()));
+        row->setIcon(SymbolGlyph::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::ButtonText)));
         row->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 6px;"));
         m_list->insertWidget(index++, row);
         connect(row, &QPushButton::clicked, this, [this, preset] {
@@ -155,15 +172,33 @@ void ControlsLayoutView::rebuildList()
 void ControlsLayoutView::setPresetPopoverPresented(bool presented)
 {
     m_presented = presented;
-    if (presented && !m_popover->isVisible()) {
-        m_popover->adjustSize();
-        // Hangs from the button's bottom edge.
-        m_popover->move(m_presetsButton->mapToGlobal(QPoint(m_presetsButton->width() / 2 - kPopoverWidth / 2,
-                                                            m_presetsButton->height())));
-        m_popover->show();
-    } else if (!presented && m_popover->isVisible()) {
+    if (presented && !m_popover->isVisible())
+        showPopover();
+    else if (!presented && m_popover->isVisible())
         m_popover->hide();
-    }
+}
+
+QRect ControlsLayoutView::popoverGeometry(const QRect &button, const QSize &popover, const QRect &screen)
+{
+    // Hangs from the button's bottom edge, centred on it, and is pushed back
+    // inside the screen; above the button when there is no room below.
+    QPoint at(button.left() + (button.width() - popover.width()) / 2, button.bottom() + 1);
+    if (at.y() + popover.height() > screen.bottom() + 1 && button.top() - popover.height() >= screen.top())
+        at.setY(button.top() - popover.height());
+    at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - popover.width())));
+    at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - popover.height())));
+    return QRect(at, popover);
+}
+
+void ControlsLayoutView::showPopover()
+{
+    m_popover->adjustSize();
+    const QRect button(m_presetsButton->mapToGlobal(QPoint(0, 0)), m_presetsButton->size());
+    QRect screen(QPoint(0, 0), QSize(1 << 20, 1 << 20));
+    if (const QScreen *shown = m_presetsButton->screen())
+        screen = shown->availableGeometry();
+    m_popover->setGeometry(popoverGeometry(button, m_popover->size(), screen));
+    m_popover->show();
 }
 
 bool ControlsLayoutView::isPresetPopoverPresented() const
@@ -174,7 +209,7 @@ bool ControlsLayoutView::isPresetPopoverPresented() const
 bool ControlsLayoutView::eventFilter(QObject *watched, QEvent *event)
 {
     // A click outside closes the popup: report it so the presented flag follows.
-    if (watched == m_popover && event->type() == QEvent::Hide && m_presented) {
+    if (watched == m_popover && event->type() == QEvent::Hide && m_presented && !m_keepOpen) {
         m_presented = false;
         emit presetPopoverPresentedChangeRequested(false);
     }

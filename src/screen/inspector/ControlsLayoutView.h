@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/presets/ROIProfile.h"
+#include "widgets/controls/ElidingButton.h"
 
 #include <QWidget>
 
@@ -29,10 +30,14 @@ public:
     void setPresetPopoverPresented(bool presented);
     bool isPresetPopoverPresented() const;
 
-    QPushButton *presetsButton() const { return m_presetsButton; }
+    ElidingButton *presetsButton() const { return m_presetsButton; }
     QFrame *presetsPopover() const { return m_popover; }
     // The text on the presets button: the preset's name, or "Presets".
     QString presetsButtonText() const;
+    // Where the popup goes for a button (global coordinates) on a screen's
+    // available area: below the button and centred on it, above it when there is
+    // no room below, and always whole on the screen.
+    static QRect popoverGeometry(const QRect &button, const QSize &popover, const QRect &screen);
 
 signals:
     void autoDetectRequested();
@@ -48,16 +53,18 @@ protected:
 private:
     void rebuildList();
     void updatePresetsButton();
+    void showPopover();
 
     std::optional<QString> m_selectedName;
     std::vector<ROIProfile> m_presets;
-    QPushButton *m_presetsButton;
+    ElidingButton *m_presetsButton;
     QFrame *m_popover;
     QVBoxLayout *m_list;
     QWidget *m_listBox;
     QWidget *m_scroll;
     QLabel *m_empty;
     bool m_presented = false;
+    bool m_keepOpen = false; // while the save dialog has closed the popup
 };
 
 } // namespace quorvel

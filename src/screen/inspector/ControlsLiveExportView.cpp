@@ -63,11 +63,11 @@ ControlsLiveExportView::ControlsLiveExportView(QWidget *parent) : QWidget(parent
     m_period->setRange(1, 60);
     m_period->setSingleStep(1);
     m_period->setPageStep(5);
-    m_period->setMinimumWidth(120);
+    m_period->setMinimumWidth(80);
     m_period->setMaximumWidth(180);
     m_periodText = AppStyle::plainLabel(QString(), AppStyle::monospacedDigits(font()), QColor(), this);
     m_periodText->setObjectName(QStringLiteral("liveExportPeriodText"));
-    m_periodText->setFixedWidth(48);
+    m_periodText->setFixedWidth(m_periodText->fontMetrics().horizontalAdvance(QStringLiteral("60 s")) + 6);
     m_periodText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sliderRow->addWidget(m_period);
     sliderRow->addWidget(m_periodText);
@@ -97,8 +97,10 @@ ControlsLiveExportView::ControlsLiveExportView(QWidget *parent) : QWidget(parent
     m_error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_error->hide();
     layout->addWidget(m_error);
-    layout->addWidget(AppStyle::plainLabel(QStringLiteral("Sends current table state as JSON via HTTP POST."),
-                                               AppStyle::caption(), AppStyle::secondary(), this));
+    auto *summary = AppStyle::plainLabel(QStringLiteral("Sends current table state as JSON via HTTP POST."),
+                                         AppStyle::caption(), AppStyle::secondary(), this);
+    summary->setWordWrap(true);
+    layout->addWidget(summary);
 
     connect(m_switch, &QCheckBox::clicked, this, [this](bool checked) { emit enabledChangeRequested(checked); });
     connect(m_url, &LiveExportURLField::fullTextEdited, this, [this](const QString &text) {

@@ -7,6 +7,7 @@
 #include "widgets/style/InspectorStyle.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/controls/StatusDot.h"
+#include "widgets/controls/Divider.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -26,24 +28,16 @@ namespace {
 
 constexpr int kMaxShownLabels = 8;
 constexpr int kSliderWidth = 160;
+constexpr int kSliderMinimumWidth = 90;
 constexpr int kValueWidth = 40;
 constexpr int kPopoverWidth = 300;
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 QWidget *paddedDivider(int padding, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, padding, 0, padding);
-    layout->addWidget(divider(box));
+    layout->addWidget(new Divider(Qt::Horizontal, box));
     return box;
 }
 
@@ -174,6 +168,14 @@ ControlsModelsView::ControlsModelsView(QWidget *parent) : QWidget(parent)
         groupLayout->addWidget(buildThresholdRow(i, m_advanced));
     }
     layout->addWidget(m_advanced);
+    // One label column for all eight rows, so the sliders line up: each label
+    // keeps its own width (its text at the leading edge) and a gap after it
+    // makes up the difference to the widest.
+    int labelWidth = 0;
+    for (const ThresholdRow &row : m_thresholdRows)
+        labelWidth = std::max(labelWidth, row.label->sizeHint().width());
+    for (const ThresholdRow &row : m_thresholdRows)
+        row.layout->insertSpacing(1, labelWidth - row.label->sizeHint().width());
 
     connect(m_advancedButton, &QAbstractButton::clicked, this, [this] {
         setAdvancedCollapsed(!m_advancedCollapsed);
@@ -249,14 +251,18 @@ QWidget *ControlsModelsView::buildThresholdRow(int index, QWidget *parent)
     r.slider->setRange(toSteps(t.minimum), toSteps(t.maximum));
     r.slider->setSingleStep(1);
     r.slider->setPageStep(5);
-    r.slider->setFixedWidth(kSliderWidth);
+    // 160 wide where the inspector has room; narrower rather than cut where it
+    // has not (its narrowest width, or the side menu beside it).
+    r.slider->setMinimumWidth(kSliderMinimumWidth);
+    r.slider->setMaximumWidth(kSliderWidth);
     r.value = AppStyle::plainLabel(QString(), AppStyle::caption(), QColor(), box);
     r.value->setObjectName(QStringLiteral("thresholdValue_") + t.name);
     r.value->setFixedWidth(kValueWidth);
     r.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The slider takes the room, up to its width.
+    r.layout = row;
     row->addWidget(r.label);
-    row->addStretch(1);
-    row->addWidget(r.slider);
+    row->addWidget(r.slider, 1);
     row->addWidget(r.value);
     r.popover = buildPopover(t);
 
@@ -288,7 +294,7 @@ QFrame *ControlsModelsView::buildPopover(const Threshold &t)
     auto *line = new QWidget(popover);
     auto *lineLayout = new QVBoxLayout(line);
     lineLayout->setContentsMargins(0, 2, 0, 2);
-    lineLayout->addWidget(divider(line));
+    lineLayout->addWidget(new Divider(Qt::Horizontal, line));
     layout->addWidget(line);
     auto *recommended = AppStyle::plainLabel(QStringLiteral("Recommended: ") + valueText(t.recommended),
                                                  AppStyle::caption(), AppStyle::secondary(), popover);
@@ -327,7 +333,7 @@ void ControlsModelsView::setSlot(int index, const Slot &slot)
         return;
     m_slots[index] = slot;
     SlotRow &r = m_slotRows[index];
-    r.fileName->setText(slot.fileName.value_or(QStringLiteral("Built‑in")));
+    r.fileName->setText(slot.loading ? kLoadingText : slot.fileName.value_or(QStringLiteral("Built‑in")));
     r.dot->setColor(validityColor(slot.validity));
     r.dot->setToolTip(validityText(slot.validity));
     r.reset->setVisible(slot.fileName.has_value());

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -34,12 +35,16 @@ public:
 
     // One slot as shown. While `busy` an install or reset of the slot is under
     // way and its buttons are disabled, so operations of a slot never overlap.
+    // While `loading` the models are being read again: the slot says so in
+    // place of its file name.
     struct Slot {
         std::optional<QString> fileName;
         QStringList labels;
         ModelValidity validity = ModelValidity::unknown;
         bool busy = false;
+        bool loading = false;
     };
+    static inline const QString kLoadingText = QStringLiteral("Loading…");
 
     // One threshold row's fixed description.
     struct Threshold {
@@ -92,6 +97,7 @@ private:
         QLabel *labels = nullptr;
     };
     struct ThresholdRow {
+        QHBoxLayout *layout = nullptr;
         QToolButton *label = nullptr;
         QSlider *slider = nullptr;
         QLabel *value = nullptr;

@@ -158,6 +158,10 @@ void InspectorColumn::bindModels()
     connect(&vm, &PokerLogViewModel::boardModelSlotChanged, this, [this] { updateSlot(1); });
     connect(&vm, &PokerLogViewModel::classifierModelSlotChanged, this, [this] { updateSlot(2); });
     connect(&vm, &PokerLogViewModel::strategyModelSlotChanged, this, [this] { updateSlot(3); });
+    connect(&vm, &PokerLogViewModel::isLoadingModelsChanged, this, [this] {
+        for (int slot = 0; slot < 4; ++slot)
+            updateSlot(slot);
+    });
     for (int slot = 0; slot < 4; ++slot)
         updateSlot(slot);
 
@@ -182,16 +186,16 @@ void InspectorColumn::updateSlot(int slot)
     ControlsModelsView::Slot shown;
     switch (slot) {
     case 0:
-        shown = {vm.playerDetectorFileName(), vm.playerDetectorLabels(), vm.playerModelValidity(), m_busy[0]};
+        shown = {vm.playerDetectorFileName(), vm.playerDetectorLabels(), vm.playerModelValidity(), m_busy[0], vm.isLoadingModels()};
         break;
     case 1:
-        shown = {vm.boardDetectorFileName(), vm.boardDetectorLabels(), vm.boardModelValidity(), m_busy[1]};
+        shown = {vm.boardDetectorFileName(), vm.boardDetectorLabels(), vm.boardModelValidity(), m_busy[1], vm.isLoadingModels()};
         break;
     case 2:
-        shown = {vm.classifierFileName(), vm.classifierLabels(), vm.classifierModelValidity(), m_busy[2]};
+        shown = {vm.classifierFileName(), vm.classifierLabels(), vm.classifierModelValidity(), m_busy[2], vm.isLoadingModels()};
         break;
     case 3:
-        shown = {vm.strategyFileName(), vm.strategyLabels(), vm.strategyModelValidity(), m_busy[3]};
+        shown = {vm.strategyFileName(), vm.strategyLabels(), vm.strategyModelValidity(), m_busy[3], vm.isLoadingModels()};
         break;
     default:
         return;
@@ -206,25 +210,28 @@ void InspectorColumn::pickModelFile(int slot)
     const std::optional<QString> chosen = m_picker ? m_picker(slot, window()) : std::nullopt;
     if (!chosen || chosen->isEmpty())
         return;
-    m_busy[slot] = true;
-    updateSlot(slot);
-    // The pick returns at once; the install runs on the next pass.
-    QTimer::singleShot(0, this, [this, slot, source = *chosen] {
-        m_screen.installPickedModel(source, slot);
-        m_busy[slot] = false;
-        updateSlot(slot);
-    });
+    runSlotOperation(slot, [this, slot, source = *chosen] { return m_screen.installPickedModel(source, slot); });
 }
 
 void InspectorColumn::resetModelSlot(int slot)
 {
     if (slot < 0 || slot > 3 || m_busy[slot])
         return;
+    runSlotOperation(slot, [this, slot] { return m_screen.resetModelSlot(slot); });
+}
+
+void InspectorColumn::runSlotOperation(int slot, const std::function<QFuture<void>()> &operation)
+{
     m_busy[slot] = true;
     updateSlot(slot);
-    m_screen.resetModelSlot(slot);
-    m_busy[slot] = false;
-    updateSlot(slot);
+    // The pick returns at once; the operation starts on the next pass and the
+    // slot stays busy until its models are loaded.
+    QTimer::singleShot(0, this, [this, slot, operation] {
+        operation().then(this, [this, slot] {
+            m_busy[slot] = false;
+            updateSlot(slot);
+        });
+    });
 }
 
 // ---- dataset ----

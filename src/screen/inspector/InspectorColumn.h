@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QScrollArea>
 
 #include <array>
@@ -49,7 +50,8 @@ public:
 
     // Runs the pick for a slot: the picker, then, unless cancelled, the install
     // on a later pass of the event loop. The slot's buttons stay disabled from
-    // the choice until the install has finished.
+    // the choice until the install has finished and the models are loaded again;
+    // a reset likewise.
     void pickModelFile(int slot);
     void resetModelSlot(int slot);
     bool isSlotBusy(int slot) const { return m_busy.at(slot); }
@@ -71,6 +73,7 @@ private:
     void bindPerf();
     void bindLiveExport();
     void updateSlot(int slot);
+    void runSlotOperation(int slot, const std::function<QFuture<void>()> &operation);
     void updateCaptureDisplays();
 
     PokerLogView &m_screen;

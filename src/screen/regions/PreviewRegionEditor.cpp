@@ -1,6 +1,7 @@
 #include "screen/regions/PreviewRegionEditor.h"
 
 #include "session/PokerLogViewModel.h"
+#include "widgets/regions/KeyCaptureView.h"
 
 #include <QLayout>
 #include <QVBoxLayout>
@@ -74,6 +75,14 @@ void PreviewRegionEditor::rebuild()
     const std::optional<QString> selected = m_vm.selectedROIId();
     m_overlay->setItems(previewItems(m_vm.roiOverlayItems(selected), selected, m_vm.exclusiveEdit(),
                                      [this](const QString &id) { selectOverlayItem(id); }));
+}
+
+void PreviewRegionEditor::takeKeyboard()
+{
+    if (!m_overlay || !m_overlay->isVisible())
+        return;
+    if (KeyCaptureView *keys = m_overlay->keyCaptureView())
+        keys->takeFocusUnlessTyping();
 }
 
 void PreviewRegionEditor::selectOverlayItem(const QString &id)

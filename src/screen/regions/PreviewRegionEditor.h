@@ -45,6 +45,9 @@ public:
     void nudgeSelectedROI(double dx, double dy, bool option);
     // Builds the overlay's items again from the coordinator.
     void rebuild();
+    // Hands the keyboard to the overlay, so the arrow keys nudge the selected
+    // region, unless a text input has it or the preview is not shown.
+    void takeKeyboard();
 
 private:
     PokerLogViewModel &m_vm;

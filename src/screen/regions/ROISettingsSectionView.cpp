@@ -1,13 +1,17 @@
 #include "screen/regions/ROISettingsSectionView.h"
 
+#include "widgets/controls/AdaptiveGridLayout.h"
+#include "widgets/controls/Plate.h"
 #include "widgets/controls/RectEditorView.h"
 #include "widgets/controls/SectionCardHeader.h"
+#include "widgets/controls/StepButton.h"
 #include "widgets/style/AppStyle.h"
+#include "widgets/style/InspectorStyle.h"
 #include "widgets/style/SymbolGlyph.h"
+#include "widgets/controls/Divider.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,29 +30,6 @@ constexpr double kMinEdge = 0.02;
 constexpr int kTileMinWidth = 150;
 constexpr int kTileMaxWidth = 220;
 constexpr int kGridSpacing = 10;
-
-QToolButton *stepButton(bool plus, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    if (plus)
-        button->setText(QStringLiteral("+"));
-    else
-        button->setIcon(SymbolGlyph::icon(QStringLiteral("minus"), AppStyle::primary(), 12));
-    button->setToolTip(plus ? QStringLiteral("Increase") : QStringLiteral("Decrease"));
-    button->setFixedSize(26, 26);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(142,142,147,26); border: 1px solid "
-                                         "rgba(142,142,147,64); border-radius: 6px; font-weight: 600; }"));
-    return button;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: rgba(142,142,147,80);"));
-    return line;
-}
 
 } // namespace
 
@@ -84,18 +65,18 @@ ROISettingsSectionView::ROISettingsSectionView(QWidget *parent)
     auto *general = AppStyle::plainLabel(QStringLiteral("General"), AppStyle::headline());
     general->setAlignment(Qt::AlignHCenter);
     body->addWidget(general);
-    m_regionGrid = new QGridLayout;
+    m_regionGrid = new AdaptiveGridLayout(kTileMinWidth, kTileMaxWidth);
     m_regionGrid->setHorizontalSpacing(kGridSpacing);
     m_regionGrid->setVerticalSpacing(kGridSpacing);
     m_regionGrid->setContentsMargins(0, 0, 0, 10);
     body->addLayout(m_regionGrid);
-    body->addWidget(divider(m_body));
+    body->addWidget(new Divider(Qt::Horizontal, m_body));
 
     auto *countRow = new QHBoxLayout;
     countRow->setSpacing(8);
-    m_minus = stepButton(false, m_body);
+    m_minus = new StepButton(StepButton::Direction::decrease, m_body);
     m_minus->setObjectName(QStringLiteral("playersMinus"));
-    m_plus = stepButton(true, m_body);
+    m_plus = new StepButton(StepButton::Direction::increase, m_body);
     m_plus->setObjectName(QStringLiteral("playersPlus"));
     m_countLabel = AppStyle::plainLabel(playersCountText(m_playersCount), AppStyle::headline());
     m_countLabel->setObjectName(QStringLiteral("playersCountLabel"));
@@ -108,7 +89,7 @@ ROISettingsSectionView::ROISettingsSectionView(QWidget *parent)
     connect(m_minus, &QToolButton::clicked, this, [this] { stepPlayersCount(-1); });
     connect(m_plus, &QToolButton::clicked, this, [this] { stepPlayersCount(+1); });
 
-    m_seatGrid = new QGridLayout;
+    m_seatGrid = new AdaptiveGridLayout(kTileMinWidth, kTileMaxWidth);
     m_seatGrid->setHorizontalSpacing(kGridSpacing);
     m_seatGrid->setVerticalSpacing(kGridSpacing);
     m_seatGrid->setContentsMargins(0, 0, 0, 8);
@@ -162,12 +143,19 @@ void ROISettingsSectionView::setExpandAll(bool expandAll)
 
 void ROISettingsSectionView::updateExpandButton()
 {
+    // Bordered while the fields are hidden; prominent, with the filled symbol,
+    // while they are shown.
+    const QString symbol = m_expandAll ? QStringLiteral("chevron.up.square.fill") : QStringLiteral("chevron.down.square");
     m_expandAllButton->setText(m_expandAll ? QStringLiteral("Hide fields") : QStringLiteral("Expand fields"));
-    // The prominent style while the fields are shown.
-    m_expandAllButton->setDefault(m_expandAll);
-    m_expandAllButton->setStyleSheet(m_expandAll ? QStringLiteral("QPushButton { background: palette(highlight); color: "
-                                                                 "palette(highlighted-text); border-radius: 5px; padding: 3px 8px; }")
-                                                 : QString());
+    m_expandAllButton->setProperty("symbol", symbol);
+    if (m_expandAll) {
+        m_expandAllButton->setIcon(SymbolGlyph::icon(symbol, QColor(Qt::white)));
+        InspectorStyle::makeProminent(m_expandAllButton, AppStyle::accent());
+    } else {
+        m_expandAllButton->setIcon(SymbolGlyph::icon(symbol, palette().color(QPalette::ButtonText)));
+        m_expandAllButton->setStyleSheet(QString());
+        m_expandAllButton->setProperty("tint", QVariant());
+    }
 }
 
 std::vector<RectEditorView *> ROISettingsSectionView::editors() const
@@ -204,12 +192,8 @@ ROISettingsSectionView::Tile ROISettingsSectionView::makeTile(const QString &tit
                                                               std::function<std::optional<Rect>()> container)
 {
     Tile tile;
-    auto *plate = new QFrame(m_body);
+    auto *plate = new Plate(m_body);
     plate->setObjectName(QStringLiteral("tile.") + regionId);
-    plate->setStyleSheet(QStringLiteral("QFrame#tile\\.%1 { background: rgba(142,142,147,15); border: 1px solid "
-                                        "rgba(142,142,147,51); border-radius: 8px; }")
-                             .arg(regionId));
-    plate->setMinimumWidth(kTileMinWidth);
     plate->setMaximumWidth(kTileMaxWidth);
     auto *column = new QVBoxLayout(plate);
     column->setContentsMargins(0, 0, 0, 0);
@@ -224,13 +208,13 @@ ROISettingsSectionView::Tile ROISettingsSectionView::makeTile(const QString &tit
     titleLabel->setObjectName(QStringLiteral("tileTitle"));
     auto *select = new QPushButton(QStringLiteral("Select"), head);
     select->setObjectName(QStringLiteral("select.") + regionId);
-    select->setDefault(true);
+    InspectorStyle::makeProminent(select, AppStyle::accent());
     headColumn->addWidget(titleLabel);
     headColumn->addWidget(select, 0, Qt::AlignHCenter);
     column->addWidget(head);
     connect(select, &QPushButton::clicked, this, [this, regionId] { emit selectROIRequested(regionId); });
 
-    tile.divider = divider(plate);
+    tile.divider = new Divider(Qt::Horizontal, plate);
     column->addWidget(tile.divider);
     auto *editorBox = new QWidget(plate);
     auto *editorColumn = new QVBoxLayout(editorBox);
@@ -287,26 +271,19 @@ void ROISettingsSectionView::buildTiles()
             },
             tableContainer));
     }
-    m_columns = 0;
     layoutGrids();
 }
 
 void ROISettingsSectionView::layoutGrids()
 {
-    const int available = std::max(kTileMinWidth, m_body->width());
-    const int columns = std::max(1, (available + kGridSpacing) / (kTileMinWidth + kGridSpacing));
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    const auto place = [columns](QGridLayout *grid, const std::vector<Tile> &tiles) {
-        for (const Tile &tile : tiles)
-            grid->removeWidget(tile.widget);
-        for (std::size_t i = 0; i < tiles.size(); ++i)
-            grid->addWidget(tiles[i].widget, static_cast<int>(i) / columns, static_cast<int>(i) % columns,
-                            Qt::AlignTop);
-    };
-    place(m_regionGrid, m_regionTiles);
-    place(m_seatGrid, m_seatTiles);
+    for (AdaptiveGridLayout *grid : {m_regionGrid, m_seatGrid}) {
+        while (QLayoutItem *item = grid->takeAt(0))
+            delete item;
+    }
+    for (const Tile &tile : m_regionTiles)
+        m_regionGrid->addWidget(tile.widget);
+    for (const Tile &tile : m_seatTiles)
+        m_seatGrid->addWidget(tile.widget);
 }
 
 void ROISettingsSectionView::refreshEditors()
@@ -315,12 +292,6 @@ void ROISettingsSectionView::refreshEditors()
         for (const Tile &tile : *tiles)
             tile.editor->refresh();
     }
-}
-
-void ROISettingsSectionView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutGrids();
 }
 
 bool ROISettingsSectionView::eventFilter(QObject *watched, QEvent *event)

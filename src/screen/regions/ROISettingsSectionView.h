@@ -6,13 +6,13 @@
 
 #include <vector>
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
 
 namespace quorvel {
 
+class AdaptiveGridLayout;
 class RectEditorView;
 class SectionCardHeader;
 
@@ -58,7 +58,6 @@ signals:
     void selectROIRequested(const QString &regionId);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -85,14 +84,14 @@ private:
     SectionCardHeader *m_header;
     QPushButton *m_expandAllButton;
     QWidget *m_body;
-    QGridLayout *m_regionGrid;
-    QGridLayout *m_seatGrid;
+    // Tiles reflow into as many columns as the card's width holds.
+    AdaptiveGridLayout *m_regionGrid;
+    AdaptiveGridLayout *m_seatGrid;
     QLabel *m_countLabel;
     QToolButton *m_minus;
     QToolButton *m_plus;
     std::vector<Tile> m_regionTiles;
     std::vector<Tile> m_seatTiles;
-    int m_columns = 0;
 };
 
 } // namespace quorvel

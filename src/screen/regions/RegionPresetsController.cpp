@@ -4,6 +4,7 @@
 #include "services/presets/ROIPresetsStore.h"
 #include "session/PokerLogViewModel.h"
 
+#include <QBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,17 @@ void RegionPresetsController::savePresetPrompt(QWidget *parent)
     dialog.setCancelButtonText(QStringLiteral("Cancel"));
     if (auto *field = dialog.findChild<QLineEdit *>())
         field->setMinimumWidth(240);
+    // The title again inside the dialog: a window title is not shown where no
+    // window manager draws frames.
+    if (auto *column = qobject_cast<QBoxLayout *>(dialog.layout())) {
+        auto *heading = new QLabel(QStringLiteral("Save ROI Preset"), &dialog);
+        heading->setObjectName(QStringLiteral("savePresetHeading"));
+        heading->setTextFormat(Qt::PlainText);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        column->insertWidget(0, heading);
+    }
     dialog.exec();
 }
 

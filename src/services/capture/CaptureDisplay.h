@@ -17,6 +17,18 @@ struct CaptureDisplay {
     QRect frame;
     bool primary = false;
 
+    // What the display picker shows: the output name and the size in pixels
+    // ("HDMI-1 — 1920 × 1080"); without a name, "Display " and the id. The id,
+    // not this text, identifies the display.
+    QString title() const
+    {
+        QString text = name.isEmpty() ? QStringLiteral("Display ") + QString::number(id) : name;
+        if (frame.isValid())
+            text += QStringLiteral(" — ") + QString::number(frame.width()) + QStringLiteral(" × ")
+                + QString::number(frame.height());
+        return text;
+    }
+
     friend bool operator==(const CaptureDisplay &, const CaptureDisplay &) = default;
 };
 

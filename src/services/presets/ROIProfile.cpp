@@ -18,24 +18,11 @@ QUuid readUuid(const Json::Value &value)
     return QUuid::fromString(text);
 }
 
-// JSON cannot spell NaN, but an overflowing literal such as 1e999 reads as
-// infinity; such a rectangle would reach pixel maths as garbage.
+// A rectangle that is not finite would reach pixel maths as garbage.
 void requireFinite(const OCRROIConfig &config)
 {
-    auto check = [](const Rect &rect, const char *key) {
-        if (!rect.isFinite())
-            throw JsonError(std::string("config.") + key + ": a rectangle holds a number that is not finite");
-    };
-    if (config.tableROI)
-        check(*config.tableROI, "tableROI");
-    check(config.boardArea, "boardArea");
-    if (config.blindsROI)
-        check(*config.blindsROI, "blindsROI");
-    for (const PlayerSlotROI &slot : config.playerSlots)
-        check(slot.area, "playerSlots");
-    check(config.heroNameROI, "heroNameROI");
-    check(config.heroStackROI, "heroStackROI");
-    check(config.heroBetROI, "heroBetROI");
+    if (const std::optional<const char *> key = config.nonFiniteRectangle())
+        throw JsonError(std::string("config.") + *key + ": a rectangle holds a number that is not finite");
 }
 
 } // namespace

@@ -4,23 +4,34 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
 CardChrome::CardChrome(QWidget *content, std::optional<int> minimumHeight, QWidget *parent)
-    : QFrame(parent), m_content(content)
+    : QFrame(parent), m_content(content), m_minimumHeight(minimumHeight)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(0);
-    layout->addWidget(content, 0, Qt::AlignTop);
-    layout->addStretch(1);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(0);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addWidget(content, 0, Qt::AlignTop);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    // The minimum height as a strut beside the content: the layout's minimum,
+    // natural and width-dependent heights are then the larger of the two, and the
+    // content's own needs are never cut to the bound.
     if (minimumHeight)
-        setMinimumHeight(*minimumHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    if (minimumHeight)
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        row->addSpacerItem(new QSpacerItem(0, std::max(0, *minimumHeight - 16), QSizePolicy::Fixed,
+                                           QSizePolicy::Fixed));
+    // Vertically the natural height is also the least one (a column of cards
+    // scrolls instead); extra height belongs to the column, not to the card.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void CardChrome::paintEvent(QPaintEvent *)

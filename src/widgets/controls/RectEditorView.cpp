@@ -1,7 +1,8 @@
 #include "widgets/controls/RectEditorView.h"
 
+#include "widgets/controls/Plate.h"
+#include "widgets/controls/StepButton.h"
 #include "widgets/style/AppStyle.h"
-#include "widgets/style/SymbolGlyph.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,8 +60,6 @@ void setComponent(Rect &r, RectEditorView::Component c, double value)
     }
 }
 
-const char *kPlateStyle = "background: rgba(142,142,147,15); border: 1px solid rgba(142,142,147,51); border-radius: 8px;";
-
 } // namespace
 
 Rect RectEditorView::clamped(const Rect &rect, const std::optional<Rect> &container, QSizeF minSize)
@@ -105,30 +104,23 @@ RectEditorView::RectEditorView(QString label, Reader read, Writer write, Contain
     const char *names[] = {"x", "y", "width", "height"};
     for (int c = 0; c < 4; ++c) {
         const auto component = static_cast<Component>(c);
-        auto *plate = new QFrame(this);
+        auto *plate = new Plate(this);
         plate->setObjectName(QStringLiteral("rectRow"));
-        plate->setStyleSheet(QStringLiteral("QFrame#rectRow {") + QLatin1String(kPlateStyle) + QLatin1Char('}'));
         auto *rowColumn = new QVBoxLayout(plate);
         rowColumn->setContentsMargins(8, 8, 8, 8);
         rowColumn->setSpacing(6);
         rowColumn->addWidget(AppStyle::plainLabel(captions[c], AppStyle::caption(), AppStyle::secondary()));
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
-        auto *minus = new QToolButton(plate);
+        auto *minus = new StepButton(StepButton::Direction::decrease, plate);
         minus->setObjectName(QStringLiteral("minus.") + QLatin1String(names[c]));
-        minus->setIcon(SymbolGlyph::icon(QStringLiteral("minus"), AppStyle::primary(), 12));
-        minus->setToolTip(QStringLiteral("Decrease"));
-        minus->setFixedSize(26, 26);
         auto *field = new QLineEdit(plate);
         field->setObjectName(QStringLiteral("field.") + QLatin1String(names[c]));
         field->setPlaceholderText(QStringLiteral("0.000"));
         field->setFixedWidth(68);
         field->installEventFilter(this);
-        auto *plus = new QToolButton(plate);
+        auto *plus = new StepButton(StepButton::Direction::increase, plate);
         plus->setObjectName(QStringLiteral("plus.") + QLatin1String(names[c]));
-        plus->setText(QStringLiteral("+"));
-        plus->setToolTip(QStringLiteral("Increase"));
-        plus->setFixedSize(26, 26);
         row->addWidget(minus);
         row->addWidget(field);
         row->addWidget(plus);

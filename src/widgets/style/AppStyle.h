@@ -2,15 +2,23 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 namespace quorvel::AppStyle {
 
-// The few named colours the Session screen's cards use, so the pure readers
-// (badge, tile) and the painters agree on them.
-QColor black(double opacity = 1.0);
+// The named colours every screen draws with. Each one is derived from the
+// application palette at the moment it is asked for, so the screens read well
+// on light and dark desktops alike: text and neutral tones are mixed from the
+// palette's window and text colours, the accent is its highlight, and the
+// status colours take their lighter dark-appearance variants on a dark palette.
+// Widgets made after a palette change pick the new colours up; painters that ask
+// at paint time follow at once.
+QColor black(double opacity = 1.0); // ink on card faces, which stay light
 QColor red(double opacity = 1.0);
 QColor gray(double opacity = 1.0);
 QColor orange(double opacity = 1.0);
+QColor green(double opacity = 1.0);
+QColor yellow(double opacity = 1.0);
 QColor accent(double opacity = 1.0);
 // The Annotator's box colours besides red, orange and green: token boxes and
 // stack highlights blue, board cards purple.
@@ -19,6 +27,13 @@ QColor purple(double opacity = 1.0);
 // The secondary and primary label colours.
 QColor secondary();
 QColor primary();
+
+// Whether `palette` is a dark one (its window darker than its text); by default
+// the application's.
+bool isDark(const QPalette &palette);
+bool isDark();
+// `a` moved toward `b` by `t` (0…1), channel by channel, alpha included.
+QColor mix(const QColor &a, const QColor &b, double t);
 
 // Text styles, relative to the application font.
 QFont caption();

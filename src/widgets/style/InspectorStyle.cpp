@@ -1,23 +1,14 @@
 #include "widgets/style/InspectorStyle.h"
 
+#include "widgets/style/AppStyle.h"
+
 #include <QAbstractButton>
 #include <QSettings>
 
 namespace quorvel::InspectorStyle {
 
-namespace {
-
-QColor withOpacity(int r, int g, int b, double opacity)
-{
-    QColor color(r, g, b);
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-} // namespace
-
-QColor green(double opacity) { return withOpacity(52, 199, 89, opacity); }
-QColor yellow(double opacity) { return withOpacity(255, 204, 0, opacity); }
+QColor green(double opacity) { return AppStyle::green(opacity); }
+QColor yellow(double opacity) { return AppStyle::yellow(opacity); }
 
 void makeProminent(QAbstractButton *button, const QColor &tint)
 {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPixmap>
 
 #include <algorithm>
@@ -52,6 +53,45 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
     } else if (symbol == QLatin1String("plus")) {
         painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
         painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
+    } else if (symbol == QLatin1String("wand.and.stars")) {
+        // A wand from the lower left, three sparkles around its tip.
+        QPen wand = pen;
+        wand.setWidthF(pen.widthF() * 1.4);
+        painter.setPen(wand);
+        painter.drawLine(at(0.12, 0.88), at(0.58, 0.42));
+        painter.setPen(pen);
+        const auto sparkle = [&](double x, double y, double r) {
+            painter.drawLine(at(x - r, y), at(x + r, y));
+            painter.drawLine(at(x, y - r), at(x, y + r));
+        };
+        sparkle(0.72, 0.22, 0.12);
+        sparkle(0.86, 0.56, 0.08);
+        sparkle(0.38, 0.14, 0.07);
+    } else if (symbol == QLatin1String("square.grid.2x2")) {
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 2; ++col)
+                painter.drawRoundedRect(QRectF(at(0.1 + col * 0.44, 0.1 + row * 0.44), QSizeF(s * 0.36, s * 0.36)),
+                                        s * 0.06, s * 0.06);
+    } else if (symbol == QLatin1String("doc.on.doc")) {
+        // The back sheet shows only where the front one does not cover it.
+        painter.drawPolyline(QPolygonF{at(0.34, 0.26), at(0.34, 0.06), at(0.9, 0.06), at(0.9, 0.74), at(0.66, 0.74)});
+        painter.drawRoundedRect(QRectF(at(0.1, 0.26), at(0.66, 0.94)), s * 0.06, s * 0.06);
+    } else if (symbol == QLatin1String("chevron.down.square") || symbol == QLatin1String("chevron.up.square.fill")) {
+        const bool up = symbol.startsWith(QLatin1String("chevron.up"));
+        const QPolygonF chevron = up ? QPolygonF{at(0.3, 0.6), at(0.5, 0.4), at(0.7, 0.6)}
+                                     : QPolygonF{at(0.3, 0.42), at(0.5, 0.62), at(0.7, 0.42)};
+        QPainterPath square;
+        square.addRoundedRect(QRectF(at(0.08, 0.08), at(0.92, 0.92)), s * 0.16, s * 0.16);
+        if (symbol.endsWith(QLatin1String(".fill"))) {
+            // The chevron is cut out of the filled square, whatever lies behind.
+            QPainterPath stroke;
+            stroke.addPolygon(chevron);
+            QPainterPathStroker outline(pen);
+            painter.fillPath(square.subtracted(outline.createStroke(stroke)), color);
+        } else {
+            painter.drawPath(square);
+            painter.drawPolyline(chevron);
+        }
     } else if (symbol == QLatin1String("rectangle.portrait.on.rectangle.portrait")) {
         painter.drawRoundedRect(QRectF(at(0.32, 0.08), at(0.88, 0.78)), s * 0.08, s * 0.08);
         painter.setBrush(color);
@@ -229,9 +269,6 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbol, const Q
         painter.setBrush(color);
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(at(0.5, 0.3), s * 0.06, s * 0.06);
-    } else if (symbol == QLatin1String("plus")) {
-        painter.drawLine(at(0.5, 0.18), at(0.5, 0.82));
-        painter.drawLine(at(0.18, 0.5), at(0.82, 0.5));
     } else if (symbol == QLatin1String("text.viewfinder")) {
         for (const auto &[cx, cy, dx, dy] : {std::tuple{0.1, 0.1, 1, 1}, std::tuple{0.9, 0.1, -1, 1},
                                              std::tuple{0.1, 0.9, 1, -1}, std::tuple{0.9, 0.9, -1, -1}}) {

@@ -1,0 +1,151 @@
+// Shared drawing and layout pieces every screen uses: the colours follow the
+// palette (light and dark), every symbol a screen names is drawn, and the
+// adaptive grid fits its columns to the width it is given.
+
+#include "support/DarkPalette.h"
+
+#include "widgets/controls/AdaptiveGridLayout.h"
+#include "widgets/style/AppStyle.h"
+#include "widgets/style/SymbolGlyph.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QTest>
+#include <QWidget>
+
+using namespace quorvel;
+
+namespace {
+
+// A palette set for the scope of a test.
+struct PaletteScope {
+    QPalette saved = QApplication::palette();
+    explicit PaletteScope(const QPalette &palette) { QApplication::setPalette(palette); }
+    ~PaletteScope() { QApplication::setPalette(saved); }
+};
+
+int inkedPixels(const QString &symbol)
+{
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        SymbolGlyph::paint(painter, QRectF(0, 0, 32, 32), symbol, Qt::black);
+    }
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 64 ? 1 : 0;
+    return inked;
+}
+
+// A stand-in tile with a fixed natural size.
+class Tile : public QWidget {
+public:
+    explicit Tile(int height, QWidget *parent) : QWidget(parent), m_height(height) {}
+    QSize sizeHint() const override { return {60, m_height}; }
+    QSize minimumSizeHint() const override { return {60, m_height}; }
+
+private:
+    int m_height;
+};
+
+} // namespace
+
+class TestSharedControls : public QObject {
+    Q_OBJECT
+
+private slots:
+    void coloursFollowThePalette_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void coloursFollowThePalette()
+    {
+        QFETCH(bool, dark);
+        PaletteScope scope(dark ? test::darkPalette() : QApplication::style()->standardPalette());
+        const QPalette palette = QApplication::palette();
+        QCOMPARE(AppStyle::isDark(), dark);
+        QCOMPARE(AppStyle::primary(), palette.color(QPalette::WindowText));
+        QCOMPARE(AppStyle::accent(), palette.color(QPalette::Highlight));
+        // Secondary text lies between the text and the window, nearer the text.
+        const auto lightness = [](const QColor &c) { return c.lightnessF(); };
+        const double text = lightness(palette.color(QPalette::WindowText));
+        const double window = lightness(palette.color(QPalette::Window));
+        const double secondary = lightness(AppStyle::secondary());
+        QVERIFY(std::abs(secondary - text) < std::abs(secondary - window));
+        QVERIFY(std::abs(secondary - text) > 0.1);
+        // Opacity scales the colour, not the choice of it.
+        QVERIFY(std::abs(AppStyle::gray(0.25).alphaF() - 0.25f) < 0.002f);
+        QCOMPARE(AppStyle::gray(0.25).rgb(), AppStyle::gray().rgb());
+        // Status colours brighten on a dark window.
+        QCOMPARE(AppStyle::red().lightnessF() > 0.6, dark);
+    }
+
+    void everySymbolAScreenNamesIsDrawn_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        for (const char *name :
+             {"wand.and.stars", "square.grid.2x2", "square.and.arrow.down", "doc.on.doc", "chevron.down.square",
+              "chevron.up.square.fill", "plus", "minus", "arrow.clockwise", "rectangle.dashed", "person.crop.square",
+              "rectangle.on.rectangle", "doc.text.magnifyingglass", "lightbulb", "xmark.circle", "slider.horizontal.3",
+              "chevron.down", "chevron.up", "sidebar.right", "display", "person.3", "square.grid.3x3"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void everySymbolAScreenNamesIsDrawn()
+    {
+        QFETCH(QString, symbol);
+        QVERIFY2(inkedPixels(symbol) > 20, qPrintable(symbol));
+        // An unknown name draws nothing, so a misspelt symbol shows as a gap.
+        QCOMPARE(inkedPixels(symbol + QStringLiteral(".unknown")), 0);
+    }
+
+    void gridFitsItsColumnsToTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("columnWidth");
+        // Columns of 150 to 220 with 10 between them.
+        QTest::newRow("narrower than a column: one, as wide as there is") << 120 << 1 << 120;
+        QTest::newRow("one column") << 300 << 1 << 220;
+        QTest::newRow("just two") << 310 << 2 << 150;
+        QTest::newRow("two at their widest, at the leading edge") << 460 << 2 << 220;
+        QTest::newRow("three") << 480 << 3 << 153;
+        QTest::newRow("wide: four") << 700 << 4 << 167;
+    }
+
+    void gridFitsItsColumnsToTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(int, columnWidth);
+        QWidget host;
+        auto *grid = new AdaptiveGridLayout(150, 220, &host);
+        grid->setContentsMargins(0, 0, 0, 0);
+        std::vector<Tile *> tiles;
+        for (int i = 0; i < 7; ++i) {
+            tiles.push_back(new Tile(80, &host));
+            grid->addWidget(tiles.back());
+        }
+        QCOMPARE(grid->columnCount(width), columns);
+        const int rows = (7 + columns - 1) / columns;
+        QCOMPARE(grid->heightForWidth(width), rows * 80 + (rows - 1) * 10);
+        grid->setGeometry(QRect(0, 0, width, grid->heightForWidth(width)));
+        QCOMPARE(tiles[0]->geometry(), QRect(0, 0, columnWidth, 80));
+        // Reading order, left to right, then the next row at the leading edge.
+        if (columns > 1)
+            QCOMPARE(tiles[1]->x(), columnWidth + 10);
+        QCOMPARE(tiles[std::size_t(columns) % 7]->pos(), columns < 7 ? QPoint(0, 90) : QPoint(0, 0));
+        // It never holds on to more width than one tile needs.
+        QCOMPARE(grid->minimumSize().width(), 60);
+    }
+};
+
+QTEST_MAIN(TestSharedControls)
+#include "test_shared_controls.moc"
