@@ -2,7 +2,6 @@
 # reader (recognize_frame FRAME.png [REGIONS.json] [--models DIR]).
 quorvel_add_benchmark(NAME recognize_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/recognize_bench.cpp
   LIBS quorvel_recognition Qt6::Gui)
-target_include_directories(recognize_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_executable(recognize_frame ${CMAKE_CURRENT_LIST_DIR}/recognize_frame.cpp)
 target_link_libraries(recognize_frame PRIVATE quorvel_recognition Qt6::Gui)
 target_compile_options(recognize_frame PRIVATE -Wall -Wextra)

@@ -1,58 +1,147 @@
-// Whole-frame live recognition of a rendered 1280 × 720 table with the default
-// 9-seat layout and no models: the blinds and every seat, through the engine.
-// "Concurrent" is the engine's own schedule; "Sequential" reads the regions one
-// after another, for comparison. frames_per_s is the rate one engine sustains.
+// Whole-frame live recognition of a 1280 × 720 table drawn for the default
+// 9-seat layout (bench/support/DefaultLayoutTable.h): the blinds, the pot over a
+// stand-in board model, and every seat's name, stack and bet. Every frame's
+// reading is compared with what the table shows, field by field; a benchmark
+// whose frames are not read right stops with an error.
 //
-//     build/bench/recognize_bench [--benchmark_filter=Concurrent]
-#include "recognition/types/OCRROIConfig.h"
+//  - BM_RecognizeFrame{Concurrent,Sequential}: every region read afresh (the
+//    engine's schedule, and the regions one after another for comparison);
+//  - BM_StaticTable: the same frame again and again through one engine, which
+//    keeps the readings of unchanged regions;
+//  - BM_ChangingTable: one seat's bet changes on every frame.
+//
+// cpu_ms is the CPU time of the whole process per frame (every thread), beside
+// the wall time; frames_per_s the rate one engine sustains.
+//
+//     build/bench/recognize_bench [--benchmark_filter=Table]
 #include "recognition/engine/VisionOCREngine.h"
 #include "recognition/engine/VisionOCRService.h"
-#include "support/OCRSampleImages.h"
+#include "support/DefaultLayoutTable.h"
+#include "support/ProcessCpuTime.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
+
 using namespace quorvel;
 
 namespace {
 
-const QImage &frame()
+std::shared_ptr<const VisionOCRService> makeService()
 {
-    static const QImage image = samples::renderTable(OCRROIConfig::makeDefault());
-    return image;
+    return std::make_shared<const VisionOCRService>(
+        OCRROIConfig::makeDefault(), OCREngineModels{nullptr, std::make_shared<bench::DefaultLayoutBoardDetector>(), nullptr},
+        OCRThresholds::startingValues());
 }
 
-const VisionOCRService &service()
+struct Frame {
+    QImage image;
+    RecognitionResult expected;
+};
+
+Frame frameOf(const bench::DefaultLayoutTable &table) { return Frame{table.render(), table.expected()}; }
+
+const Frame &stillFrame()
 {
-    static const VisionOCRService instance(OCRROIConfig::makeDefault(), OCREngineModels{},
-                                           OCRThresholds::startingValues());
-    return instance;
+    static const Frame frame = frameOf(bench::DefaultLayoutTable{});
+    return frame;
 }
 
-void run(benchmark::State &state, VisionOCRService::Schedule schedule)
+// Frames that differ from each other in seat 4's bet only; more of them than
+// the engine keeps per region, so each one is new to it.
+const std::vector<Frame> &changingFrames()
 {
-    // Both pool workers create their text engines on first use; keep that out.
-    service().recognizeTable(frame(), VisionOCRService::Schedule::concurrent);
-    std::size_t read = 0;
-    for (auto _ : state) {
-        const RecognitionResult result = VisionOCREngine::makeResult(service().recognizeTable(frame(), schedule));
-        for (const PlayerInfo &player : result.players)
-            read += player.name != u"Player" || player.stack || player.bet;
+    static const std::vector<Frame> frames = [] {
+        std::vector<Frame> all;
+        for (int i = 0; i < 16; ++i) {
+            bench::DefaultLayoutTable table;
+            table.seats[3].bet = QString::number(1000 + 25 * i);
+            all.push_back(frameOf(table));
+        }
+        return all;
+    }();
+    return frames;
+}
+
+// What differs between a reading and the table, for the error message.
+QString firstDifference(const RecognitionResult &read, const RecognitionResult &expected)
+{
+    const auto text = [](const std::optional<QString> &t) { return t ? QLatin1Char('"') + *t + QLatin1Char('"') : QStringLiteral("none"); };
+    for (std::size_t s = 0; s < expected.players.size() && s < read.players.size(); ++s) {
+        const PlayerInfo &a = read.players[s], &b = expected.players[s];
+        if (!(a == b))
+            return QStringLiteral("seat %1 read %2 / %3 / %4, shows %5 / %6 / %7")
+                .arg(s + 1)
+                .arg(a.name, text(a.stack), text(a.bet), b.name, text(b.stack), text(b.bet));
     }
-    benchmark::DoNotOptimize(read);
-    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    // Seats with a name, stack or bet read: a check that the frames are really read.
-    state.counters["seats_read"] = double(read) / double(state.iterations());
+    if (!(read.table == expected.table))
+        return QStringLiteral("table read pot %1 blinds %2 (%3 cards), shows pot %4 blinds %5")
+            .arg(text(read.table.pot), text(read.table.blinds))
+            .arg(read.table.communityCards.size())
+            .arg(text(expected.table.pot), text(expected.table.blinds));
+    return QStringLiteral("players, notes or message differ");
 }
 
-void BM_RecognizeFrameConcurrent(benchmark::State &state) { run(state, VisionOCRService::Schedule::concurrent); }
-void BM_RecognizeFrameSequential(benchmark::State &state) { run(state, VisionOCRService::Schedule::sequential); }
+template<typename Recognize>
+void run(benchmark::State &state, const std::vector<const Frame *> &frames, Recognize recognize)
+{
+    // The pool workers create their text engines on first use; keep that out.
+    recognize(frames.front()->image);
+    std::size_t wrong = 0;
+    QString difference;
+    std::size_t next = 0;
+    const double cpuBefore = bench::processCpuSeconds();
+    for (auto _ : state) {
+        const Frame &frame = *frames[next++ % frames.size()];
+        const RecognitionResult result = recognize(frame.image);
+        if (!(result == frame.expected) && wrong++ == 0)
+            difference = firstDifference(result, frame.expected);
+    }
+    const double cpu = bench::processCpuSeconds() - cpuBefore;
+    if (wrong > 0) {
+        state.SkipWithError(qPrintable(QStringLiteral("%1 of %2 frames misread; first: %3")
+                                           .arg(wrong)
+                                           .arg(state.iterations())
+                                           .arg(difference)));
+        return;
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms"] = 1000.0 * cpu / double(state.iterations());
+}
+
+void fresh(benchmark::State &state, VisionOCRService::Schedule schedule)
+{
+    const std::shared_ptr<const VisionOCRService> service = makeService();
+    run(state, {&stillFrame()}, [&](const QImage &image) {
+        return VisionOCREngine::makeResult(service->recognizeTable(image, schedule));
+    });
+}
+
+void BM_RecognizeFrameConcurrent(benchmark::State &state) { fresh(state, VisionOCRService::Schedule::concurrent); }
+void BM_RecognizeFrameSequential(benchmark::State &state) { fresh(state, VisionOCRService::Schedule::sequential); }
+
+void BM_StaticTable(benchmark::State &state)
+{
+    VisionOCREngine engine(makeService());
+    run(state, {&stillFrame()}, [&](const QImage &image) { return engine.recognize(image); });
+}
+
+void BM_ChangingTable(benchmark::State &state)
+{
+    VisionOCREngine engine(makeService());
+    std::vector<const Frame *> frames;
+    for (const Frame &frame : changingFrames())
+        frames.push_back(&frame);
+    run(state, frames, [&](const QImage &image) { return engine.recognize(image); });
+}
 
 } // namespace
 
-BENCHMARK(BM_RecognizeFrameConcurrent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RecognizeFrameSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecognizeFrameConcurrent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecognizeFrameSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StaticTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChangingTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

@@ -2,9 +2,8 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Sql Concurrent Charts Svg Test)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
-# Tesseract runs on OpenMP; recognition limits it per worker thread through its API.
-find_package(OpenMP REQUIRED COMPONENTS CXX)
+# Tesseract, built here without OpenMP (see Tesseract.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/Tesseract.cmake)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr)
 find_package(ONNX REQUIRED)
 find_package(Protobuf REQUIRED)

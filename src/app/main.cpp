@@ -4,6 +4,7 @@
 #include "app/views/MainWindow.h"
 #include "app/views/StartupFailure.h"
 #include "app/views/UrlOpener.h"
+#include "recognition/text/VisionQueue.h"
 
 #include <QApplication>
 
@@ -25,6 +26,10 @@ int main(int argc, char *argv[])
         quorvel::StartupFailure::report(message);
         return EXIT_FAILURE;
     }
+
+    // The text readers take longer to create than a frame takes to read: they are
+    // made now, on their own threads, while the window comes up.
+    quorvel::VisionQueue::prepare();
 
     const quorvel::ContentEnvironment environment{app.sharedModelContainer(), app.userStore()};
     quorvel::MainWindow window(environment, app.versionStore(),

@@ -476,24 +476,25 @@ void PokerLogView::persistLogLines(const QStringList &lines)
     entries.reserve(lines.size());
     for (const QString &line : lines)
         entries.append(LogEntry{0, QDateTime::currentDateTime(), line});
-    const auto inserted = m_modelContext->insertLogEntries(entries);
-    if (!inserted) {
+    // Inserted and trimmed in one transaction, so the store never holds more
+    // than the limit and a flush waits for the disk once.
+    const auto stored = m_modelContext->appendLogEntries(entries, kLogLimit);
+    if (!stored) {
         // A log that cannot be stored (read-only file, full disk) is the user's
         // to fix: say so in the window, and keep the lines in view meanwhile.
-        qWarning("Session log lines were not stored: %s", qUtf8Printable(inserted.error()));
-        m_vm->setLastErrorMessage(inserted.error());
+        qWarning("Session log lines were not stored: %s", qUtf8Printable(stored.error()));
+        m_vm->setLastErrorMessage(stored.error());
         m_logs.append(entries);
         if (m_logs.size() > kLogLimit)
             m_logs.remove(0, m_logs.size() - kLogLimit);
         m_log->setLogs(m_logs);
         return;
     }
-    const bool trimmed = trimLogs();
 
     // The usual case: the new lines are the newest, so the shown log is the old
     // one plus the batch, cut to the limit, with no need to read 500 rows back.
     // After a failure, or when the clock went back, the store is read again.
-    bool inOrder = trimmed;
+    bool inOrder = true;
     for (qsizetype i = 0; inOrder && i < entries.size(); ++i) {
         const QDateTime &previous = i > 0 ? entries[i - 1].timestamp
                                           : (m_logs.isEmpty() ? entries[0].timestamp : m_logs.last().timestamp);
@@ -510,18 +511,6 @@ void PokerLogView::persistLogLines(const QStringList &lines)
     m_log->setLogs(m_logs);
 }
 
-bool PokerLogView::trimLogs()
-{
-    if (!m_modelContext)
-        return false;
-    // Counted after the batch's inserts, so the store never holds more than 500.
-    if (auto trimmed = m_modelContext->trimLogEntries(kLogLimit); !trimmed) {
-        qWarning("The session log was not trimmed: %s", qUtf8Printable(trimmed.error()));
-        return false;
-    }
-    return true;
-}
-
 void PokerLogView::clearLog()
 {
     if (m_modelContext) {
@@ -534,7 +523,7 @@ void PokerLogView::clearLog()
 
 void PokerLogView::scheduleLogReload()
 {
-    // A flush changes the store twice (insert, trim): read it once afterwards.
+    // Several changes may come in a row (a flush, a clear): read the store once afterwards.
     if (m_logReloadQueued)
         return;
     m_logReloadQueued = true;

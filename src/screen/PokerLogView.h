@@ -87,9 +87,8 @@ public:
     void stopOnDisappear();
 
     // ---- the log ----
+    // Stores a flushed batch and keeps the newest 500 lines.
     void persistLogLines(const QStringList &lines);
-    // Keeps the newest 500 lines; false when the store refused.
-    bool trimLogs();
     void clearLog();
     // Reads the log again from the store.
     void reloadLogs();

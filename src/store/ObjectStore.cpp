@@ -206,10 +206,28 @@ Expected<std::unique_ptr<ObjectStore>> ObjectStore::open(const QString &path)
         return makeError(QStringLiteral("Could not open %1: %2")
                              .arg(QDir::toNativeSeparators(path), sqlReason(store->m_db.lastError())));
     }
+    if (auto journal = store->prepareJournal(); !journal) {
+        return makeError(QStringLiteral("Could not use %1: %2").arg(QDir::toNativeSeparators(path), journal.error()));
+    }
     if (auto prepared = store->prepareSchema(); !prepared) {
         return makeError(QStringLiteral("Could not use %1: %2").arg(QDir::toNativeSeparators(path), prepared.error()));
     }
     return store;
+}
+
+Expected<void> ObjectStore::prepareJournal()
+{
+    // The session log is written every 0.75 s on the GUI thread. With a write-ahead
+    // log a commit appends to one file and, at synchronous=NORMAL, waits for the
+    // disk only at checkpoints instead of at every commit; the database still
+    // never corrupts, and at worst the last commits before a power loss are gone.
+    // A file system without shared memory keeps its old journal, which only costs
+    // speed.
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        return makeError(QStringLiteral("could not choose the journal: %1").arg(sqlReason(query.lastError())));
+    query.finish();
+    return runSql(m_db, QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("choose the sync mode"));
 }
 
 Expected<void> ObjectStore::prepareSchema()
@@ -272,6 +290,14 @@ Expected<void> ObjectStore::prepareSchema()
             !recorded)
             return recorded;
     }
+    // The log is read and trimmed in (timestamp, id) order at every flush; with
+    // this index neither needs to sort the whole table. Files of an earlier build
+    // get it too: an index changes no record.
+    if (auto indexed = runSql(m_db,
+                              QStringLiteral("CREATE INDEX IF NOT EXISTS log_entry_order ON log_entry (timestamp, id)"),
+                              QStringLiteral("index the session log"));
+        !indexed)
+        return indexed;
     return transaction.commit();
 }
 
@@ -300,17 +326,12 @@ Expected<QList<LogEntry>> ObjectStore::logEntries() const
     return entries;
 }
 
-Expected<void> ObjectStore::insertLogEntries(QList<LogEntry> &entries)
+Expected<QList<qint64>> ObjectStore::insertLogRows(const QList<LogEntry> &entries)
 {
-    if (entries.isEmpty())
-        return {};
     for (const LogEntry &entry : entries) {
         if (!entry.timestamp.isValid())
             return makeError(QStringLiteral("A log line needs a valid time."));
     }
-    Transaction transaction(m_db);
-    if (!transaction.isOpen())
-        return makeError(QStringLiteral("Could not write the session log: %1").arg(sqlReason(m_db.lastError())));
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("INSERT INTO log_entry (timestamp, text) VALUES (?, ?)"));
     QList<qint64> ids;
@@ -319,27 +340,68 @@ Expected<void> ObjectStore::insertLogEntries(QList<LogEntry> &entries)
         query.bindValue(0, timeValue(entry.timestamp));
         query.bindValue(1, textValue(entry.text));
         if (auto inserted = run(query, QStringLiteral("write the session log")); !inserted)
-            return inserted;
+            return makeError(inserted.error());
         ids.append(query.lastInsertId().toLongLong());
     }
+    return ids;
+}
+
+Expected<int> ObjectStore::deleteLogRowsBeyond(int keep)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM log_entry WHERE id NOT IN ("
+                                 "SELECT id FROM log_entry ORDER BY timestamp DESC, id DESC LIMIT ?)"));
+    query.addBindValue(std::max(keep, 0));
+    if (auto trimmed = run(query, QStringLiteral("trim the session log")); !trimmed)
+        return makeError(trimmed.error());
+    return query.numRowsAffected();
+}
+
+Expected<void> ObjectStore::insertLogEntries(QList<LogEntry> &entries)
+{
+    if (entries.isEmpty())
+        return {};
+    Transaction transaction(m_db);
+    if (!transaction.isOpen())
+        return makeError(QStringLiteral("Could not write the session log: %1").arg(sqlReason(m_db.lastError())));
+    const Expected<QList<qint64>> ids = insertLogRows(entries);
+    if (!ids)
+        return makeError(ids.error());
     if (auto committed = transaction.commit(); !committed)
         return committed;
     for (qsizetype i = 0; i < entries.size(); ++i)
-        entries[i].id = ids[i];
+        entries[i].id = (*ids)[i];
     emit logEntriesChanged();
     return {};
 }
 
 Expected<void> ObjectStore::trimLogEntries(int keep)
 {
-    keep = std::max(keep, 0);
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("DELETE FROM log_entry WHERE id NOT IN ("
-                                 "SELECT id FROM log_entry ORDER BY timestamp DESC, id DESC LIMIT ?)"));
-    query.addBindValue(keep);
-    if (auto trimmed = run(query, QStringLiteral("trim the session log")); !trimmed)
-        return trimmed;
-    if (query.numRowsAffected() > 0)
+    const Expected<int> deleted = deleteLogRowsBeyond(keep);
+    if (!deleted)
+        return makeError(deleted.error());
+    if (*deleted > 0)
+        emit logEntriesChanged();
+    return {};
+}
+
+Expected<void> ObjectStore::appendLogEntries(QList<LogEntry> &entries, int keep)
+{
+    // One commit for the whole flush: each commit is a wait for the disk.
+    Transaction transaction(m_db);
+    if (!transaction.isOpen())
+        return makeError(QStringLiteral("Could not write the session log: %1").arg(sqlReason(m_db.lastError())));
+    const Expected<QList<qint64>> ids = insertLogRows(entries);
+    if (!ids)
+        return makeError(ids.error());
+    const Expected<int> deleted = deleteLogRowsBeyond(keep);
+    if (!deleted)
+        return makeError(deleted.error());
+    if (auto committed = transaction.commit(); !committed)
+        return committed;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        entries[i].id = (*ids)[i];
+    if (!entries.isEmpty() || *deleted > 0)
         emit logEntriesChanged();
     return {};
 }

@@ -46,6 +46,9 @@ public:
     Expected<void> insertLogEntries(QList<LogEntry> &entries);
     // Keeps the newest `keep` lines and deletes the rest.
     Expected<void> trimLogEntries(int keep);
+    // A flush of the session log: inserts the lines (as insertLogEntries) and
+    // keeps the newest `keep`, in one transaction, with one change notice.
+    Expected<void> appendLogEntries(QList<LogEntry> &entries, int keep);
     Expected<void> deleteAllLogEntries();
 
     // ---- game tracker ----
@@ -70,6 +73,10 @@ private:
     ObjectStore(QString path, QString connectionName);
 
     Expected<void> prepareSchema();
+    Expected<void> prepareJournal();
+    // The inserts of insertLogEntries inside a transaction the caller holds.
+    Expected<QList<qint64>> insertLogRows(const QList<LogEntry> &entries);
+    Expected<int> deleteLogRowsBeyond(int keep);
 
     QString m_path;
     QString m_connectionName;

@@ -1,5 +1,5 @@
-# Live table recognition and snapshot analysis over fake models and rendered frames.
-foreach(_name test_table_recognition test_snapshot_analysis)
+# Live table recognition, reuse of unchanged regions and snapshot analysis over fake models and rendered frames.
+foreach(_name test_table_recognition test_snapshot_analysis test_reading_reuse)
   quorvel_add_test(NAME ${_name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${_name}.cpp
     LIBS quorvel_recognition Qt6::Gui Qt6::Concurrent LABELS recognition TIMEOUT 180)
 endforeach()

@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-#include <omp.h>
+#include <opencv2/core/utility.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -115,7 +115,7 @@ private slots:
     void poolRunsAtMostTwoAtOnce();
     void readersWaitForAFreeWorker();
     void poolPassesErrorsAndRefusesSelfWaits();
-    void workersRunOpenMPSingleThreaded();
+    void workersRunOpenCVSingleThreaded();
 
     void readsGeneratedCropsAccurately();
 };
@@ -470,18 +470,17 @@ void TestOcr::poolPassesErrorsAndRefusesSelfWaits()
     QVERIFY(!VisionQueue::isWorkerThread());
 }
 
-void TestOcr::workersRunOpenMPSingleThreaded()
+void TestOcr::workersRunOpenCVSingleThreaded()
 {
-    // Tesseract's OpenMP loops on two workers at once, each spread over every
-    // core, run many times slower than single-threaded ones.
-    int maxThreads = -1, maxActiveLevels = -1;
+    // OpenCV's own pool would spread every loop over all cores and keep its
+    // threads spinning between loops; on crops this small the two workers do
+    // better each on its own.
+    int threads = -1;
     QVERIFY(VisionOCRService::performVision([&](VisionWorkerContext &) -> Expected<void> {
-        maxThreads = omp_get_max_threads();
-        maxActiveLevels = omp_get_max_active_levels();
+        threads = cv::getNumThreads();
         return {};
     }));
-    QCOMPARE(maxThreads, 1);
-    QCOMPARE(maxActiveLevels, 0);
+    QCOMPARE(threads, 1);
 }
 
 void TestOcr::readsGeneratedCropsAccurately()

@@ -164,6 +164,38 @@ private slots:
         QVERIFY((*store)->logEntries()->isEmpty());
     }
 
+    void logFlushIsOneTransaction()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("store.sqlite"));
+        auto store = ObjectStore::open(path);
+        QVERIFY(store);
+        // A write-ahead log: a commit appends to it instead of rewriting pages.
+        QCOMPARE(rawQuery(path, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QList<LogEntry> old;
+        for (int i = 0; i < 3; ++i)
+            old.append({0, at(100 + i), QStringLiteral("old %1").arg(i)});
+        QVERIFY((*store)->insertLogEntries(old));
+
+        QSignalSpy changed(store->get(), &ObjectStore::logEntriesChanged);
+        QList<LogEntry> batch{{0, at(200), QStringLiteral("new 0")}, {0, at(201), QStringLiteral("new 1")}};
+        QVERIFY((*store)->appendLogEntries(batch, 4));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(batch[0].isStored() && batch[1].isStored());
+        auto log = (*store)->logEntries();
+        QCOMPARE(log->size(), 4);
+        QCOMPARE(log->first().text, QStringLiteral("old 1"));
+        QCOMPARE(log->last().text, QStringLiteral("new 1"));
+
+        // When the trim fails, the batch's lines go too: the store is as before.
+        rawQuery(path, QStringLiteral("CREATE TRIGGER no_trim BEFORE DELETE ON log_entry "
+                                      "BEGIN SELECT RAISE(ABORT, 'trim refused'); END"));
+        QList<LogEntry> refused{{0, at(300), QStringLiteral("refused")}};
+        QVERIFY(!(*store)->appendLogEntries(refused, 1));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE((*store)->logEntries()->size(), 4);
+        QCOMPARE((*store)->logEntries()->last().text, QStringLiteral("new 1"));
+    }
+
     void gamesAreEditedAndDeleted()
     {
         auto store = ObjectStore::open(m_dir->filePath(QStringLiteral("store.sqlite")));

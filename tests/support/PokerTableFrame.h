@@ -121,7 +121,23 @@ inline void drawCard(QPainter &painter, const QRect &r, QRgb face)
     painter.drawRoundedRect(r.adjusted(0, 0, -1, -1), 3, 3);
 }
 
-inline QImage render(QSize size = QSize(1280, 720))
+// What a frame shows: the seats (in layout order; an empty seat is drawn as a
+// bare plate) and the board cards dealt so far.
+struct TableContent {
+    std::vector<std::optional<SeatContent>> seats;
+    std::vector<QRgb> board;
+};
+
+inline TableContent content()
+{
+    TableContent table;
+    for (const SeatContent &seat : seats())
+        table.seats.push_back(seat);
+    table.board.assign(boardFaces().begin(), boardFaces().end());
+    return table;
+}
+
+inline QImage render(const TableContent &table, QSize size = QSize(1280, 720))
 {
     const OCRROIConfig layout = config();
     const QRect frame(QPoint(0, 0), size);
@@ -135,10 +151,12 @@ inline QImage render(QSize size = QSize(1280, 720))
     painter.drawText(toPixels(*layout.blindsROI, frame).adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      blindsText());
 
-    for (std::size_t s = 0; s < layout.playerSlots.size(); ++s) {
-        const SeatContent &seat = seats()[s];
+    for (std::size_t s = 0; s < layout.playerSlots.size() && s < table.seats.size(); ++s) {
         const QRect area = toPixels(layout.playerSlots[s].area, frame);
         painter.fillRect(area, QColor(28, 30, 36));
+        if (!table.seats[s])
+            continue;
+        const SeatContent &seat = *table.seats[s];
         for (int c = 0; c < 2; ++c)
             drawCard(painter, toPixels(seatCardRect(c), area), seat.cardFaces[std::size_t(c)]);
         painter.setPen(QColor(238, 238, 238));
@@ -151,10 +169,12 @@ inline QImage render(QSize size = QSize(1280, 720))
     const QRect board = toPixels(layout.boardArea, frame);
     painter.setPen(QColor(250, 226, 120));
     painter.drawText(toPixels(potBox(), board), Qt::AlignCenter, potText());
-    for (int c = 0; c < 5; ++c)
-        drawCard(painter, toPixels(boardCardRect(c), board), boardFaces()[std::size_t(c)]);
+    for (std::size_t c = 0; c < table.board.size() && c < 5; ++c)
+        drawCard(painter, toPixels(boardCardRect(int(c)), board), table.board[c]);
     return image;
 }
+
+inline QImage render(QSize size = QSize(1280, 720)) { return render(content(), size); }
 
 // The table state a full reading of render() gives with the fakes below and the
 // starting thresholds. Amounts are stored as drawn, separators and all.

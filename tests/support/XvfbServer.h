@@ -73,6 +73,8 @@ public:
     // ":N", for xcb_connect or $DISPLAY.
     QByteArray displayName() const { return m_displayName; }
     QString error() const { return m_error; }
+    // The server's process, for measuring what it costs.
+    pid_t pid() const { return m_pid; }
 
     // Ends the server at once, as a crash or a closed session would.
     void kill()

@@ -22,7 +22,7 @@ VisionOCREngine::VisionOCREngine(std::shared_ptr<const VisionOCRService> service
 
 RecognitionResult VisionOCREngine::recognize(const QImage &frame)
 {
-    return makeResult(m_service->recognizeTable(frame));
+    return makeResult(m_service->recognizeTable(frame, VisionOCRService::Schedule::concurrent, &m_cache));
 }
 
 RecognitionResult VisionOCREngine::makeResult(const OCRFullResult &reading)

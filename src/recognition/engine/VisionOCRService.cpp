@@ -356,27 +356,31 @@ std::optional<QString> VisionOCRService::readBlinds(const QImage &frame) const
 {
     if (!config.blindsROI)
         return std::nullopt;
-    const std::optional<QImage> crop = cropNormalized(frame, *config.blindsROI);
+    return readBlinds(cropNormalized(frame, *config.blindsROI));
+}
+
+std::optional<QString> VisionOCRService::readBlinds(const std::optional<QImage> &crop) const
+{
     if (!crop)
         return std::nullopt;
     return recognizeString(*crop, false);
 }
 
-void VisionOCRService::readBoard(const QImage &frame, OCRFullResult::Table &table) const
+RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional<QImage> &boardCrop) const
 {
     // readPot and detectCards would each run the board detector over the same
     // crop; one run serves both, since the model gives the same boxes each time.
-    const std::optional<QImage> boardCrop = cropNormalized(frame, config.boardArea);
+    RegionReadingCache::BoardReading board;
     if (!boardCrop || !boardCardsDetector)
-        return;
+        return board;
     const std::vector<DetectedRect> detections = boardCardsDetector->detect(*boardCrop);
-    table.pot = readPotBox(*boardCrop, detections).text;
-    table.communityCards = readCards(*boardCrop, detections, 5, detMinConfBoard);
+    board.pot = readPotBox(*boardCrop, detections).text;
+    board.communityCards = readCards(*boardCrop, detections, 5, detMinConfBoard);
+    return board;
 }
 
-OCRFullResult::Player VisionOCRService::readSeat(const QImage &frame, const PlayerSlotROI &slot) const
+OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &crop) const
 {
-    const std::optional<QImage> crop = cropNormalized(frame, slot.area);
     const std::vector<OCRToken> tokens = crop ? recognizeTokens(*crop) : std::vector<OCRToken>{};
     PlayerHypothesis hypothesis = parsePlayerTokens(tokens, crop);
     OCRFullResult::Player player;
@@ -393,21 +397,62 @@ OCRFullResult::Player VisionOCRService::readSeat(const QImage &frame, const Play
     return player;
 }
 
-OCRFullResult VisionOCRService::recognizeTable(const QImage &frame, Schedule schedule) const
+namespace {
+
+// A region's reading: the stored one when the cache has seen these pixels, else
+// a fresh one, which is then stored.
+template<typename Reading, typename Read>
+Reading readThrough(RegionReadingCache *cache, RegionReadingCache::Region region, std::size_t index,
+                    const std::optional<QImage> &crop, Read read)
 {
+    if (!cache)
+        return read(crop);
+    if (std::optional<RegionReadingCache::Reading> stored = cache->find(region, index, crop)) {
+        if (Reading *reading = std::get_if<Reading>(&*stored))
+            return std::move(*reading);
+    }
+    Reading reading = read(crop);
+    cache->store(region, index, crop, reading);
+    return reading;
+}
+
+} // namespace
+
+OCRFullResult VisionOCRService::recognizeTable(const QImage &frame, Schedule schedule, RegionReadingCache *cache) const
+{
+    using Region = RegionReadingCache::Region;
     OCRFullResult result;
     result.players.resize(config.playerSlots.size());
     // Each reading fills its own part of the result, so the schedule cannot
-    // change what ends up where.
+    // change what ends up where. Every reading depends on its region's crop
+    // alone, which is what lets the cache stand in for it.
     std::vector<std::function<void()>> readings;
     readings.reserve(config.playerSlots.size() + 2);
     // The seats come first: they are most of the work, and the calling thread
     // takes the first reading itself.
-    for (std::size_t s = 0; s < config.playerSlots.size(); ++s)
-        readings.push_back([&, s] { result.players[s] = readSeat(frame, config.playerSlots[s]); });
-    readings.push_back([&] { result.table.blinds = readBlinds(frame); });
-    if (boardCardsDetector)
-        readings.push_back([&] { readBoard(frame, result.table); });
+    for (std::size_t s = 0; s < config.playerSlots.size(); ++s) {
+        readings.push_back([&, s] {
+            result.players[s] = readThrough<OCRFullResult::Player>(
+                cache, Region::seat, s, cropNormalized(frame, config.playerSlots[s].area),
+                [this](const std::optional<QImage> &crop) { return readSeat(crop); });
+        });
+    }
+    if (config.blindsROI) {
+        readings.push_back([&] {
+            result.table.blinds = readThrough<std::optional<QString>>(
+                cache, Region::blinds, 0, cropNormalized(frame, *config.blindsROI),
+                [this](const std::optional<QImage> &crop) { return readBlinds(crop); });
+        });
+    }
+    if (boardCardsDetector) {
+        readings.push_back([&] {
+            RegionReadingCache::BoardReading board = readThrough<RegionReadingCache::BoardReading>(
+                cache, Region::board, 0, cropNormalized(frame, config.boardArea),
+                [this](const std::optional<QImage> &crop) { return readBoard(crop); });
+            result.table.pot = std::move(board.pot);
+            result.table.communityCards = std::move(board.communityCards);
+        });
+    }
     runAll(readings, schedule == Schedule::concurrent);
     return result;
 }

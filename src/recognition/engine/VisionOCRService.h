@@ -16,6 +16,7 @@
 #include "recognition/types/Rect.h"
 #include "recognition/text/TextObservation.h"
 #include "recognition/text/VisionQueue.h"
+#include "recognition/engine/RegionReadingCache.h"
 
 #include <QImage>
 #include <QString>
@@ -65,8 +66,12 @@ public:
     enum class Schedule { sequential, concurrent };
 
     // Pot, blinds, board and every configured seat of one frame, seats in the
-    // order of config.playerSlots.
-    OCRFullResult recognizeTable(const QImage &frame, Schedule schedule = Schedule::concurrent) const;
+    // order of config.playerSlots. With a cache, a region whose crop the cache
+    // has seen takes the stored reading instead of being read (text, rectangles,
+    // models) again; the result is the same either way. The cache must belong
+    // to this service (see RegionReadingCache).
+    OCRFullResult recognizeTable(const QImage &frame, Schedule schedule = Schedule::concurrent,
+                                 RegionReadingCache *cache = nullptr) const;
 
     // Everything recognition reads from one frame, as a training snapshot's
     // manifest (version 3; no per-card lists, which the dataset writer adds).
@@ -150,9 +155,12 @@ private:
     std::vector<OCRCard> readCards(const QImage &areaCrop, const std::vector<DetectedRect> &detections, int maxCount,
                                    float minConfidence) const;
     std::optional<QString> readBlinds(const QImage &frame) const;
-    OCRFullResult::Player readSeat(const QImage &frame, const PlayerSlotROI &slot) const;
+    // The readings of one region's crop (absent when the region lies outside
+    // the frame); each depends on the crop and this service's fields alone.
+    std::optional<QString> readBlinds(const std::optional<QImage> &crop) const;
+    OCRFullResult::Player readSeat(const std::optional<QImage> &crop) const;
     // Board cards and pot together: both come from one run of the board detector.
-    void readBoard(const QImage &frame, OCRFullResult::Table &table) const;
+    RegionReadingCache::BoardReading readBoard(const std::optional<QImage> &boardCrop) const;
     DatasetManifest::Player analyzeSeat(const QImage &frame, const PlayerSlotROI &slot, qint64 index) const;
 };
 

@@ -2,7 +2,7 @@
 
 #include <tesseract/baseapi.h>
 
-#include <omp.h>
+#include <opencv2/core/utility.hpp>
 #include <pthread.h>
 
 #include <cstdlib>
@@ -13,17 +13,6 @@ namespace quorvel {
 namespace {
 
 thread_local bool t_isVisionWorker = false;
-
-// Debian's Tesseract runs its LSTM through OpenMP. Two workers each spreading
-// over every core run many times slower than two single-threaded ones, and the
-// OMP_THREAD_LIMIT variable is read only when the OpenMP runtime loads, long
-// before this code runs. So each worker makes its own OpenMP regions inactive,
-// which keeps every parallel loop Tesseract starts on this thread to one thread.
-void limitOpenMPToThisThread()
-{
-    omp_set_max_active_levels(0);
-    omp_set_num_threads(1);
-}
 
 } // namespace
 
@@ -40,7 +29,7 @@ public:
         // they can only be switched off when the engine is created.
         std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
         std::vector<std::string> values{"0", "0"};
-        if (api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0) {
+        if (api->Init(QUORVEL_TESSDATA_DIR, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0) {
             m_initError = QStringLiteral(
                 "Text recognition is unavailable: Tesseract could not load its English data (\"eng\"). "
                 "Install the tesseract-ocr-eng package.");
@@ -69,8 +58,17 @@ VisionQueue &VisionQueue::shared()
     return *queue;
 }
 
+void VisionQueue::prepare()
+{
+    shared();
+}
+
 VisionQueue::VisionQueue()
 {
+    // OpenCV's own pool would start a thread per core for every parallel loop and
+    // keep them spinning between loops; on crops this small that is pure waste
+    // (thousands of yields a frame). Each reader runs its OpenCV work itself.
+    cv::setNumThreads(1);
     for (int index = 0; index < maxConcurrentOperations; ++index)
         m_threads.emplace_back([this, index] { runWorker(index); });
 }
@@ -85,9 +83,12 @@ void VisionQueue::runWorker(int index)
     t_isVisionWorker = true;
     const std::string threadName = "VisionOCR-" + std::to_string(index + 1);
     pthread_setname_np(pthread_self(), threadName.c_str());
-    limitOpenMPToThisThread();
 
     Worker worker;
+    // The engine is made now rather than by the first reading: creating one takes
+    // longer than reading a whole frame, and the pool starts with the
+    // application, so it is ready before capture starts.
+    worker.textRecognizer();
     for (;;) {
         std::unique_ptr<Job> job;
         {

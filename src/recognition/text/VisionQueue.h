@@ -18,9 +18,9 @@ class TessBaseAPI;
 namespace quorvel {
 
 // What a work item may use on the worker thread that runs it. The text
-// recogniser belongs to that worker: it is created the first time the worker
-// needs it and reused for every later item, because creating one costs
-// 100–300 ms while a small region reads in a few milliseconds.
+// recogniser belongs to that worker: it is created when the worker starts and
+// reused for every later item, because creating one costs 100–300 ms while a
+// small region reads in a few milliseconds.
 class VisionWorkerContext {
 public:
     virtual ~VisionWorkerContext() = default;
@@ -45,6 +45,11 @@ public:
     static constexpr const char *name = "VisionOCRService.visionQueue";
 
     static VisionQueue &shared();
+
+    // Starts the pool, whose workers then create their text engines in the
+    // background; returns at once. Called at start-up so that the first frame
+    // after Play does not pay for them.
+    static void prepare();
 
     // Runs the item on a worker and returns its result; an exception escaping
     // the item becomes an error.

@@ -2,6 +2,8 @@
 
 #include "services/capture/X11Connection.h"
 
+#include <QHashFunctions>
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -133,12 +135,22 @@ Expected<QImage> X11ShmGrabber::grab(const QSize &outputSize)
     std::free(reply);
 
     const QImage shared(m_memory, m_area.width(), m_area.height(), m_area.width() * 4, QImage::Format_RGB32);
+    const std::size_t bytes = std::size_t(m_area.width()) * std::size_t(m_area.height()) * 4;
+    // A 64-bit hash rather than a kept copy: copying the screen costs about ten
+    // times as much as hashing it, and the odds that a changed screen hashes as
+    // the one before (which would then stay shown until the next change) are
+    // one in 2^64.
+    const std::size_t hash = qHashBits(m_memory, bytes, std::size_t(qHashMulti(0, outputSize.width(), outputSize.height())));
+    if (!m_lastFrame.isNull() && hash == m_lastPixelsHash)
+        return m_lastFrame;
     // Both branches copy out of the segment, which the next grab overwrites.
-    if (outputSize == m_area.size())
-        return shared.copy();
-    QImage scaled = shared.scaled(outputSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = outputSize == m_area.size()
+        ? shared.copy()
+        : shared.scaled(outputSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
         return failure(QStringLiteral("cannot scale a frame to %1 × %2").arg(outputSize.width()).arg(outputSize.height()));
+    m_lastPixelsHash = hash;
+    m_lastFrame = scaled;
     return scaled;
 }
 

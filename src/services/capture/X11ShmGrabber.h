@@ -29,7 +29,8 @@ public:
 
     // Grabs the area and returns it scaled to `outputSize` (smooth), as an
     // independent RGB32 image. Fails (with a stream failure's detail) when the
-    // grab is refused or the connection is lost.
+    // grab is refused or the connection is lost. When the pixels hash as at the
+    // last grab, the last image comes back as it was, without scaling again.
     Expected<QImage> grab(const QSize &outputSize);
 
     QRect area() const { return m_area; }
@@ -46,6 +47,10 @@ private:
     int m_shmId = -1;
     std::uint32_t m_segment = 0; // the server's id of the attached segment; 0 = not attached
     uchar *m_memory = nullptr;
+    // A hash of the last grab's pixels and what they became: a screen that
+    // stands still costs one pass over its pixels a grab instead of a scaling.
+    std::size_t m_lastPixelsHash = 0;
+    QImage m_lastFrame;
 };
 
 } // namespace quorvel
