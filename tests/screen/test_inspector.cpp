@@ -23,6 +23,7 @@
 #include "widgets/style/AppStyle.h"
 
 #include <QCheckBox>
+#include <QPalette>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
@@ -35,6 +36,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QToolButton>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -534,6 +540,52 @@ private slots:
         QVERIFY(!stored(QStringLiteral("PokerLog.playerDetectorPath")).isValid());
         QCOMPARE(InspectorColumn::modelFileFilter(3), QStringLiteral("XGBoost models (*.json *.ubj)"));
         QCOMPARE(InspectorColumn::modelFileFilter(0), QStringLiteral("ONNX models (*.onnx)"));
+    }
+
+    // A model whose last load took Quorvel down is not loaded at the next start:
+    // its slot keeps the file's name and says why, and so does the log.
+    void aModelWhoseLoadDidNotFinishIsNotLoadedAgain()
+    {
+        InspectorFixture f;
+        QTemporaryDir picked;
+        const ModelsManager manager(f.modelsRoot());
+        const Expected<QString> installed =
+            manager.installModel(makeDetector(picked.path(), QStringLiteral("seats.onnx"), {"c1", "c2", "name", "stack", "bet"}),
+                                 ModelsManager::ModelSlot::playerDetector);
+        QVERIFY2(installed, qPrintable(installed.error()));
+        settings().setValue(QStringLiteral("PokerLog.playerDetectorPath"), *installed);
+        // The process that loaded it last died while loading.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const ModelLoadMarker::Guard loading = manager.loadMarker().begin(*installed);
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+
+        // Under a dark palette, as the screenshot shows it.
+        QPalette dark = QApplication::palette();
+        dark.setColor(QPalette::Window, QColor(36, 36, 38));
+        dark.setColor(QPalette::Base, QColor(28, 28, 30));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(52, 52, 56));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        f.inspector->setPalette(dark);
+        f.show();
+        auto *why = f.find<QLabel>(QStringLiteral("modelLabels0"));
+        QTRY_VERIFY(!why->isHidden());
+        QVERIFY2(why->text().startsWith(QLatin1String("seats.onnx was not loaded: its last load did not finish")),
+                 qPrintable(why->text()));
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName0"))->text(), QStringLiteral("seats.onnx"));
+        QVERIFY(!f.find<QToolButton>(QStringLiteral("modelResetButton0"))->isHidden());
+        QVERIFY(!f.vm().customPlayerDetector());
+        QTRY_VERIFY(std::any_of(f.view->logs().cbegin(), f.view->logs().cend(),
+                                [&](const LogEntry &entry) { return entry.text == why->text(); }));
+        // The whole reason is shown, not cut after two lines.
+        QVERIFY(why->heightForWidth(why->width()) <= why->maximumHeight());
+        saveShot(f.inspector.get(), QStringLiteral("inspector-model-not-loaded-again"));
     }
 
     void thresholdRows_data()

@@ -27,6 +27,37 @@ struct Refusal {
 
 [[noreturn]] void refuse(const QString &why) { throw Refusal{why}; }
 
+// Counts the values of a document without keeping them. UBJSON containers can
+// declare a count of values that take no bytes at all ("[$Z#L…": two billion
+// nulls in fourteen bytes), which a reader would build for minutes; every value
+// of a real model takes at least a byte of the file.
+class ValueCounter : public nlohmann::json_sax<Json> {
+public:
+    explicit ValueCounter(std::size_t limit) : m_limit(limit) {}
+
+    bool null() override { return count(); }
+    bool boolean(bool) override { return count(); }
+    bool number_integer(number_integer_t) override { return count(); }
+    bool number_unsigned(number_unsigned_t) override { return count(); }
+    bool number_float(number_float_t, const string_t &) override { return count(); }
+    bool string(string_t &) override { return count(); }
+    bool binary(binary_t &) override { return count(); }
+    bool start_object(std::size_t) override { return count(); }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return count(); }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+    bool exceeded() const { return m_count > m_limit; }
+
+private:
+    bool count() { return ++m_count <= m_limit; }
+
+    std::size_t m_count = 0;
+    std::size_t m_limit;
+};
+
 int depthOf(const Json &document)
 {
     int deepest = 0;
@@ -305,6 +336,13 @@ Expected<std::string> validatedJson(const QByteArray &bytes, bool binary, const 
 {
     const auto *begin = reinterpret_cast<const std::uint8_t *>(bytes.constData());
     const auto *end = begin + bytes.size();
+    if (binary) {
+        ValueCounter counter(std::size_t(bytes.size()) + 64);
+        Json::sax_parse(begin, end, &counter, nlohmann::json::input_format_t::ubjson);
+        if (counter.exceeded())
+            return makeError(QStringLiteral("%1 is not a usable XGBoost model: it declares more values than it holds.")
+                                 .arg(name));
+    }
     Json document;
     try {
         document = binary ? Json::from_ubjson(begin, end) : Json::parse(begin, end);
