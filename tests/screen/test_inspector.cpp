@@ -37,7 +37,6 @@
 #include <QTcpSocket>
 #include <QToolButton>
 
-#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -566,14 +565,18 @@ private slots:
 
         // Under a dark palette, as the screenshot shows it.
         QPalette dark = QApplication::palette();
-        dark.setColor(QPalette::Window, QColor(36, 36, 38));
-        dark.setColor(QPalette::Base, QColor(28, 28, 30));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Text, QColor(230, 230, 230));
-        dark.setColor(QPalette::Button, QColor(52, 52, 56));
-        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        for (const auto &[role, colour] : std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+                 {QPalette::Window, QColor(36, 36, 38)},       {QPalette::Base, QColor(28, 28, 30)},
+                 {QPalette::AlternateBase, QColor(44, 44, 46)}, {QPalette::WindowText, QColor(230, 230, 230)},
+                 {QPalette::Text, QColor(230, 230, 230)},       {QPalette::Button, QColor(52, 52, 56)},
+                 {QPalette::ButtonText, QColor(230, 230, 230)}, {QPalette::Mid, QColor(90, 90, 94)},
+                 {QPalette::PlaceholderText, QColor(150, 150, 155)}})
+            dark.setColor(role, colour);
         f.inspector->setPalette(dark);
         f.show();
+        // This fixture keeps no log store: catch the lines the log flushes.
+        QStringList logged;
+        f.vm().setLogFlushHandler([&logged](const QStringList &lines) { logged << lines; });
         auto *why = f.find<QLabel>(QStringLiteral("modelLabels0"));
         QTRY_VERIFY(!why->isHidden());
         QVERIFY2(why->text().startsWith(QLatin1String("seats.onnx was not loaded: its last load did not finish")),
@@ -581,10 +584,10 @@ private slots:
         QCOMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName0"))->text(), QStringLiteral("seats.onnx"));
         QVERIFY(!f.find<QToolButton>(QStringLiteral("modelResetButton0"))->isHidden());
         QVERIFY(!f.vm().customPlayerDetector());
-        QTRY_VERIFY(std::any_of(f.view->logs().cbegin(), f.view->logs().cend(),
-                                [&](const LogEntry &entry) { return entry.text == why->text(); }));
-        // The whole reason is shown, not cut after two lines.
+        QTRY_VERIFY(logged.contains(why->text()));
+        // The whole reason is shown, not cut after two lines, and in the window's text colour.
         QVERIFY(why->heightForWidth(why->width()) <= why->maximumHeight());
+        QCOMPARE(why->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
         saveShot(f.inspector.get(), QStringLiteral("inspector-model-not-loaded-again"));
     }
 

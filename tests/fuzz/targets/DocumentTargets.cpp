@@ -2,6 +2,7 @@
 // descriptions model files carry.
 #include "FuzzTargets.h"
 
+#include "annotator/files/ManifestDocument.h"
 #include "common/Json.h"
 #include "recognition/models/ModelDescription.h"
 #include "recognition/types/DatasetManifest.h"
@@ -27,6 +28,10 @@ int manifest(const std::uint8_t *data, std::size_t size)
     const Expected<DatasetManifest> decoded = Json::attempt([&] { return DatasetManifest::fromJson(*document); });
     if (decoded)
         Json::attempt([&] { return Json::serialize(decoded->toJson()); });
+    // The Annotator's reading: flexible dates, and unknown keys kept on rewrite.
+    const Expected<ManifestDocument> opened = ManifestDocument::decode(*document);
+    if (opened)
+        Json::attempt([&] { return Json::serialize(opened->toJson()); });
     return 0;
 }
 

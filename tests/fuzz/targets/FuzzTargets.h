@@ -18,7 +18,7 @@ struct NamedTarget {
     Target run;
 };
 
-// Dataset manifests (DatasetManifest::fromJson).
+// Dataset manifests (DatasetManifest::fromJson, the Annotator's ManifestDocument).
 int manifest(const std::uint8_t *data, std::size_t size);
 // Region presets (ROIProfile::decode).
 int preset(const std::uint8_t *data, std::size_t size);
