@@ -595,6 +595,21 @@ private slots:
         QCOMPARE(entries(root), QStringList{QStringLiteral("Classifier")});
     }
 
+    // The Session screen installs and loads on a worker thread, never on the GUI thread.
+    void installAndLoadOnAWorkerThread()
+    {
+        QTemporaryDir rootDir;
+        const ModelsManager manager(rootDir.filePath(QStringLiteral("Quorvel_Models")));
+        const QString source = classifier({"Ah", "back"});
+        std::future<QString> outcome = std::async(std::launch::async, [&] {
+            const Expected<QString> installed = manager.installModel(source, Slot::classifier);
+            if (!installed)
+                return installed.error();
+            return manager.loadClassifier(*installed).first ? QString() : QStringLiteral("did not load");
+        });
+        QCOMPARE(outcome.get(), QString());
+    }
+
     // Installed paths remembered in settings come back as loaded models.
     void storedPaths()
     {

@@ -5,6 +5,7 @@
 #include "recognition/cards/OnnxCardDetector.h"
 #include "recognition/models/XGBoostBooster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -20,21 +21,20 @@ constexpr float kClassifierBackMinConfidence = 0.5f;
 
 Expected<void> checkStrategy(const QString &path)
 {
-    Expected<std::unique_ptr<XGBoostBooster>> booster = XGBoostBooster::load(path);
-    if (!booster)
-        return makeError(booster.error());
-    (*booster)->attributes();
-    (*booster)->featureNames();
+    Expected<std::unique_ptr<XGBoostStrategyEngine>> engine = XGBoostStrategyEngine::create(path, std::nullopt);
+    if (!engine)
+        return makeError(engine.error());
+    const XGBoostBooster &booster = (*engine)->booster();
+    booster.attributes();
+    booster.featureNames();
     // A row of zeros takes one branch at every split, a row of missing values
     // each split's default branch.
-    const size_t features = size_t(std::max<qint64>((*booster)->featureCount(), 0));
+    const size_t features = size_t(std::max<qint64>(booster.featureCount(), 0));
     for (const float value : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
         const std::vector<float> row(features, value);
-        if (Expected<std::vector<float>> output = (*booster)->predict(row); !output)
+        if (Expected<std::vector<float>> output = booster.predict(row); !output)
             return makeError(QStringLiteral("XGBoost cannot run the model: %1").arg(output.error()));
     }
-    if (auto engine = XGBoostStrategyEngine::create(path, std::nullopt); !engine)
-        return makeError(engine.error());
     return {};
 }
 
