@@ -26,7 +26,7 @@ deps:
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON > /dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS="$$(cat ../tools/asan-options)" \
+	cd $(ASAN_BUILD) && ASAN_OPTIONS="$$(cat $(CURDIR)/tools/asan-options)" \
 	  LSAN_OPTIONS="suppressions=$(CURDIR)/tools/lsan-suppressions" UBSAN_OPTIONS="print_stacktrace=1" \
 	  ctest --output-on-failure -j $(JOBS)
 
