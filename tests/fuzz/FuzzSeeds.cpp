@@ -42,6 +42,13 @@ void writeSeeds(const QString &folder, const QString &fixtures)
     for (const QString &name : {QStringLiteral("manifest_full.json"), QStringLiteral("manifest_minimal.json")})
         write(folder, QStringLiteral("manifest"), name, readAll(QDir(fixtures).filePath(name)));
 
+    // Annotation files as the Converter writes them, and as the Combiner merges them.
+    for (const QString &name : {QStringLiteral("detection-basic/expected/annotations/cards.json"),
+                                QStringLiteral("detection-basic/expected/annotations/player_zones.json"),
+                                QStringLiteral("detection-empty/expected/annotations/board_cards.json")})
+        write(folder, QStringLiteral("createml_annotations"), name.section(u'/', 0, 0) + u'-' + name.section(u'/', -1),
+              readAll(QDir(fixtures).filePath(QStringLiteral("datasettools/") + name)));
+
     OCRROIConfig sixMax = OCRROIConfig::makeDefault();
     sixMax.playerSlots.resize(6);
     sixMax.tableROI.reset();

@@ -2,7 +2,7 @@
 # whole fuzz build is compiled with -fsanitize=fuzzer-no-link,address,undefined
 # (CMakeLists.txt); only these link libFuzzer's driver.
 set(_quorvel_fuzz_functions
-  manifest:manifest preset:preset region_config:regionConfig model_description:modelDescription
+  manifest:manifest createml_annotations:createMLAnnotations preset:preset region_config:regionConfig model_description:modelDescription
   onnx_precheck:onnxPrecheck xgboost_json:xgboostJson xgboost_ubj:xgboostUbj update_feed:updateFeed
   auth_answer:authAnswer live_export_status:liveExportStatus)
 add_custom_target(fuzz_targets)

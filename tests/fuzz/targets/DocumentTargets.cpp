@@ -4,6 +4,7 @@
 
 #include "annotator/files/ManifestDocument.h"
 #include "common/Json.h"
+#include "datasettools/CreateMLAnnotationFile.h"
 #include "recognition/models/ModelDescription.h"
 #include "recognition/types/DatasetManifest.h"
 #include "recognition/types/OCRROIConfig.h"
@@ -32,6 +33,18 @@ int manifest(const std::uint8_t *data, std::size_t size)
     const Expected<ManifestDocument> opened = ManifestDocument::decode(*document);
     if (opened)
         Json::attempt([&] { return Json::serialize(opened->toJson()); });
+    return 0;
+}
+
+int createMLAnnotations(const std::uint8_t *data, std::size_t size)
+{
+    const Expected<Json::Value> document = Json::parse(bytesOf(data, size));
+    if (!document)
+        return 0;
+    const Expected<std::vector<CreateMLAnnotationFile::Entry>> decoded =
+        Json::attempt([&] { return CreateMLAnnotationFile::fromJson(*document); });
+    if (decoded)
+        Json::attempt([&] { return Json::serialize(CreateMLAnnotationFile::toJson(*decoded)); });
     return 0;
 }
 

@@ -8,6 +8,7 @@ const std::vector<NamedTarget> &all()
 {
     static const std::vector<NamedTarget> targets{
         {"manifest", manifest},
+        {"createml_annotations", createMLAnnotations},
         {"preset", preset},
         {"region_config", regionConfig},
         {"model_description", modelDescription},

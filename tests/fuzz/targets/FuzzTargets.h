@@ -20,6 +20,8 @@ struct NamedTarget {
 
 // Dataset manifests (DatasetManifest::fromJson, the Annotator's ManifestDocument).
 int manifest(const std::uint8_t *data, std::size_t size);
+// Create ML detection annotation files, which the Combiner merges (CreateMLAnnotationFile).
+int createMLAnnotations(const std::uint8_t *data, std::size_t size);
 // Region presets (ROIProfile::decode).
 int preset(const std::uint8_t *data, std::size_t size);
 // Region layouts: region files and the stored layout (OCRROIConfig::fromJson).
