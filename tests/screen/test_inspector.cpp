@@ -7,6 +7,8 @@
 // two switches), performance and live export.
 
 #include "InspectorTestSupport.h"
+#include "support/DarkPalette.h"
+#include "support/DieWhileLoading.h"
 #include "support/TestModels.h"
 
 #include "widgets/controls/AdvancedToggleButton.h"
@@ -23,7 +25,6 @@
 #include "widgets/style/AppStyle.h"
 
 #include <QCheckBox>
-#include <QPalette>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
@@ -36,10 +37,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QToolButton>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -554,24 +551,10 @@ private slots:
         QVERIFY2(installed, qPrintable(installed.error()));
         settings().setValue(QStringLiteral("PokerLog.playerDetectorPath"), *installed);
         // The process that loaded it last died while loading.
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const ModelLoadMarker::Guard loading = manager.loadMarker().begin(*installed);
-            ::raise(SIGKILL);
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(dieWhileLoading(manager.loadMarker(), *installed));
 
         // Under a dark palette, as the screenshot shows it.
-        QPalette dark = QApplication::palette();
-        for (const auto &[role, colour] : std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
-                 {QPalette::Window, QColor(36, 36, 38)},       {QPalette::Base, QColor(28, 28, 30)},
-                 {QPalette::AlternateBase, QColor(44, 44, 46)}, {QPalette::WindowText, QColor(230, 230, 230)},
-                 {QPalette::Text, QColor(230, 230, 230)},       {QPalette::Button, QColor(52, 52, 56)},
-                 {QPalette::ButtonText, QColor(230, 230, 230)}, {QPalette::Mid, QColor(90, 90, 94)},
-                 {QPalette::PlaceholderText, QColor(150, 150, 155)}})
-            dark.setColor(role, colour);
+        const QPalette dark = darkPalette();
         f.inspector->setPalette(dark);
         f.show();
         // This fixture keeps no log store: catch the lines the log flushes.

@@ -1,5 +1,6 @@
 #include "services/models/ModelsManager.h"
 #include "support/FileSizeLimit.h"
+#include "support/DieWhileLoading.h"
 #include "support/TestModels.h"
 
 #include <QCryptographicHash>
@@ -16,11 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -568,15 +567,7 @@ private slots:
             QVERIFY(manager.loadClassifier(*installed).first);
         }
         // A process that died while loading it.
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const ModelLoadMarker::Guard loading = manager.loadMarker().begin(*installed);
-            ::raise(SIGKILL);
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(test::dieWhileLoading(manager.loadMarker(), *installed));
 
         const auto [skipped, why] = manager.loadClassifier(*installed);
         QVERIFY(!skipped);
