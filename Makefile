@@ -2,8 +2,10 @@
 # builds with every core, then runs the app or the whole test suite.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# The sanitizer build of `make test-asan`.
+ASAN_BUILD ?= build-asan
 
-.PHONY: run test build configure deps clean
+.PHONY: run test build configure deps clean test-asan fuzz
 
 run: build
 	$(BUILD)/src/app/quorvel
@@ -20,5 +22,17 @@ configure: deps
 deps:
 	tools/install-deps
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON > /dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS="$$(cat $(CURDIR)/tools/asan-options)" \
+	  LSAN_OPTIONS="suppressions=$(CURDIR)/tools/lsan-suppressions" UBSAN_OPTIONS="print_stacktrace=1" \
+	  ctest --output-on-failure -j $(JOBS)
+
+# Every libFuzzer target for FUZZ_SECONDS (60) each; see tools/fuzz.
+fuzz:
+	tools/fuzz
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

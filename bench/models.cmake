@@ -1,3 +1,4 @@
-# Trained models: strategy advice per call, classifier per card crop, detector per region.
+# Trained models: strategy advice per call, classifier per card crop, detector per
+# region, installing each into its slot through the checker process.
 quorvel_add_benchmark(NAME models_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/models_bench.cpp
-  LIBS quorvel_recognition quorvel_test_models Qt6::Gui)
+  LIBS quorvel_services quorvel_test_models Qt6::Gui)

@@ -1,11 +1,14 @@
 // Trained-model timings on the test fixture models:
 //   strategy recommend() per call (target ≤ 200 µs), classifier per card crop,
-//   detector per region. Run: build/bench/models_bench
+//   detector per region, and installing each model into its slot, the checker
+//   process included (target < 1 s). Run: build/bench/models_bench
 #include "recognition/cards/OnnxCardClassifier.h"
 #include "recognition/cards/OnnxCardDetector.h"
 #include "recognition/advice/XGBoostStrategyEngine.h"
+#include "services/models/ModelsManager.h"
 #include "support/TestModels.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -40,6 +43,8 @@ QImage filled(QSize size)
 
 int main(int argc, char **argv)
 {
+    // The checker is found beside the running program, or where the build put it.
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -84,6 +89,27 @@ int main(int argc, char **argv)
         for (auto _ : state)
             benchmark::DoNotOptimize((*detector)->detect(region));
     })->Unit(benchmark::kMicrosecond);
+
+    // Installing a good model: copy, checker process (start, load, one run),
+    // swap into the slot. Every round replaces the model installed before.
+    const ModelsManager manager(dir.filePath(QStringLiteral("Quorvel_Models")));
+    const std::vector<std::pair<const char *, std::pair<QString, ModelsManager::ModelSlot>>> installs{
+        {"install_with_checker_classifier",
+         {dir.filePath(QStringLiteral("classifier.onnx")), ModelsManager::ModelSlot::classifier}},
+        {"install_with_checker_detector_320x320",
+         {dir.filePath(QStringLiteral("detector.onnx")), ModelsManager::ModelSlot::playerDetector}},
+        {"install_with_checker_strategy",
+         {dir.filePath(QStringLiteral("strategy.json")), ModelsManager::ModelSlot::strategy}},
+    };
+    for (const auto &[name, install] : installs) {
+        benchmark::RegisterBenchmark(name, [&manager, install = install](benchmark::State &state) {
+            for (auto _ : state) {
+                const Expected<QString> installed = manager.installModel(install.first, install.second);
+                if (!installed)
+                    state.SkipWithError(qPrintable(installed.error()));
+            }
+        })->Unit(benchmark::kMillisecond)->Iterations(10);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

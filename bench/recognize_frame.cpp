@@ -12,6 +12,7 @@
 // ".onnx" file in each of the slot folders "PlayerDetector", "BoardDetector" and
 // "Classifier"; a missing model is simply not used.
 #include "common/Json.h"
+#include "common/RegularFile.h"
 #include "recognition/cards/OnnxCardClassifier.h"
 #include "recognition/cards/OnnxCardDetector.h"
 #include "recognition/advice/RuleBasedRecommendationEngine.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr float kDetectorMinConfidence = 0.4f;
 constexpr float kClassifierMinConfidence = 0.7f;
 constexpr float kClassifierBackMinConfidence = 0.5f;
+// A screenshot of a whole screen in PNG is a few megabytes.
+constexpr qint64 kMaxFrameBytes = 256 * 1024 * 1024;
 
 int fail(const QString &message, int code = 1)
 {
@@ -135,14 +138,18 @@ int main(int argc, char **argv)
     if (positional.isEmpty() || positional.size() > 2)
         return usage();
 
-    QImageReader reader(positional[0]);
+    // A screenshot, not a FIFO or a device that never ends.
+    Expected<std::unique_ptr<QFile>> frameFile = RegularFile::open(positional[0], kMaxFrameBytes);
+    if (!frameFile)
+        return fail(QStringLiteral("cannot read the frame: %1").arg(frameFile.error()));
+    QImageReader reader(frameFile->get());
     const QImage frame = reader.read();
     if (frame.isNull())
         return fail(QStringLiteral("cannot read the frame %1: %2").arg(positional[0], reader.errorString()));
 
     OCRROIConfig config = OCRROIConfig::makeDefault();
     if (positional.size() == 2) {
-        const Expected<Json::Value> document = Json::readFile(positional[1]);
+        const Expected<Json::Value> document = Json::readFile(positional[1], OCRROIConfig::kMaxFileBytes);
         if (!document)
             return fail(QStringLiteral("cannot read the regions %1: %2").arg(positional[1], document.error()));
         Expected<OCRROIConfig> regions = Json::attempt([&] { return OCRROIConfig::fromJson(*document); });

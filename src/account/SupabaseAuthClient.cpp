@@ -412,7 +412,11 @@ Expected<Json::Value> SupabaseAuthClient::interpret(QNetworkReply *reply)
         return makeError(QStringLiteral("Could not reach the account server at %1: %2")
                              .arg(reply->url().host(), reply->errorString()));
     }
-    const int code = status.toInt();
+    return interpretAnswer(status.toInt(), body);
+}
+
+Expected<Json::Value> SupabaseAuthClient::interpretAnswer(int code, const QByteArray &body)
+{
     if (code < 200 || code >= 300) {
         const QString message = serverMessage(body);
         if (!message.isEmpty())

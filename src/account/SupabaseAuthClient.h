@@ -80,6 +80,11 @@ public:
     // The usable project URL, or an error saying why there is none.
     static Expected<QUrl> checkProjectUrl(const QString &projectUrl, const QString &anonKey);
 
+    // An HTTP answer of the server: its JSON, or the error it stands for (the
+    // server's message for a status outside 2xx). The body comes from the
+    // network; public so that the decoder can be tried on its own.
+    static Expected<Json::Value> interpretAnswer(int status, const QByteArray &body);
+
     // The session held now (restored from the store or made by a sign-in); no
     // network, no expiry check. None while the stored session is still being
     // read.

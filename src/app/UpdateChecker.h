@@ -59,6 +59,11 @@ public:
     // The same, but the result is marked interactive so the window shows it.
     void checkForUpdates();
 
+    // Judges one feed answer (a body of at most maxFeedBytes) against the
+    // installed version. The feed comes from the network, so it is decoded
+    // strictly; public so that the decoder can be tried on its own.
+    UpdateCheckResult readFeed(const QByteArray &bytes) const;
+
 signals:
     void canCheckForUpdatesChanged(bool canCheck);
     void checkFinished(const quorvel::UpdateCheckResult &result);
@@ -67,7 +72,6 @@ private:
     void start(bool interactive);
     void onReplyFinished(QNetworkReply *reply, quint64 check);
     void finish(UpdateCheckResult result);
-    UpdateCheckResult readFeed(const QByteArray &bytes) const;
 
     QUrl m_feedURL;
     QString m_currentVersion;

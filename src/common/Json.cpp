@@ -2,8 +2,8 @@
 
 #include "common/AtomicFile.h"
 #include "common/Numbers.h"
+#include "common/RegularFile.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -233,12 +233,12 @@ QByteArray serialize(const Value &document)
     return QByteArray::fromStdString(text);
 }
 
-Expected<Value> readFile(const QString &path)
+Expected<Value> readFile(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
-    Expected<Value> document = parse(file.readAll());
+    Expected<QByteArray> bytes = RegularFile::read(path, maxBytes);
+    if (!bytes)
+        return makeError(bytes.error());
+    Expected<Value> document = parse(*bytes);
     if (!document)
         return makeError(QStringLiteral("%1: %2").arg(path, document.error()));
     return document;

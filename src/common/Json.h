@@ -142,7 +142,10 @@ Value array(const std::vector<T> &items, Write &&write)
 Expected<Value> parse(const QByteArray &bytes);
 // Pretty-printed, keys sorted, UTF-8, with a final newline.
 QByteArray serialize(const Value &document);
-Expected<Value> readFile(const QString &path);
+// The largest JSON file read when the caller names no smaller limit.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+// A regular file of at most `maxBytes` (never a FIFO, device or folder).
+Expected<Value> readFile(const QString &path, qint64 maxBytes = kMaxFileBytes);
 // Atomic: the previous file stays as it was unless the whole new one is written.
 Expected<void> writeFile(const QString &path, const Value &document);
 

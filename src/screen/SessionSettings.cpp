@@ -1,6 +1,7 @@
 #include "screen/SessionSettings.h"
 
 #include "common/Json.h"
+#include "screen/inspector/ControlsCaptureView.h"
 #include "session/PokerLogViewModel.h"
 
 #include <algorithm>
@@ -182,11 +183,13 @@ void SessionSettings::copyInto(PokerLogViewModel &vm) const
 {
     const double storedFps = fps();
     const double storedWidth = targetWidth();
-    // A stored rate or width that cannot be read keeps the coordinator's own.
+    // A stored rate or width that cannot be read keeps the coordinator's own;
+    // any other comes within the sliders' ranges (a width of 1e300 would make
+    // every capture start fail).
     if (!std::isnan(storedFps))
-        vm.setFps(storedFps);
+        vm.setFps(clampInterval(storedFps, ControlsCaptureView::kFpsMin, ControlsCaptureView::kFpsMax));
     if (!std::isnan(storedWidth))
-        vm.setTargetWidth(storedWidth);
+        vm.setTargetWidth(clampInterval(storedWidth, ControlsCaptureView::kWidthMin, ControlsCaptureView::kWidthMax));
     vm.setPlayersCount(clampPlayersCount(playersCount()));
     vm.setAutoCaptureEnabled(autoCaptureEnabled());
     vm.setAutoCaptureInterval(clampInterval(autoCaptureInterval(), 1, 300));

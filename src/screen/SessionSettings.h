@@ -69,8 +69,9 @@ public:
     void setSelectedPresetName(const std::optional<QString> &name);
 
     // Copies the stored capture, players, auto-capture, live-export, threshold
-    // and dataset settings into the coordinator, clamping the counts and
-    // intervals there (the keys keep what they hold). Starts nothing.
+    // and dataset settings into the coordinator, clamping the counts, intervals,
+    // frame rate and width to their sliders' ranges there (the keys keep what
+    // they hold). Starts nothing.
     void copyInto(PokerLogViewModel &vm) const;
 
 private:

@@ -83,6 +83,12 @@ void PokerLogViewModel::publishModels(const ModelsManager::LoadedModels &loaded)
     setStrategyEngine(loaded.strategy, loaded.strategyInfo);
     setStrategyModelValidity(strategyValidity(loaded.strategyInfo.labels));
     m_modelQueue->dispose(std::move(replaced));
+    // A slot left empty for a reason the user must act on (a model whose last
+    // load did not finish) says so in its row and in the log.
+    for (const ModelsManager::ModelInfo *info :
+         {&loaded.playerInfo, &loaded.boardInfo, &loaded.classifierInfo, &loaded.strategyInfo})
+        if (info->problem)
+            appendLog(*info->problem);
 }
 
 QFuture<std::optional<QString>> PokerLogViewModel::installModel(const QString &source, ModelsManager::ModelSlot slot)

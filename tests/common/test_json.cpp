@@ -7,8 +7,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <future>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorvel;
 
@@ -169,6 +174,69 @@ private slots:
         QVERIFY(reread);
         QCOMPARE((*reread)["n"].get<int>(), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.json"});
+    }
+
+    // Files from outside: only a regular file, and only up to the limit. A FIFO
+    // or a device would block the read or never end it.
+    void readFileTakesOnlySmallRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error"); // empty: the document is read
+        QTest::newRow("file at the limit") << "limit" << "";
+        QTest::newRow("one byte over the limit") << "over" << "is too large";
+        QTest::newRow("link to a file") << "link" << "";
+        QTest::newRow("folder") << "folder" << "is not a regular file";
+        QTest::newRow("FIFO") << "fifo" << "is not a regular file";
+        QTest::newRow("endless device") << "device" << "is not a regular file";
+        QTest::newRow("missing") << "missing" << "Could not read";
+    }
+
+    void readFileTakesOnlySmallRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        constexpr qint64 limit = 1000;
+        QTemporaryDir dir;
+        QByteArray document = "{\"a\": \"" + QByteArray(limit - 10, 'x') + "\"}";
+        document.append(QByteArray(limit - document.size(), ' '));
+        QString path = dir.filePath(QStringLiteral("doc.json"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(document);
+            if (kind == QLatin1String("over"))
+                file.write(" ");
+        }
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.json"))));
+            path = dir.filePath(QStringLiteral("link.json"));
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.path();
+        } else if (kind == QLatin1String("fifo")) {
+            path = dir.filePath(QStringLiteral("pipe.json"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("missing")) {
+            path = dir.filePath(QStringLiteral("none.json"));
+        }
+
+        std::future<Expected<Json::Value>> read =
+            std::async(std::launch::async, [&] { return Json::readFile(path, limit); });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            while (read.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                if (const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close(fd);
+            QFAIL("the read did not end");
+        }
+        const Expected<Json::Value> result = read.get();
+        if (error.isEmpty()) {
+            QVERIFY2(result, qPrintable(result.error()));
+            QCOMPARE((*result)["a"].get<std::string>().size(), std::size_t(limit - 10));
+        } else {
+            QVERIFY(!result);
+            QVERIFY2(result.error().contains(error) && result.error().contains(path), qPrintable(result.error()));
+        }
     }
 
     void parseReportsBadJson()

@@ -194,6 +194,25 @@ private slots:
         QVERIFY(m.error().contains(path));
         QVERIFY(m.error().contains("frameSize"));
     }
+
+    // A manifest is kilobytes; a valid one past the limit is still not read.
+    void readStopsAtTheSizeLimit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("manifest.json");
+        QByteArray bytes = Json::serialize(readFixture("manifest_minimal.json"));
+        bytes.append(QByteArray(DatasetManifest::kMaxFileBytes - bytes.size(), ' '));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.flush();
+        QVERIFY(DatasetManifest::read(path));
+        file.write(" ");
+        file.close();
+        const Expected<DatasetManifest> m = DatasetManifest::read(path);
+        QVERIFY(!m);
+        QVERIFY2(m.error().contains("is too large"), qPrintable(m.error()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestManifest)

@@ -157,6 +157,10 @@ private slots:
                                                << "does not exist";
         QTest::newRow("a model that does not load") << QStringList{"frame.png", "--models", "broken"} << 1
                                                     << "cannot load";
+        QTest::newRow("a detector whose weight claims far more than it holds")
+            << QStringList{"frame.png", "--models", "crafted"} << 1 << R"(tensor "coordinates_w" is shaped [4000000, 3])";
+        QTest::newRow("regions from an endless device") << QStringList{"frame.png", "/dev/zero"} << 1
+                                                        << "/dev/zero is not a regular file";
     }
 
     void errors()
@@ -167,8 +171,16 @@ private slots:
         QVERIFY(Json::writeFile(m_dir.filePath(QStringLiteral("bad.json")), Json::Value{{"boardArea", 3}}));
         QDir(m_dir.path()).mkpath(QStringLiteral("broken"));
         TestModels::writeFile(m_dir.filePath(QStringLiteral("broken")), QStringLiteral("Classifier.onnx"), "not a model");
+        TestModels::DetectorSpec spec;
+        spec.boxes = {{0.5f, 0.5f, 0.2f, 0.2f}};
+        spec.scores = {{0.9f}};
+        const QString crafted =
+            TestModels::makeDetector(m_dir.filePath(QStringLiteral("crafted")), QStringLiteral("PlayerDetector.onnx"), spec);
+        TestModels::setWeightShape(crafted, QStringLiteral("coordinates_w"), {4000000, 3});
         for (QString &argument : arguments) {
-            if (argument.contains(u'.') || argument == u"nowhere" || argument == u"broken")
+            if (argument.startsWith(u'/'))
+                continue;
+            if (argument.contains(u'.') || argument == u"nowhere" || argument == u"broken" || argument == u"crafted")
                 argument = m_dir.filePath(argument);
         }
         const Run run = runTool(arguments);

@@ -342,6 +342,24 @@ private slots:
                                      .arg(hero.join(u' ')));
     }
 
+    // A model saved as UBJSON answers exactly as the same model saved as JSON text
+    // (both are checked, then handed to XGBoost as one JSON document).
+    void binaryModelAnswersAsTheTextOne()
+    {
+        auto text = Engine::create(m_model, std::nullopt);
+        auto binary = Engine::create(TestModels::makeStrategy(m_dir.path(), QStringLiteral("strategy.ubj")), std::nullopt);
+        QVERIFY_EXPECTED(text);
+        QVERIFY_EXPECTED(binary);
+        for (const QStringList &hero : {QStringList{"As", "Kh"}, QStringList{"9s", "9h"}, QStringList{"Qs", "5h"},
+                                        QStringList{"2c", "7d"}}) {
+            const RecognitionResult result = table(hero, {}, "3", "200", "1/2", 5);
+            const PokerRecommendation a = (*text)->recommend(result, 0);
+            const PokerRecommendation b = (*binary)->recommend(result, 0);
+            QCOMPARE(b.action, a.action);
+            QCOMPARE(b.confidence, a.confidence);
+        }
+    }
+
     void lowConfidence()
     {
         auto engine = Engine::create(m_model, 0.99999);

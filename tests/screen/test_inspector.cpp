@@ -7,6 +7,8 @@
 // two switches), performance and live export.
 
 #include "InspectorTestSupport.h"
+#include "support/DarkPalette.h"
+#include "support/DieWhileLoading.h"
 #include "support/TestModels.h"
 
 #include "widgets/controls/AdvancedToggleButton.h"
@@ -534,6 +536,42 @@ private slots:
         QVERIFY(!stored(QStringLiteral("PokerLog.playerDetectorPath")).isValid());
         QCOMPARE(InspectorColumn::modelFileFilter(3), QStringLiteral("XGBoost models (*.json *.ubj)"));
         QCOMPARE(InspectorColumn::modelFileFilter(0), QStringLiteral("ONNX models (*.onnx)"));
+    }
+
+    // A model whose last load took Quorvel down is not loaded at the next start:
+    // its slot keeps the file's name and says why, and so does the log.
+    void aModelWhoseLoadDidNotFinishIsNotLoadedAgain()
+    {
+        InspectorFixture f;
+        QTemporaryDir picked;
+        const ModelsManager manager(f.modelsRoot());
+        const Expected<QString> installed =
+            manager.installModel(makeDetector(picked.path(), QStringLiteral("seats.onnx"), {"c1", "c2", "name", "stack", "bet"}),
+                                 ModelsManager::ModelSlot::playerDetector);
+        QVERIFY2(installed, qPrintable(installed.error()));
+        settings().setValue(QStringLiteral("PokerLog.playerDetectorPath"), *installed);
+        // The process that loaded it last died while loading.
+        QVERIFY(dieWhileLoading(manager.loadMarker(), *installed));
+
+        // Under a dark palette, as the screenshot shows it.
+        const QPalette dark = darkPalette();
+        f.inspector->setPalette(dark);
+        f.show();
+        // This fixture keeps no log store: catch the lines the log flushes.
+        QStringList logged;
+        f.vm().setLogFlushHandler([&logged](const QStringList &lines) { logged << lines; });
+        auto *why = f.find<QLabel>(QStringLiteral("modelLabels0"));
+        QTRY_VERIFY(!why->isHidden());
+        QVERIFY2(why->text().startsWith(QLatin1String("seats.onnx was not loaded: its last load did not finish")),
+                 qPrintable(why->text()));
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName0"))->text(), QStringLiteral("seats.onnx"));
+        QVERIFY(!f.find<QToolButton>(QStringLiteral("modelResetButton0"))->isHidden());
+        QVERIFY(!f.vm().customPlayerDetector());
+        QTRY_VERIFY(logged.contains(why->text()));
+        // The whole reason is shown, not cut after two lines, and in the window's text colour.
+        QVERIFY(why->heightForWidth(why->width()) <= why->maximumHeight());
+        QCOMPARE(why->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+        saveShot(f.inspector.get(), QStringLiteral("inspector-model-not-loaded-again"));
     }
 
     void thresholdRows_data()

@@ -336,6 +336,43 @@ private slots:
         QCOMPARE(vm.playersCount(), 2);
         raw.clear();
     }
+
+    // Stored capture settings come within the sliders' ranges (15…60 fps,
+    // 640…1920 px) when read; the keys keep what they hold.
+    void storedCaptureSettingsAreClamped_data()
+    {
+        QTest::addColumn<QVariant>("fps");
+        QTest::addColumn<QVariant>("width");
+        QTest::addColumn<double>("expectedFps");
+        QTest::addColumn<double>("expectedWidth");
+        QTest::newRow("absurd width") << QVariant(30) << QVariant(1e300) << 30.0 << 1920.0;
+        QTest::newRow("infinite rate, negative width") << QVariant(std::numeric_limits<double>::infinity())
+                                                       << QVariant(-5) << 60.0 << 640.0;
+        QTest::newRow("below the ranges") << QVariant(1) << QVariant(100) << 15.0 << 640.0;
+        QTest::newRow("within the ranges") << QVariant(24.5) << QVariant(1000) << 24.5 << 1000.0;
+        QTest::newRow("stored as text") << QVariant(QStringLiteral("1e9")) << QVariant(QStringLiteral("720")) << 60.0
+                                        << 720.0;
+    }
+
+    void storedCaptureSettingsAreClamped()
+    {
+        QFETCH(QVariant, fps);
+        QFETCH(QVariant, width);
+        QFETCH(double, expectedFps);
+        QFETCH(double, expectedWidth);
+        QSettings raw(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
+        raw.clear();
+        raw.setValue(QStringLiteral("PokerLog.fps"), fps);
+        raw.setValue(QStringLiteral("PokerLog.targetWidth"), width);
+        raw.sync();
+
+        PokerLogViewModel vm;
+        SessionSettings().copyInto(vm);
+        QCOMPARE(vm.fps(), expectedFps);
+        QCOMPARE(vm.targetWidth(), expectedWidth);
+        QCOMPARE(raw.value(QStringLiteral("PokerLog.targetWidth")), width);
+        raw.clear();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestScreenLogic)

@@ -193,6 +193,12 @@ public:
     RecognitionResult recognize(const QImage &frame) override
     {
         ++started;
+        size_t read = 0;
+        if (produced) {
+            const std::lock_guard lock(m_readsMutex);
+            read = m_reads.size();
+            m_reads.push_back({frameNumber(frame), -1});
+        }
         if (m_delay.count() > 0)
             std::this_thread::sleep_for(m_delay);
         if (throwing)
@@ -200,15 +206,34 @@ public:
         RecognitionResult result;
         result.message = m_name;
         result.detectedNotes << QString::number(frameNumber(frame));
+        if (produced) {
+            const std::lock_guard lock(m_readsMutex);
+            m_reads[read].producedWhenDone = produced->load();
+        }
         return result;
+    }
+
+    // The frame each recognition read, and how many frames the source had
+    // produced when it finished (-1 while it runs), with `produced` set.
+    struct Read {
+        int frame;
+        int producedWhenDone;
+    };
+    std::vector<Read> reads() const
+    {
+        const std::lock_guard lock(m_readsMutex);
+        return m_reads;
     }
 
     std::atomic<int> started{0};
     std::atomic<bool> throwing{false};
+    const std::atomic<int> *produced = nullptr;
 
 private:
     QString m_name;
     std::chrono::milliseconds m_delay;
+    mutable std::mutex m_readsMutex;
+    std::vector<Read> m_reads;
 };
 
 class FakeEngineFactory : public OCREngineFactory {
@@ -219,12 +244,14 @@ public:
         if (makeNone)
             return nullptr;
         auto engine = std::make_shared<FakeEngine>(QStringLiteral("engine %1").arg(engines.size() + 1), delay);
+        engine->produced = produced;
         engines.push_back(engine);
         lastThresholds = thresholds;
         return engine;
     }
 
     std::chrono::milliseconds delay{0};
+    const std::atomic<int> *produced = nullptr;
     bool makeNone = false;
     std::vector<std::shared_ptr<FakeEngine>> engines;
     OCRThresholds lastThresholds;
@@ -237,6 +264,7 @@ struct Fixture {
         source->producerFps = producerFps;
         factory = std::make_shared<FakeEngineFactory>();
         factory->delay = engineDelay;
+        factory->produced = &source->produced;
         service = std::make_unique<CaptureService>(source, factory, OCRROIConfig(), OCREngineModels(),
                                                    OCRThresholds::startingValues());
         previews = std::make_unique<QSignalSpy>(service.get(), &CaptureServiceProtocol::previewPublisher);
@@ -353,24 +381,29 @@ void TestCaptureService::slowEngineLeavesNoBacklog()
     std::shared_ptr<FrameStream> stream = f.source->current();
     const FrameStream::Stats stats = stream->stats();
     f.service->stop();
+    const std::vector<FakeEngine::Read> reads = f.factory->engines.at(0)->reads();
 
-    // About 150 frames came and only a handful were taken: the rest were replaced
-    // in the mailbox, not queued. Queued, they would weigh over 500 MB.
-    QVERIFY2(stats.offered > 60, qPrintable(QString::number(stats.offered)));
-    QVERIFY2(stats.taken < stats.offered / 4, qPrintable(QString::number(stats.taken)));
+    // Frames came far faster than they were read (about 150 against a handful),
+    // so a queue would show: queued, they would weigh over 500 MB.
+    QVERIFY(reads.size() >= 3);
+    QVERIFY2(stats.offered >= 4 * reads.size(),
+             qPrintable(QStringLiteral("%1 offered, %2 read").arg(stats.offered).arg(reads.size())));
     QVERIFY2(after - before < 64 * 1024 * 1024,
              qPrintable(QStringLiteral("resident memory grew by %1 MB").arg((after - before) >> 20)));
 
+    // Each recognition reads the newest frame there was when the one before it
+    // ended, never the next one in a queue, however fast the frames came.
+    for (size_t i = 1; i < reads.size(); ++i)
+        QVERIFY2(reads[i - 1].producedWhenDone >= 0 && reads[i].frame >= reads[i - 1].producedWhenDone,
+                 qPrintable(QStringLiteral("recognition %1 read frame %2, but frame %3 had come before it started")
+                                .arg(i)
+                                .arg(reads[i].frame)
+                                .arg(reads[i - 1].producedWhenDone)));
+
     // No preview while a recognition runs, so at most one per recognition (and
-    // the first); each shows a fresh frame, about 0.4 s × 60 newer than the last,
-    // never the next one in a queue.
-    QVERIFY(f.results->size() >= 3);
+    // the first).
     QVERIFY2(f.previews->size() <= f.results->size() + 2,
              qPrintable(QStringLiteral("%1 previews, %2 results").arg(f.previews->size()).arg(f.results->size())));
-    const std::vector<int> numbers = f.previewNumbers();
-    for (size_t i = 1; i < numbers.size(); ++i)
-        QVERIFY2(numbers[i] - numbers[i - 1] >= 12,
-                 qPrintable(QStringLiteral("preview %1 after %2").arg(numbers[i]).arg(numbers[i - 1])));
 }
 
 void TestCaptureService::nothingIsDueBetweenIntervals()

@@ -1,8 +1,10 @@
 #include "services/models/ModelsManager.h"
 #include "support/FileSizeLimit.h"
+#include "support/DieWhileLoading.h"
 #include "support/TestModels.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,6 +13,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorvel;
 using Slot = ModelsManager::ModelSlot;
@@ -42,6 +52,32 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
         out.insert(QDir(folder).relativeFilePath(path), digest);
     }
     return out;
+}
+
+// Rewrites a JSON model file through `edit`.
+template <class Edit>
+void editJson(const QString &path, Edit &&edit)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    nlohmann::json document = nlohmann::json::parse(file.readAll().toStdString());
+    file.close();
+    edit(document);
+    TestModels::writeFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(),
+                          QByteArray::fromStdString(document.dump()));
+}
+
+// A stand-in checker program: a shell script with `body`.
+QString fakeChecker(const QString &folder, const QString &name, const QByteArray &body)
+{
+    const QString path = TestModels::writeFile(folder, name, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString sha256sum(const QString &path)
@@ -324,6 +360,245 @@ private slots:
         QCOMPARE(QDir(rootDir.filePath(QStringLiteral("Quorvel_Models")))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("Classifier")});
+    }
+
+    // Files that crashed or corrupted the model libraries: each is refused at
+    // install (the slot keeps its model) and never loaded in the process.
+    void craftedFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("craft");
+        QTest::addColumn<Slot>("slot");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("ONNX weight shaped far beyond its 12 values")
+            << "weight" << Slot::classifier << R"(tensor "probabilities_w" is shaped [4000000, 3])";
+        QTest::newRow("ONNX bias shaped beyond its data") << "bias" << Slot::playerDetector
+                                                               << R"(tensor "coordinates_b" is shaped [1000])";
+        QTest::newRow("XGBoost tree in output group 100000 of 3")
+            << "tree_info=100000" << Slot::strategy << "tree_info[0] is 100000, but the model has 3 output groups";
+        QTest::newRow("XGBoost tree in output group 3 of 3")
+            << "tree_info=3" << Slot::strategy << "tree_info[0] is 3";
+        QTest::newRow("XGBoost child outside the tree")
+            << "child" << Slot::strategy << "tree 0: node 0 has a child outside the tree";
+        QTest::newRow("XGBoost branch back up the tree") << "loop" << Slot::strategy << "is reached twice";
+        QTest::newRow("XGBoost split on a feature it does not have")
+            << "feature" << Slot::strategy << "splits on feature 5000 of 20";
+    }
+
+    void craftedFilesAreRefused()
+    {
+        QFETCH(QString, craft);
+        QFETCH(Slot, slot);
+        QFETCH(QString, reason);
+        QTemporaryDir rootDir;
+        const ModelsManager manager(rootDir.filePath(QStringLiteral("Quorvel_Models")));
+        const QString good = slot == Slot::strategy ? TestModels::makeStrategy(m_sources.path(), QStringLiteral("good.json"))
+                             : slot == Slot::classifier ? classifier({"Ah", "back"}, QStringLiteral("good.onnx"))
+                                                        : detector({}, QStringLiteral("good.onnx"));
+        QVERIFY_EXPECTED(manager.installModel(good, slot));
+        const QMap<QString, QByteArray> before = snapshot(rootDir.path());
+
+        QString crafted;
+        if (craft == QLatin1String("weight")) {
+            crafted = classifier({"Ah", "Kd", "Qs", "back"}, QStringLiteral("crafted.onnx"));
+            TestModels::setWeightShape(crafted, QStringLiteral("probabilities_w"), {4000000, 3});
+        } else if (craft == QLatin1String("bias")) {
+            crafted = detector({}, QStringLiteral("crafted.onnx"));
+            TestModels::setWeightShape(crafted, QStringLiteral("coordinates_b"), {1000});
+        } else {
+            crafted = TestModels::makeStrategy(m_sources.path(), QStringLiteral("crafted.json"));
+            editJson(crafted, [&](nlohmann::json &document) {
+                nlohmann::json &model = document["learner"]["gradient_booster"]["model"];
+                nlohmann::json &tree = model["trees"][0];
+                if (craft.startsWith(QLatin1String("tree_info=")))
+                    model["tree_info"][0] = craft.section(u'=', 1).toInt();
+                else if (craft == QLatin1String("child"))
+                    tree["left_children"][0] = 99999;
+                else if (craft == QLatin1String("loop")) {
+                    // A branch below the root's children turned back to its parent.
+                    const nlohmann::json &parents = tree["parents"];
+                    for (size_t node = 1; node < parents.size(); ++node) {
+                        const int parent = parents[node].get<int>();
+                        if (parent != 0 && tree["left_children"][node].get<int>() != -1) {
+                            tree["left_children"][node] = parent;
+                            return;
+                        }
+                    }
+                    QFAIL("the model has no branch deep enough");
+                }
+                else
+                    tree["split_indices"][0] = 5000;
+            });
+        }
+
+        const Expected<QString> installed = manager.installModel(crafted, slot);
+        QVERIFY(!installed);
+        QVERIFY2(installed.error().startsWith(QStringLiteral("crafted.%1 cannot be used as the ")
+                                                  .arg(QFileInfo(crafted).suffix())),
+                 qPrintable(installed.error()));
+        QVERIFY2(installed.error().contains(reason), qPrintable(installed.error()));
+        QVERIFY2(!installed.error().contains(rootDir.path()), qPrintable(installed.error()));
+        QCOMPARE(snapshot(rootDir.path()), before);
+
+        // Stored as a slot's path (say, copied there by hand), it does not load.
+        const bool loaded = slot == Slot::strategy     ? bool(manager.loadStrategy(crafted).first)
+                            : slot == Slot::classifier ? bool(manager.loadClassifier(crafted).first)
+                                                       : bool(manager.loadDetector(crafted).first);
+        QVERIFY(!loaded);
+    }
+
+    // What the checker process answers decides the install; the working model stays.
+    void checkerVerdicts_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // empty: no checker program at all
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("crash") << QByteArray("kill -SEGV $$") << "it crashed the model checker";
+        QTest::newRow("hang") << QByteArray("exec sleep 30") << "did not finish with it within 0.3 s";
+        QTest::newRow("refusal") << QByteArray("echo \"$2 holds no graph.\"; exit 1") << "cards.onnx holds no graph.";
+        QTest::newRow("failure") << QByteArray("exit 3") << "the model checker failed (exit code 3)";
+        QTest::newRow("missing") << QByteArray() << "could not be started";
+    }
+
+    void checkerVerdicts()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        QTemporaryDir rootDir;
+        const QString root = rootDir.filePath(QStringLiteral("Quorvel_Models"));
+        QVERIFY_EXPECTED(ModelsManager(root).installModel(classifier({"Ah", "back"}), Slot::classifier));
+        const QMap<QString, QByteArray> before = snapshot(root);
+
+        const QString program = script.isEmpty() ? rootDir.filePath(QStringLiteral("no-checker"))
+                                                 : fakeChecker(rootDir.path(), QStringLiteral("checker"), script);
+        const ModelsManager manager(root, ModelChecker(program, std::chrono::milliseconds(300)));
+        QElapsedTimer clock;
+        clock.start();
+        const Expected<QString> installed =
+            manager.installModel(classifier({"Kd", "back"}, QStringLiteral("cards.onnx")), Slot::classifier);
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(!installed);
+        QVERIFY2(installed.error().startsWith(QLatin1String("cards.onnx cannot be used as the card classifier: ")),
+                 qPrintable(installed.error()));
+        QVERIFY2(installed.error().contains(reason), qPrintable(installed.error()));
+        QCOMPARE(snapshot(root), before);
+    }
+
+    // Opening a FIFO for reading waits for a writer: a stored path or a picked
+    // file that names one must not stop Quorvel.
+    void fifoNeverBlocks()
+    {
+        QTemporaryDir dir;
+        const QString onnx = dir.filePath(QStringLiteral("pipe.onnx"));
+        const QString json = dir.filePath(QStringLiteral("pipe.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(onnx).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(json).constData(), 0600), 0);
+        const ModelsManager manager(dir.filePath(QStringLiteral("models")));
+
+        std::future<QStringList> outcome = std::async(std::launch::async, [&] {
+            QStringList loaded;
+            if (manager.loadDetector(onnx).first)
+                loaded << QStringLiteral("detector");
+            if (manager.loadClassifier(onnx).first)
+                loaded << QStringLiteral("classifier");
+            if (manager.loadStrategy(json).first)
+                loaded << QStringLiteral("strategy");
+            if (ModelsManager::sha256Hex(onnx))
+                loaded << QStringLiteral("hash");
+            const Expected<QString> installed = manager.installModel(onnx, Slot::classifier);
+            if (installed || !installed.error().contains(QLatin1String("is not a regular file")))
+                loaded << QStringLiteral("install: ") + installed.error();
+            return loaded;
+        });
+        if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the blocked reader go (a writer that closes gives it an end of file).
+            while (outcome.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                for (const QString &pipe : {onnx, json})
+                    if (const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                        ::close(fd);
+            QFAIL("reading a FIFO blocked");
+        }
+        QCOMPARE(outcome.get(), QStringList{});
+    }
+
+    // Installing never deletes through a symbolic link: a slot folder or a
+    // staging leftover that is a link is unlinked, and the folder it points to
+    // keeps everything in it.
+    void nothingIsDeletedThroughLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("slot folder") << "Classifier";
+        QTest::newRow("staging leftover") << ".Classifier.staging-a1b2c3";
+    }
+
+    void nothingIsDeletedThroughLinks()
+    {
+        QFETCH(QString, link);
+        QTemporaryDir rootDir;
+        const QString root = rootDir.filePath(QStringLiteral("Quorvel_Models"));
+        const QString outside = rootDir.filePath(QStringLiteral("user-files"));
+        QVERIFY(QDir().mkpath(root) && QDir().mkpath(outside + QStringLiteral("/inner")));
+        TestModels::writeFile(outside, QStringLiteral("precious.txt"), "keep me");
+        TestModels::writeFile(outside + QStringLiteral("/inner"), QStringLiteral("deeper.txt"), "and me");
+        const QMap<QString, QByteArray> before = snapshot(outside);
+        QVERIFY(QFile::link(outside, QDir(root).filePath(link)));
+
+        const ModelsManager manager(root);
+        const Expected<QString> installed = manager.installModel(classifier({"Ah", "back"}), Slot::classifier);
+        QVERIFY_EXPECTED(installed);
+        QCOMPARE(snapshot(outside), before);
+        QCOMPARE(entries(root), QStringList{QStringLiteral("Classifier")});
+        QVERIFY(!QFileInfo(QDir(root).filePath(QStringLiteral("Classifier"))).isSymLink());
+        QVERIFY(manager.loadClassifier(*installed).first);
+    }
+
+    // A model whose load took the process down is not loaded again at the next
+    // start; the slot says why, and installing the file again clears that.
+    void unfinishedLoadIsNotRepeated()
+    {
+        QTemporaryDir rootDir;
+        const QString root = rootDir.filePath(QStringLiteral("Quorvel_Models"));
+        const ModelsManager manager(root);
+        const QString source = classifier({"Ah", "back"}, QStringLiteral("cards.onnx"));
+        const Expected<QString> installed = manager.installModel(source, Slot::classifier);
+        QVERIFY_EXPECTED(installed);
+
+        // A load under way in this process (another thread) does not stop one.
+        {
+            const ModelLoadMarker::Guard inFlight = manager.loadMarker().begin(*installed);
+            QVERIFY(manager.loadClassifier(*installed).first);
+        }
+        // A process that died while loading it.
+        QVERIFY(test::dieWhileLoading(manager.loadMarker(), *installed));
+
+        const auto [skipped, why] = manager.loadClassifier(*installed);
+        QVERIFY(!skipped);
+        QCOMPARE(why.fileName, std::optional(QStringLiteral("cards.onnx")));
+        QCOMPARE(why.installedURL, installed.value());
+        QVERIFY(why.labels.isEmpty());
+        QVERIFY(why.problem);
+        QVERIFY2(why.problem->startsWith(QLatin1String("cards.onnx was not loaded: its last load did not finish")), qPrintable(*why.problem));
+        QVERIFY(!manager.loadClassifier(*installed).first); // and at every start after
+
+        QVERIFY_EXPECTED(manager.installModel(source, Slot::classifier));
+        const auto [model, info] = manager.loadClassifier(*installed);
+        QVERIFY(model);
+        QCOMPARE(info.problem, std::nullopt);
+        // Finished loads leave no marker behind.
+        QCOMPARE(entries(root), QStringList{QStringLiteral("Classifier")});
+    }
+
+    // The Session screen installs and loads on a worker thread, never on the GUI thread.
+    void installAndLoadOnAWorkerThread()
+    {
+        QTemporaryDir rootDir;
+        const ModelsManager manager(rootDir.filePath(QStringLiteral("Quorvel_Models")));
+        const QString source = classifier({"Ah", "back"});
+        std::future<QString> outcome = std::async(std::launch::async, [&] {
+            const Expected<QString> installed = manager.installModel(source, Slot::classifier);
+            if (!installed)
+                return installed.error();
+            return manager.loadClassifier(*installed).first ? QString() : QStringLiteral("did not load");
+        });
+        QCOMPARE(outcome.get(), QString());
     }
 
     // Installed paths remembered in settings come back as loaded models.

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace quorvel;
 
 namespace {
@@ -83,6 +85,18 @@ private slots:
         QVERIFY(infinite != config);
         QTest::newRow("overflowing rectangle") << "{\"id\":" + id + ",\"name\":\"a\",\"config\":" + infinite + "}" << false;
         QTest::newRow("not JSON") << QByteArray("{\"id\":") << false;
+
+        // A table seats nine; thousands of areas would stall every view of the preset.
+        const auto withSlots = [&](int count) {
+            Json::Value document = OCRROIConfig::makeDefault().toJson();
+            document["playerSlots"] = Json::Value::array();
+            for (int k = 0; k < count; ++k)
+                document["playerSlots"].push_back(PlayerSlotROI{OCRROIConfig::defaultSeatArea(k % 9)}.toJson());
+            return "{\"id\":" + id + ",\"name\":\"a\",\"config\":" + QByteArray::fromStdString(document.dump()) + "}";
+        };
+        QTest::newRow("nine player areas") << withSlots(9) << true;
+        QTest::newRow("ten player areas") << withSlots(10) << false;
+        QTest::newRow("20000 player areas") << withSlots(20000) << false;
     }
 
     void profileDecoding()
@@ -162,9 +176,21 @@ private slots:
         writeBytes(dir.filePath(QStringLiteral("huge.json")),
                    QByteArray(int(ROIPresetsStore::kMaxFileSize) + 1, ' '));
 
+        // Files that are not the folder's own: a link to a preset elsewhere, a FIFO.
+        QTemporaryDir elsewhere;
+        writePreset(elsewhere.filePath(QStringLiteral("outside.json")), makePreset(QStringLiteral("outside")));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("outside.json")), dir.filePath(QStringLiteral("linked.json"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.json"))).constData(), 0600), 0);
+
         const std::vector<ROIProfile> presets = store.loadAll();
         QCOMPARE(names(presets), (QStringList{QStringLiteral("b"), QStringLiteral("hidden")}));
         QCOMPARE(presets[0].fileName, QStringLiteral("b.json"));
+        for (const char *name : {"linked", "pipe"}) {
+            const Expected<ROIProfile> byName = store.load(QLatin1String(name));
+            QVERIFY(!byName);
+            QVERIFY2(byName.error().contains(QLatin1String("symbolic link")) || byName.error().contains(QLatin1String("not a regular file")),
+                     qPrintable(byName.error()));
+        }
     }
 
     void sortsByCodePointsStably()

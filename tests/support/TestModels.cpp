@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 #include <onnx/onnx_pb.h>
@@ -173,6 +174,30 @@ static void addHiddenLayer(onnx::ModelProto &model, int units)
     addFloatTensor(graph, "back_b", {3}, {0.0f, 0.0f, 0.0f});
     gemm("hidden", "back", "nothing");
     addNode(graph, "Add", {"means_in", "nothing"}, "means");
+}
+
+void setWeightShape(const QString &path, const QString &name, const std::vector<qint64> &dims)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    onnx::ModelProto model;
+    if (!model.ParseFromString(file.readAll().toStdString()))
+        throw std::runtime_error("not an ONNX model: " + path.toStdString());
+    file.close();
+    bool found = false;
+    for (onnx::TensorProto &tensor : *model.mutable_graph()->mutable_initializer()) {
+        if (tensor.name() != name.toStdString())
+            continue;
+        tensor.clear_dims();
+        for (qint64 d : dims)
+            tensor.add_dims(d);
+        found = true;
+    }
+    if (!found)
+        throw std::runtime_error("no weight " + name.toStdString());
+    const QFileInfo info(path);
+    save(model, info.absolutePath(), info.fileName());
 }
 
 QString makeDetector(const QString &folder, const QString &fileName, const DetectorSpec &spec)

@@ -58,6 +58,11 @@ struct StrategySpec {
 };
 QString makeStrategy(const QString &folder, const QString &fileName, const StrategySpec &spec = {});
 
+// Rewrites the ONNX file at `path` so that its weight `name` declares the shape
+// `dims` while keeping the values it holds: a crafted file whose shape and data
+// disagree.
+void setWeightShape(const QString &path, const QString &name, const std::vector<qint64> &dims);
+
 // Writes `bytes` to folder/fileName and returns the path.
 QString writeFile(const QString &folder, const QString &fileName, const QByteArray &bytes);
 

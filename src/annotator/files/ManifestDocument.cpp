@@ -2,7 +2,7 @@
 
 #include "annotator/files/FlexibleDate.h"
 #include "common/AtomicFile.h"
-#include "common/BoundedRead.h"
+#include "common/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,14 +46,12 @@ Expected<ManifestDocument> ManifestDocument::read(const QString &path)
         return makeError(QStringLiteral("%1 is not a regular file").arg(path));
     if (info.size() > kMaxBytes)
         return makeError(QStringLiteral("%1 is larger than %2 MiB").arg(path).arg(kMaxBytes / (1024 * 1024)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
-    // The file may have grown since it was measured.
-    const QByteArray bytes = readBounded(file, kMaxBytes);
-    if (bytes.size() > kMaxBytes)
-        return makeError(QStringLiteral("%1 is larger than %2 MiB").arg(path).arg(kMaxBytes / (1024 * 1024)));
-    Expected<Json::Value> document = Json::parse(bytes);
+    // Checked again on what is read: the file may have been swapped (for a FIFO,
+    // say) or have grown since it was looked at.
+    Expected<QByteArray> bytes = RegularFile::read(path, kMaxBytes);
+    if (!bytes)
+        return makeError(bytes.error());
+    Expected<Json::Value> document = Json::parse(*bytes);
     if (!document)
         return makeError(QStringLiteral("%1: %2").arg(path, document.error()));
     Expected<ManifestDocument> decoded = decode(*document);

@@ -59,6 +59,8 @@ public:
     std::optional<double> minConfidenceThreshold() const { return m_minConfidenceThreshold; }
     // The model's class labels as the engine names them ("0", "1", … without text labels).
     QStringList classNames() const;
+    // The model the engine runs (the model checker runs it on rows of its own).
+    const XGBoostBooster &booster() const { return *m_booster; }
 
     // ---- the steps of recommend(), public so each can be checked alone ----
 

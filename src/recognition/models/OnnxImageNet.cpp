@@ -1,5 +1,6 @@
 #include "recognition/models/OnnxImageNet.h"
 
+#include "common/RegularFile.h"
 #include "recognition/models/ModelFileKind.h"
 #include "recognition/models/OnnxModelFile.h"
 #include "recognition/text/VisionQueue.h"
@@ -26,7 +27,12 @@ Expected<std::unique_ptr<OnnxImageNet>> OnnxImageNet::load(const QString &path,
     if (std::optional<QString> refusal = ModelFileKind::coreMLRefusal(path))
         return makeError(*refusal);
 
-    Expected<OnnxModelFile> file = OnnxModelFile::read(path);
+    // The network is made from the very bytes that were checked, so the file
+    // cannot change between the check and the load.
+    Expected<QByteArray> bytes = RegularFile::read(path, OnnxModelFile::kMaxFileBytes);
+    if (!bytes)
+        return makeError(QStringLiteral("Cannot open the model file: %1").arg(bytes.error()));
+    Expected<OnnxModelFile> file = OnnxModelFile::parse(*bytes, path);
     if (!file)
         return makeError(file.error());
 
@@ -45,7 +51,7 @@ Expected<std::unique_ptr<OnnxImageNet>> OnnxImageNet::load(const QString &path,
 
     std::unique_ptr<OnnxImageNet> model(new OnnxImageNet);
     try {
-        model->m_net = cv::dnn::readNetFromONNX(path.toStdString());
+        model->m_net = cv::dnn::readNetFromONNX(bytes->constData(), size_t(bytes->size()));
     } catch (const cv::Exception &error) {
         return makeError(QStringLiteral("%1: OpenCV cannot load the model: %2")
                              .arg(path, QString::fromStdString(error.msg)));

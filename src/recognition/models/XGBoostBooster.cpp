@@ -1,8 +1,10 @@
 #include "recognition/models/XGBoostBooster.h"
 
+#include "common/RegularFile.h"
 #include "recognition/models/ModelFileKind.h"
+#include "recognition/models/XGBoostModelCheck.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 #include <xgboost/c_api.h>
@@ -42,15 +44,29 @@ Expected<std::unique_ptr<XGBoostBooster>> XGBoostBooster::load(const QString &pa
         return makeError(QStringLiteral("%1: a strategy model must be an XGBoost model file "
                                         "(.json or .ubj).")
                              .arg(path));
-    if (!QFile::exists(path))
+    if (!QFileInfo::exists(path))
         return makeError(QStringLiteral("The model file %1 does not exist.").arg(path));
+    Expected<QByteArray> bytes = RegularFile::read(path, kMaxFileBytes);
+    if (!bytes)
+        return makeError(QStringLiteral("Cannot open the model file: %1").arg(bytes.error()));
+    const bool binary = QFileInfo(path).suffix().compare(QLatin1String("ubj"), Qt::CaseInsensitive) == 0;
+    return fromBytes(*bytes, binary, path);
+}
+
+Expected<std::unique_ptr<XGBoostBooster>> XGBoostBooster::fromBytes(const QByteArray &bytes, bool binary,
+                                                                    const QString &path)
+{
+    // XGBoost is handed the checked document itself, never the file again.
+    Expected<std::string> document = XGBoostModelCheck::validatedJson(bytes, binary, path);
+    if (!document)
+        return makeError(document.error());
 
     BoosterHandle handle = nullptr;
     if (XGBoosterCreate(nullptr, 0, &handle) != 0)
         return makeError(QStringLiteral("XGBoost cannot create a model: %1").arg(lastError()));
     std::unique_ptr<XGBoostBooster> booster(new XGBoostBooster(handle));
 
-    if (XGBoosterLoadModel(handle, QFile::encodeName(path).constData()) != 0)
+    if (XGBoosterLoadModelFromBuffer(handle, document->data(), bst_ulong(document->size())) != 0)
         return makeError(QStringLiteral("%1: XGBoost cannot read the model: %2").arg(path, lastError()));
     // One row at a time: more threads only add start-up cost.
     XGBoosterSetParam(handle, "nthread", "1");

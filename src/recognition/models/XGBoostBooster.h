@@ -2,6 +2,7 @@
 
 #include "common/Expected.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -19,8 +20,16 @@ namespace quorvel {
 // calls are serialised.
 class XGBoostBooster {
 public:
-    // Reads a ".json" or ".ubj" model file.
+    // Strategy models are kilobytes to megabytes; a file past this is not one.
+    static constexpr qint64 kMaxFileBytes = qint64(512) << 20;
+
+    // Reads a ".json" or ".ubj" model file, a regular file of at most
+    // kMaxFileBytes whose structure XGBoostModelCheck accepts.
     static Expected<std::unique_ptr<XGBoostBooster>> load(const QString &path);
+    // The same from the file's bytes (UBJSON when `binary`, else JSON text);
+    // `path` is what errors call the file.
+    static Expected<std::unique_ptr<XGBoostBooster>> fromBytes(const QByteArray &bytes, bool binary,
+                                                               const QString &path);
     ~XGBoostBooster();
 
     XGBoostBooster(const XGBoostBooster &) = delete;

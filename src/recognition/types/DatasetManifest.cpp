@@ -149,7 +149,7 @@ DatasetManifest DatasetManifest::fromJson(const Json::Value &value)
 
 Expected<DatasetManifest> DatasetManifest::read(const QString &path)
 {
-    Expected<Json::Value> document = Json::readFile(path);
+    Expected<Json::Value> document = Json::readFile(path, kMaxFileBytes);
     if (!document)
         return makeError(document.error());
     Expected<DatasetManifest> manifest = Json::attempt([&] { return fromJson(*document); });

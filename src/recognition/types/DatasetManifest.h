@@ -61,6 +61,9 @@ struct DatasetManifest {
     Json::Value toJson() const;
     static DatasetManifest fromJson(const Json::Value &value);
 
+    // A snapshot's manifest is kilobytes; one past this is not one.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    // A regular file of at most kMaxFileBytes.
     static Expected<DatasetManifest> read(const QString &path);
     // Pretty-printed with sorted keys, written atomically; a number that is not
     // finite fails the write and leaves any previous file as it was.

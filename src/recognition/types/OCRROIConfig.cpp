@@ -1,5 +1,7 @@
 #include "recognition/types/OCRROIConfig.h"
 
+#include <string>
+
 namespace quorvel {
 
 Rect OCRROIConfig::defaultSeatArea(int k)
@@ -15,7 +17,7 @@ OCRROIConfig OCRROIConfig::makeDefault()
     config.tableROI = Rect{0.2, 0.25, 0.6, 0.5};
     config.boardArea = Rect{0.35, 0.45, 0.3, 0.18};
     config.blindsROI = Rect{0.05, 0.02, 0.18, 0.05};
-    for (int k = 0; k < 9; ++k)
+    for (int k = 0; k < kMaxPlayerSlots; ++k)
         config.playerSlots.push_back(PlayerSlotROI{defaultSeatArea(k)});
     config.heroNameROI = Rect{0.35, 0.8, 0.3, 0.06};
     config.heroStackROI = Rect{0.4, 0.86, 0.2, 0.06};
@@ -67,6 +69,10 @@ OCRROIConfig OCRROIConfig::fromJson(const Json::Value &value)
     config.boardArea = Json::field(value, "boardArea", Rect::fromJson);
     config.blindsROI = Json::optionalField(value, "blindsROI", Rect::fromJson);
     config.playerSlots = Json::field(value, "playerSlots", [](const Json::Value &array) {
+        // Counted before any is read: decoding thousands is the stall to avoid.
+        if (array.is_array() && array.size() > size_t(kMaxPlayerSlots))
+            throw JsonError("more than " + std::to_string(kMaxPlayerSlots) + " player areas ("
+                            + std::to_string(array.size()) + ")");
         return Json::list(array, PlayerSlotROI::fromJson);
     });
     config.heroNameROI = Json::field(value, "heroNameROI", Rect::fromJson);

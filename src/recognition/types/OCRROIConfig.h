@@ -20,12 +20,19 @@ struct OCRROIConfig {
     Rect heroStackROI;
     Rect heroBetROI;
 
+    // A table seats at most nine; a layout with more player areas does not decode
+    // (a crafted file with thousands of them would stall every view of it).
+    static constexpr int kMaxPlayerSlots = 9;
+    // A region file or preset is a few kilobytes; one past this is not one.
+    static constexpr qint64 kMaxFileBytes = 1 << 20;
+
     static OCRROIConfig makeDefault();
     // The area a seat at list position k gets by default, here and when the
     // players count is raised.
     static Rect defaultSeatArea(int k);
 
     Json::Value toJson() const;
+    // Throws JsonError for a layout with more than kMaxPlayerSlots player areas.
     static OCRROIConfig fromJson(const Json::Value &value);
     // The key of the first rectangle holding a number that is not finite
     // ("boardArea", "playerSlots", …); none when every number is finite. JSON

@@ -337,8 +337,15 @@ void ControlsModelsView::setSlot(int index, const Slot &slot)
     r.dot->setColor(validityColor(slot.validity));
     r.dot->setToolTip(validityText(slot.validity));
     r.reset->setVisible(slot.fileName.has_value());
-    r.labels->setText(labelsText(slot.labels));
-    r.labels->setVisible(!slot.labels.isEmpty());
+    r.labels->setText(slot.problem ? *slot.problem : labelsText(slot.labels));
+    r.labels->setVisible(slot.problem || !slot.labels.isEmpty());
+    // Labels are a quiet aside cut after two lines; the reason a slot is empty
+    // is read whole, in the window's own text colour.
+    if (slot.problem)
+        r.labels->setPalette(QPalette());
+    else
+        AppStyle::setTextColor(r.labels, AppStyle::secondary());
+    r.labels->setMaximumHeight(QFontMetrics(r.labels->font()).lineSpacing() * (slot.problem ? 5 : 2) + 2);
     r.pick->setEnabled(!slot.busy);
     r.reset->setEnabled(!slot.busy);
 }

@@ -43,6 +43,9 @@ public:
         ModelValidity validity = ModelValidity::unknown;
         bool busy = false;
         bool loading = false;
+        // Why the slot holds no model although it names a file; shown in
+        // place of the labels.
+        std::optional<QString> problem;
     };
     static inline const QString kLoadingText = QStringLiteral("Loading…");
 

@@ -186,16 +186,20 @@ void InspectorColumn::updateSlot(int slot)
     ControlsModelsView::Slot shown;
     switch (slot) {
     case 0:
-        shown = {vm.playerDetectorFileName(), vm.playerDetectorLabels(), vm.playerModelValidity(), m_busy[0], vm.isLoadingModels()};
+        shown = {vm.playerDetectorFileName(), vm.playerDetectorLabels(), vm.playerModelValidity(), m_busy[0], vm.isLoadingModels(),
+                 vm.playerModelInfo().problem};
         break;
     case 1:
-        shown = {vm.boardDetectorFileName(), vm.boardDetectorLabels(), vm.boardModelValidity(), m_busy[1], vm.isLoadingModels()};
+        shown = {vm.boardDetectorFileName(), vm.boardDetectorLabels(), vm.boardModelValidity(), m_busy[1], vm.isLoadingModels(),
+                 vm.boardModelInfo().problem};
         break;
     case 2:
-        shown = {vm.classifierFileName(), vm.classifierLabels(), vm.classifierModelValidity(), m_busy[2], vm.isLoadingModels()};
+        shown = {vm.classifierFileName(), vm.classifierLabels(), vm.classifierModelValidity(), m_busy[2], vm.isLoadingModels(),
+                 vm.classifierModelInfo().problem};
         break;
     case 3:
-        shown = {vm.strategyFileName(), vm.strategyLabels(), vm.strategyModelValidity(), m_busy[3], vm.isLoadingModels()};
+        shown = {vm.strategyFileName(), vm.strategyLabels(), vm.strategyModelValidity(), m_busy[3], vm.isLoadingModels(),
+                 vm.strategyModelInfo().problem};
         break;
     default:
         return;

@@ -1,5 +1,7 @@
 #include "services/models/ModelsManager.h"
 
+#include "common/FileTree.h"
+#include "common/RegularFile.h"
 #include "recognition/cards/OnnxCardClassifier.h"
 #include "recognition/cards/OnnxCardDetector.h"
 #include "recognition/models/ModelDescription.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -40,35 +43,25 @@ QString slotDescription(ModelsManager::ModelSlot slot)
     return QString();
 }
 
-// Checks that the file loads as the slot's kind of model; the error says why not.
-Expected<void> checkLoads(const QString &path, ModelsManager::ModelSlot slot)
+ModelChecker::Kind checkerKind(ModelsManager::ModelSlot slot)
 {
-    QString error;
     switch (slot) {
     case ModelsManager::ModelSlot::playerDetector:
     case ModelsManager::ModelSlot::boardDetector:
-        if (auto model = OnnxCardDetector::create(path, ModelsManager::detectorMinConfidence); !model)
-            error = model.error();
-        break;
+        return ModelChecker::Kind::detector;
     case ModelsManager::ModelSlot::classifier:
-        if (auto model = OnnxCardClassifier::create(path, ModelsManager::classifierMinConfidence,
-                                                      ModelsManager::classifierBackMinConfidence);
-            !model)
-            error = model.error();
-        break;
+        return ModelChecker::Kind::classifier;
     case ModelsManager::ModelSlot::strategy:
-        if (auto model = XGBoostStrategyEngine::create(path, std::nullopt); !model)
-            error = model.error();
         break;
     }
-    if (error.isEmpty())
-        return {};
-    return makeError(error);
+    return ModelChecker::Kind::strategy;
 }
+
+QString strerrorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Puts `staged` in the place of `target`. With a target present the two are
 // exchanged in one step, so the slot is never missing; `staged` then holds the
-// old model.
+// old slot (the old folder, or the link that stood there).
 Expected<void> swapIn(const QString &staged, const QString &target)
 {
     const QByteArray from = QFile::encodeName(staged);
@@ -76,46 +69,72 @@ Expected<void> swapIn(const QString &staged, const QString &target)
     if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) {
         if (::rename(from.constData(), to.constData()) == 0)
             return {};
-        return makeError(QStringLiteral("Cannot move the new model into %1: %2")
-                             .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        return makeError(QStringLiteral("Cannot move the new model into %1: %2").arg(target, strerrorText()));
     }
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
         return {};
     if (errno != EINVAL && errno != ENOSYS)
-        return makeError(QStringLiteral("Cannot move the new model into %1: %2")
-                             .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        return makeError(QStringLiteral("Cannot move the new model into %1: %2").arg(target, strerrorText()));
 
     // A file system without exchange: move the old slot aside, then the new one
     // in, putting the old one back when that fails.
     const QString aside = staged + QStringLiteral(".old");
     const QByteArray asideName = QFile::encodeName(aside);
     if (::rename(to.constData(), asideName.constData()) != 0)
-        return makeError(QStringLiteral("Cannot replace %1: %2")
-                             .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        return makeError(QStringLiteral("Cannot replace %1: %2").arg(target, strerrorText()));
     if (::rename(from.constData(), to.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = strerrorText();
         ::rename(asideName.constData(), to.constData());
         return makeError(QStringLiteral("Cannot move the new model into %1: %2").arg(target, reason));
     }
-    // `staged` must hold the old model afterwards, as with the exchange.
+    // `staged` must hold the old slot afterwards, as with the exchange.
     if (::rename(asideName.constData(), from.constData()) != 0)
-        QDir(aside).removeRecursively();
+        FileTree::remove(aside);
     return {};
 }
 
-// Staging folders left behind by an install that was interrupted.
+// Staging folders left behind by an install that was interrupted; one that is
+// a link is unlinked, never followed.
 void removeLeftovers(const QString &root, const QString &folder)
 {
     const QDir dir(root);
-    const QStringList names = dir.entryList({QLatin1Char('.') + folder + QStringLiteral(".staging-*")},
-                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names =
+        dir.entryList({QLatin1Char('.') + folder + QStringLiteral(".staging-*")},
+                      QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names)
-        QDir(dir.filePath(name)).removeRecursively();
+        FileTree::remove(dir.filePath(name));
+}
+
+// Copies an open file to `target`, noticing a failed last write (a full disk).
+Expected<void> copyTo(QFile &input, const QString &target)
+{
+    QFile output(target);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return makeError(output.errorString());
+    char buffer[256 * 1024];
+    for (;;) {
+        const qint64 count = input.read(buffer, sizeof buffer);
+        if (count < 0)
+            return makeError(input.errorString());
+        if (count == 0)
+            break;
+        if (output.write(buffer, count) != count)
+            return makeError(output.errorString());
+    }
+    if (!output.flush())
+        return makeError(output.errorString());
+    output.close();
+    if (output.error() != QFileDevice::NoError)
+        return makeError(output.errorString());
+    return {};
 }
 
 } // namespace
 
-ModelsManager::ModelsManager(QString root) : m_root(std::move(root)) {}
+ModelsManager::ModelsManager(QString root, ModelChecker checker)
+    : m_root(std::move(root)), m_checker(std::move(checker))
+{
+}
 
 QString ModelsManager::folderName(ModelSlot slot)
 {
@@ -157,10 +176,12 @@ Expected<QString> ModelsManager::installModel(const QString &source, ModelSlot s
     if (std::optional<QString> refusal = ModelFileKind::coreMLRefusal(source))
         return makeError(*refusal);
     const QFileInfo sourceInfo(source);
-    if (!sourceInfo.exists())
+    if (!sourceInfo.exists() && !sourceInfo.isSymLink())
         return makeError(QStringLiteral("The model file %1 does not exist.").arg(source));
-    if (!sourceInfo.isFile())
-        return makeError(QStringLiteral("%1 is not a model file.").arg(source));
+    // A regular file only: a FIFO or a device would never end.
+    Expected<std::unique_ptr<QFile>> input = RegularFile::open(source, kMaxModelBytes);
+    if (!input)
+        return makeError(input.error());
 
     Expected<QString> root = modelsRoot();
     if (!root)
@@ -171,29 +192,36 @@ Expected<QString> ModelsManager::installModel(const QString &source, ModelSlot s
     removeLeftovers(*root, folder);
 
     // The copy is made before anything in the slot changes, which also keeps a
-    // source that lies inside the slot itself.
+    // source that lies inside the slot itself. QTemporaryDir would follow a
+    // link put in its place when it cleans up, so the folder goes through
+    // FileTree, on every way out.
     QTemporaryDir staging(QDir(*root).filePath(QLatin1Char('.') + folder + QStringLiteral(".staging-XXXXXX")));
     if (!staging.isValid())
         return makeError(QStringLiteral("Cannot create a folder in %1: %2").arg(*root, staging.errorString()));
-    QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    const QString staged = QDir(staging.path()).filePath(fileName);
-    QFile input(source);
-    if (!input.copy(staged))
-        return makeError(QStringLiteral("Cannot copy %1 into %2: %3").arg(source, slotPath, input.errorString()));
+    staging.setAutoRemove(false);
+    const QString stagingPath = staging.path();
+    const auto cleanUp = qScopeGuard([&] { FileTree::remove(stagingPath); });
+    QFile::setPermissions(stagingPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                           | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString staged = QDir(stagingPath).filePath(fileName);
+    if (Expected<void> copied = copyTo(**input, staged); !copied)
+        return makeError(QStringLiteral("Cannot copy %1 into %2: %3").arg(source, slotPath, copied.error()));
 
-    if (Expected<void> loads = checkLoads(staged, slot); !loads) {
-        QString reason = loads.error();
+    if (Expected<void> checked = m_checker.check(checkerKind(slot), staged); !checked) {
+        QString reason = checked.error();
         reason.replace(staged, fileName);
         return makeError(QStringLiteral("%1 cannot be used as the %2: %3").arg(fileName, slotDescription(slot), reason));
     }
 
-    if (Expected<void> swapped = swapIn(staging.path(), slotPath); !swapped)
+    if (Expected<void> swapped = swapIn(stagingPath, slotPath); !swapped)
         return makeError(swapped.error());
-    // After a swap the staging folder holds the previous model (or nothing),
-    // and goes with `staging`.
-    return QDir(slotPath).filePath(fileName);
+    // After the swap the staging path holds the previous slot (or nothing), and
+    // goes with the clean-up. The new file was checked: an unfinished load of
+    // an earlier file at this path no longer counts.
+    const QString installed = QDir(slotPath).filePath(fileName);
+    ModelLoadMarker(*root).clear(installed);
+    return installed;
 }
 
 ModelsManager::ModelInfo ModelsManager::readModelInfo(const QString &location, bool strategy)
@@ -219,43 +247,51 @@ ModelsManager::ModelInfo ModelsManager::readModelInfo(const QString &location, b
     return info;
 }
 
+ModelLoadMarker ModelsManager::loadMarker() const
+{
+    const Expected<QString> root = modelsRoot();
+    return ModelLoadMarker(root ? *root : QString());
+}
+
 std::optional<QString> ModelsManager::sha256Hex(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    Expected<std::unique_ptr<QFile>> file = RegularFile::open(path, kMaxModelBytes);
+    if (!file)
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    if (!hash.addData(file->get()))
         return std::nullopt;
     return QString::fromLatin1(hash.result().toHex());
 }
 
-namespace {
-
 template <class Model>
 std::pair<std::shared_ptr<const Model>, ModelsManager::ModelInfo>
-loadSlot(const std::optional<QString> &path, bool strategy,
-         const std::function<Expected<std::unique_ptr<Model>>(const QString &)> &create)
+ModelsManager::loadSlot(const std::optional<QString> &path, bool strategy,
+                        const std::function<Expected<std::unique_ptr<Model>>(const QString &)> &create) const
 {
     if (!path)
-        return {nullptr, ModelsManager::ModelInfo{}};
+        return {nullptr, ModelInfo{}};
     const QString &location = *path;
-    Expected<std::unique_ptr<Model>> model = create(location);
-    if (!model) {
-        ModelsManager::ModelInfo info;
-        info.fileName = lastPathComponent(location);
-        info.installedURL = location;
-        return {nullptr, info};
+    ModelInfo failed;
+    failed.fileName = lastPathComponent(location);
+    failed.installedURL = location;
+
+    const ModelLoadMarker marker = loadMarker();
+    if (marker.lastLoadFailed(location)) {
+        failed.problem = QStringLiteral("%1 was not loaded: its last load did not finish (Quorvel stopped while "
+                                        "loading it). Install it again or choose another model.")
+                             .arg(*failed.fileName);
+        return {nullptr, failed};
     }
-    ModelsManager::ModelInfo info = ModelsManager::readModelInfo(location, strategy);
-    info.fileName = lastPathComponent(location);
+    const ModelLoadMarker::Guard loading = marker.begin(location);
+    Expected<std::unique_ptr<Model>> model = create(location);
+    if (!model)
+        return {nullptr, failed};
+    ModelInfo info = readModelInfo(location, strategy);
+    info.fileName = failed.fileName;
     info.installedURL = location;
     return {std::shared_ptr<const Model>(std::move(*model)), info};
 }
-
-} // namespace
 
 std::pair<std::shared_ptr<const CardDetectorProtocol>, ModelsManager::ModelInfo>
 ModelsManager::loadDetector(const std::optional<QString> &path) const

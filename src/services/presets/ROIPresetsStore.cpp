@@ -1,6 +1,7 @@
 #include "services/presets/ROIPresetsStore.h"
 
 #include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 #include "services/system/ServicesPaths.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ std::vector<ROIProfile> ROIPresetsStore::loadAll() const
     if (!dir.exists())
         return presets;
     const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        dir.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         const QString fileName = entry.fileName();
         if (!fileName.endsWith(kExtension) || fileName.size() == kExtension.size())
@@ -145,24 +146,15 @@ Expected<ROIProfile> ROIPresetsStore::reload(const ROIProfile &listed) const
 
 Expected<ROIProfile> ROIPresetsStore::readFile(const QString &path) const
 {
-    const QFileInfo info(path);
-    auto fail = [&](const QString &why) {
-        return makeError(QStringLiteral("Could not load the preset file %1: %2").arg(info.fileName(), why));
-    };
-    if (!info.isFile())
-        return fail(QStringLiteral("it does not exist or is not a file."));
-    if (info.size() > kMaxFileSize)
-        return fail(QStringLiteral("it is too large to be a preset."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize)
-        return fail(QStringLiteral("it is too large to be a preset."));
-    Expected<ROIProfile> preset = ROIProfile::decode(bytes);
+    const QString fileName = QFileInfo(path).fileName();
+    // A link could name any file on the machine; only the folder's own files count.
+    Expected<QByteArray> bytes = RegularFile::read(path, kMaxFileSize, RegularFile::Links::refuse);
+    if (!bytes)
+        return makeError(QStringLiteral("Could not load the preset file %1: %2").arg(fileName, bytes.error()));
+    Expected<ROIProfile> preset = ROIProfile::decode(*bytes);
     if (!preset)
-        return fail(preset.error());
-    preset->fileName = info.fileName();
+        return makeError(QStringLiteral("Could not load the preset file %1: %2").arg(fileName, preset.error()));
+    preset->fileName = fileName;
     return preset;
 }
 

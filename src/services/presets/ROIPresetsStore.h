@@ -30,6 +30,8 @@ public:
 
     // Every preset in the folder, sorted by name. Never fails: a file that cannot
     // be read or decoded is skipped, and a folder that cannot be listed gives none.
+    // Only the folder's own regular files count: a symbolic link (which could
+    // name any file on the machine), a FIFO or a file over kMaxFileSize is skipped.
     std::vector<ROIProfile> loadAll() const;
 
     // The file a preset of this name is saved to and loaded from. The one place
