@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
 namespace quorvel::ReplyLimits {
 
 namespace {
@@ -38,14 +40,25 @@ void apply(QNetworkReply *reply, std::chrono::milliseconds deadline, qint64 maxB
         if (length.isValid() && length.toLongLong() > maxBodyBytes)
             abortFor(reply, Breach::oversized);
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBodyBytes](qint64 received, qint64) {
-        if (received > maxBodyBytes)
+    // Counted on every read: Qt holds downloadProgress back to one signal per 100 ms, in
+    // which a fast server can push tens of megabytes past the cap.
+    auto received = std::make_shared<qint64>(0);
+    const bool discard = body == Body::discard;
+    if (discard)
+        reply->setReadBufferSize(kDiscardBuffer);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBodyBytes, received, discard] {
+        const qint64 waiting = reply->bytesAvailable();
+        if (*received + waiting > maxBodyBytes) {
+            abortFor(reply, Breach::oversized);
+            return;
+        }
+        if (discard)
+            *received += reply->skip(waiting);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBodyBytes](qint64 receivedSoFar, qint64) {
+        if (receivedSoFar > maxBodyBytes)
             abortFor(reply, Breach::oversized);
     });
-    if (body == Body::discard) {
-        reply->setReadBufferSize(kDiscardBuffer);
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); });
-    }
 }
 
 Breach breach(const QNetworkReply &reply)
