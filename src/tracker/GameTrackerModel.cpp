@@ -134,9 +134,11 @@ void GameTrackerModel::deleteSession(const GameSession &session)
 {
     if (!m_store)
         return;
-    const auto deleted = m_store->deleteGameSession(session.id);
+    // The session may be a row of the list that the store's change notice reloads.
+    const qint64 id = session.id;
+    const auto deleted = m_store->deleteGameSession(id);
     wrote(deleted ? QString() : QStringLiteral("The session was not deleted: %1").arg(deleted.error()));
-    if (m_selection == session.id)
+    if (m_selection == id)
         setSelectionID(std::nullopt);
 }
 
