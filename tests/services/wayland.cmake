@@ -12,6 +12,11 @@ target_link_libraries(quorvel_wayland_test_support PUBLIC Qt6::Gui Qt6::DBus)
 # Loaded into the portal's back-end so it casts without a GPU (see the file).
 add_library(quorvel_screencopy_preload SHARED ${PROJECT_SOURCE_DIR}/tests/support/ScreencopyDmabufPreload.cpp)
 target_link_libraries(quorvel_screencopy_preload PRIVATE PkgConfig::WAYLAND_CLIENT ${CMAKE_DL_LIBS})
+# Loaded into the portal, which is not built with the sanitizers: the runtime must not come with it.
+if(QUORVEL_SANITIZE OR QUORVEL_FUZZ)
+  target_compile_options(quorvel_screencopy_preload PRIVATE -fno-sanitize=all)
+  target_link_options(quorvel_screencopy_preload PRIVATE -fno-sanitize=all)
+endif()
 target_compile_definitions(quorvel_wayland_test_support PRIVATE
   QUORVEL_SCREENCOPY_PRELOAD="$<TARGET_FILE:quorvel_screencopy_preload>")
 add_dependencies(quorvel_wayland_test_support quorvel_screencopy_preload)
