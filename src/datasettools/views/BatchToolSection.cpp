@@ -5,6 +5,7 @@
 #include "common/Numbers.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/SymbolGlyph.h"
+#include "widgets/controls/Plate.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -29,21 +30,9 @@ namespace {
 using Tool = BatchToolsController::Tool;
 
 // The options' frame: a faint gray card with a thin outline.
-class ParamCard : public QWidget {
+class ParamCard : public Plate {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(shape, AppStyle::gray(0.08));
-        painter.setPen(QPen(AppStyle::gray(0.18), 1));
-        painter.drawPath(shape);
-    }
+    explicit ParamCard(QWidget *parent) : Plate(parent, 10, 0.08, 0.18) {}
 };
 
 QString helpTitle(Tool tool)

@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "widgets/style/AppStyle.h"
+#include "widgets/controls/Plate.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,9 +18,9 @@ namespace quorvel {
 namespace {
 
 // A title over a value on a light rounded tile.
-class MetricTile : public QFrame {
+class MetricTile : public Plate {
 public:
-    MetricTile(const QString &title, QLabel *value, QWidget *parent) : QFrame(parent)
+    MetricTile(const QString &title, QLabel *value, QWidget *parent) : Plate(parent, 8, 0.08, 0.15)
     {
         setMinimumHeight(56);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -35,18 +36,6 @@ public:
         value->setAlignment(Qt::AlignCenter);
         layout->addWidget(value);
         layout->addStretch(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(shape, AppStyle::gray(0.08));
-        painter.setPen(QPen(AppStyle::gray(0.15), 1));
-        painter.drawPath(shape);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "widgets/controls/ElidedLabel.h"
 #include "widgets/style/AppStyle.h"
 #include "widgets/style/SymbolGlyph.h"
+#include "widgets/controls/Plate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,25 +21,13 @@ using Field = VisualizerViewModel::TokenField;
 constexpr Field kFields[] = {Field::name, Field::stack, Field::bet};
 
 // One rounded cell: gray at 6 % with a 20 % outline, 48 points high.
-class ValueCell : public QWidget {
+class ValueCell : public Plate {
 public:
     explicit ValueCell(QWidget *parent)
-        : QWidget(parent)
+        : Plate(parent, 8, 0.06, 0.2)
     {
         setFixedHeight(48);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(path, AppStyle::gray(0.06));
-        painter.setPen(QPen(AppStyle::gray(0.2), 1));
-        painter.drawPath(path);
     }
 };
 
