@@ -258,8 +258,24 @@ WaylandImageWindow::~WaylandImageWindow()
         close(m_wakeFd);
     State &s = *m_state;
     destroyBuffers(s);
+    // Disconnecting ends the window on the compositor's side, but each proxy is
+    // memory of this process until it is destroyed.
+    if (s.toplevel)
+        xdg_toplevel_destroy(s.toplevel);
+    if (s.xdgSurface)
+        xdg_surface_destroy(s.xdgSurface);
+    if (s.surface)
+        wl_surface_destroy(s.surface);
+    if (s.wmBase)
+        xdg_wm_base_destroy(s.wmBase);
+    if (s.shm)
+        wl_shm_destroy(s.shm);
+    if (s.compositor)
+        wl_compositor_destroy(s.compositor);
+    if (s.registry)
+        wl_registry_destroy(s.registry);
     if (s.display)
-        wl_display_disconnect(s.display); // the compositor destroys the window with it
+        wl_display_disconnect(s.display);
 }
 
 QSize WaylandImageWindow::size() const
