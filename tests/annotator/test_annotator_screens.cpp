@@ -203,6 +203,7 @@ private slots:
         for (const bool sideMenu : {true, false}) {
             m_window->contentView()->setSidebarVisible(sideMenu);
             QTest::qWait(100);
+            settle();
             checkNothingOutside();
             checkInspectorTidy();
             saveShot(m_window.get(), name + (sideMenu ? QStringLiteral("-menu") : QStringLiteral("-no-menu")));
@@ -279,6 +280,18 @@ private slots:
     }
 
 private:
+    // Background file work may answer at the end of a wait, leaving its
+    // layout requests posted: a slow (sanitized or loaded) run would then
+    // check geometry that is about to change.
+    void settle()
+    {
+        QTRY_VERIFY(!m_view->model().isFileWorkPending() && !m_view->model().isPotOCRRunning());
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
     // Inside the inspector no two shown widgets of one parent overlap, none
     // reaches out of its parent, and every text has the room it needs.
     void checkInspectorTidy()

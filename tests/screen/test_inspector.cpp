@@ -542,7 +542,10 @@ private slots:
     // its slot keeps the file's name and says why, and so does the log.
     void aModelWhoseLoadDidNotFinishIsNotLoadedAgain()
     {
-        InspectorFixture f;
+        // On the manual clock the log flushes only when the test moves it: on a
+        // slow run a flush could otherwise hand the line to the screen's own
+        // handler before this test's is in place.
+        InspectorFixture f(true);
         QTemporaryDir picked;
         const ModelsManager manager(f.modelsRoot());
         const Expected<QString> installed =
@@ -567,6 +570,7 @@ private slots:
         QCOMPARE(f.find<ElidedLabel>(QStringLiteral("modelFileName0"))->text(), QStringLiteral("seats.onnx"));
         QVERIFY(!f.find<QToolButton>(QStringLiteral("modelResetButton0"))->isHidden());
         QVERIFY(!f.vm().customPlayerDetector());
+        f.scheduler->advance(std::chrono::seconds(1));
         QTRY_VERIFY(logged.contains(why->text()));
         // The whole reason is shown, not cut after two lines, and in the window's text colour.
         QVERIFY(why->heightForWidth(why->width()) <= why->maximumHeight());

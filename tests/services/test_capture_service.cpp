@@ -388,7 +388,13 @@ void TestCaptureService::slowEngineLeavesNoBacklog()
     QVERIFY(reads.size() >= 3);
     QVERIFY2(stats.offered >= 4 * reads.size(),
              qPrintable(QStringLiteral("%1 offered, %2 read").arg(stats.offered).arg(reads.size())));
-    QVERIFY2(after - before < 64 * 1024 * 1024,
+    // AddressSanitizer keeps freed blocks back (quarantine_size_mb in
+    // tools/asan-options): freed frames stay resident up to that much more.
+    qint64 allowance = 64 * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+    allowance += 64 * 1024 * 1024;
+#endif
+    QVERIFY2(after - before < allowance,
              qPrintable(QStringLiteral("resident memory grew by %1 MB").arg((after - before) >> 20)));
 
     // Each recognition reads the newest frame there was when the one before it
