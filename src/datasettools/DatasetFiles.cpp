@@ -1,6 +1,7 @@
 #include "datasettools/DatasetFiles.h"
 
 #include "common/BoundedRead.h"
+#include "common/RegularFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -58,11 +61,13 @@ Expected<QByteArray> readPlainFile(const QString &path, qint64 maxBytes)
         return makeError(QStringLiteral("“%1” is not a regular file.").arg(shown(path)));
     if (status->st_size > maxBytes)
         return makeError(QStringLiteral("“%1” is larger than %2 MiB.").arg(shown(path)).arg(maxBytes / (1024 * 1024)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("Could not read “%1”: %2").arg(shown(path), file.errorString()));
+    // Opened without following a link and without blocking, and checked again
+    // once open: the entry may have been swapped for a FIFO or a link since.
+    Expected<std::unique_ptr<QFile>> file = RegularFile::open(path, maxBytes, RegularFile::Links::refuse);
+    if (!file)
+        return makeError(file.error());
     // The file may have grown since it was measured.
-    QByteArray bytes = readBounded(file, maxBytes);
+    QByteArray bytes = readBounded(**file, maxBytes);
     if (bytes.size() > maxBytes)
         return makeError(QStringLiteral("“%1” is larger than %2 MiB.").arg(shown(path)).arg(maxBytes / (1024 * 1024)));
     return bytes;
@@ -140,9 +145,11 @@ Expected<void> copyPlainFile(const QString &source, const QString &destination, 
 {
     if (!isPlainFile(source))
         return makeError(QStringLiteral("“%1” is not a regular file.").arg(shown(source)));
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("Could not read “%1”: %2").arg(shown(source), in.errorString()));
+    Expected<std::unique_ptr<QFile>> opened =
+        RegularFile::open(source, std::numeric_limits<qint64>::max(), RegularFile::Links::refuse);
+    if (!opened)
+        return makeError(opened.error());
+    QFile &in = **opened;
     return writeAtomically(destination, flush, [&](QFileDevice &out) {
         QByteArray chunk;
         while (!(chunk = in.read(1 << 20)).isEmpty()) {
