@@ -1,6 +1,7 @@
 // The X11 capture source against a private Xvfb server.
 
 #include "services/capture/CaptureError.h"
+#include "services/capture/DesktopCaptureSource.h"
 #include "services/capture/ScreenCaptureManager.h"
 #include "support/CapturePattern.h"
 #include "support/X11ImageWindow.h"
@@ -10,13 +11,16 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <sys/socket.h>
 #include <sys/uio.h>
+#include <sys/un.h>
 #include <xcb/randr.h>
 #include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 using namespace quorvel;
@@ -117,6 +121,7 @@ private slots:
     void unreachableDisplayIsNotAuthorized();
     void lostServerFailsTheStream();
     void startGrabsTheDisplayAsItIsNow();
+    void x11SessionNeverWaitsOnTheSessionBus();
 
 private:
     std::unique_ptr<XvfbServer> m_xvfb;
@@ -403,6 +408,31 @@ void TestScreenCapture::lostServerFailsTheStream()
     QVERIFY2(error->description().startsWith(QStringLiteral("Stream failed: ")), qPrintable(error->description()));
     QVERIFY(!error->detail().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!manager.isRunning(), 5000);
+}
+
+// The session bus is asked only in a Wayland session: in an X11 session a bus
+// that accepts the connection and never answers (or one being auto-launched)
+// must not hold back the choice, nor with it the listing of the displays.
+void TestScreenCapture::x11SessionNeverWaitsOnTheSessionBus()
+{
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("silent-bus")));
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(silent >= 0);
+    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(std::size_t(path.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    QCOMPARE(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(silent, 4), 0); // connections wait in the backlog, never answered
+
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("XDG_SESSION_TYPE", "x11");
+    QFuture<DesktopCaptureSource::Kind> kind = DesktopCaptureSource::kind();
+    QTRY_VERIFY_WITH_TIMEOUT(kind.isFinished(), 5000);
+    QCOMPARE(kind.result(), DesktopCaptureSource::Kind::x11);
 }
 
 QTEST_GUILESS_MAIN(TestScreenCapture)

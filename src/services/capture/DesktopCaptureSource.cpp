@@ -23,16 +23,22 @@ DesktopCaptureSource::~DesktopCaptureSource() = default;
 
 QFuture<DesktopCaptureSource::Kind> DesktopCaptureSource::kind()
 {
-    static const QFuture<Kind> decided =
-        QtConcurrent::run([] { return detect(QDBusConnection::sessionBus()); });
+    // An X11 session never touches the session bus: connecting to it can block
+    // without end (a bus that accepts and never answers, or one being
+    // auto-launched), and the displays are listed only after this is decided.
+    static const QFuture<Kind> decided = QtConcurrent::run(
+        [] { return isWaylandSession() ? detect(QDBusConnection::sessionBus()) : Kind::x11; });
     return decided;
+}
+
+bool DesktopCaptureSource::isWaylandSession()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
 }
 
 DesktopCaptureSource::Kind DesktopCaptureSource::detect(const QDBusConnection &bus)
 {
-    const bool waylandSession =
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
-    if (!waylandSession || !bus.isConnected())
+    if (!isWaylandSession() || !bus.isConnected())
         return Kind::x11;
     // X11 capture in a Wayland session sees only X clients; without a portal that
     // casts monitors it is still the best there is.

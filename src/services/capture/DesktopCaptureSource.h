@@ -41,6 +41,7 @@ public:
     // "wayland") and the portal on `bus` answers with monitor screen casts within
     // a few seconds. Blocks on the bus.
     static Kind detect(const QDBusConnection &bus);
+    static bool isWaylandSession();
 
 private:
     ScreenCaptureSource &backend(Kind kind);
