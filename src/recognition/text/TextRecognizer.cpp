@@ -19,6 +19,10 @@ struct Word {
     int left, top, right, bottom;
     float confidence;
     float symbolConfidence = 0; // the mean of its characters'
+    // By character, how sure the recogniser was that it is a "1" among its
+    // alternatives (0…100); only gathered when asked for.
+    std::vector<float> oneConfidence;
+    std::vector<cv::Rect> glyphs; // by character, with the alternatives
 };
 
 struct Piece {
@@ -225,7 +229,8 @@ TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &
     return larger;
 }
 
-Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::TextLine &line, int pageSegMode)
+Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::TextLine &line, int pageSegMode,
+                  bool alternatives = false)
 {
     Reading reading;
     reading.line = line;
@@ -285,6 +290,17 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
             word.inkRight = word.count ? std::max(word.inkRight, symbol.right) : symbol.right;
             word.sum += it->Confidence(tesseract::RIL_SYMBOL);
             ++word.count;
+            if (alternatives) {
+                float one = 0;
+                tesseract::ChoiceIterator choice(*it);
+                do {
+                    const char *text = choice.GetUTF8Text();
+                    if (text && text[0] == '1' && text[1] == 0)
+                        one = std::max(one, choice.Confidence());
+                } while (choice.Next());
+                word.word.oneConfidence.push_back(one);
+                word.word.glyphs.emplace_back(symbol.left, symbol.top, symbol.right - symbol.left, symbol.bottom - symbol.top);
+            }
         } while (it->Next(tesseract::RIL_SYMBOL));
         for (Gathered &g : gathered) {
             if (!g.valid || g.word.text.isEmpty())
@@ -467,6 +483,56 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::T
     return observation;
 }
 
+
+bool looksLikeOne(QChar c) { return c == u'l' || c == u'i' || c == u'I' || c == u'|'; }
+
+// The characters of a word that are a stroke like a "1" beside a digit ("rosa3l",
+// "ninjal9", "Rosai332"): in many faces "1", "l" and "I" differ by a serif or a
+// flag a few pixels large, and the recogniser picks the letter when it is
+// about as sure of the digit.
+std::vector<qsizetype> onesInDoubt(const QString &text)
+{
+    std::vector<qsizetype> positions;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (looksLikeOne(text[i]) && ((i > 0 && text[i - 1].isDigit()) || (i + 1 < text.size() && text[i + 1].isDigit())))
+            positions.push_back(i);
+    }
+    return positions;
+}
+
+// Such a character becomes a "1" when the recogniser, asked for its
+// alternatives, holds a "1" nearly as likely, unless the word shows the same
+// letter elsewhere drawn alike ("roll89": the second "l" is the first's
+// twin). Only lines with one are read again, with the alternatives kept
+// (which costs time on every line).
+void settleOnes(tesseract::TessBaseAPI &api, Reading &reading, const TextRecognizer::Settings &settings)
+{
+    if (std::none_of(reading.words.begin(), reading.words.end(),
+                     [](const Word &word) { return !onesInDoubt(word.text).empty(); }))
+        return;
+    api.SetVariable("lstm_choice_mode", "2");
+    const Reading again = recognise(api, reading.line, settings.pageSegMode, true);
+    api.SetVariable("lstm_choice_mode", "0");
+    if (again.words.size() != reading.words.size())
+        return;
+    for (std::size_t w = 0; w < reading.words.size(); ++w) {
+        Word &word = reading.words[w];
+        const Word &alternative = again.words[w];
+        if (alternative.text != word.text || alternative.oneConfidence.size() != std::size_t(word.text.size()))
+            continue;
+        for (const qsizetype i : onesInDoubt(word.text)) {
+            const cv::Rect &glyph = alternative.glyphs[std::size_t(i)];
+            bool twin = false;
+            for (qsizetype j = 0; j < word.text.size(); ++j) {
+                const cv::Rect &other = alternative.glyphs[std::size_t(j)];
+                twin |= j != i && word.text[j] == word.text[i] && std::abs(other.width - glyph.width) <= 1
+                    && std::abs(other.height - glyph.height) <= 1 && std::abs(other.y - glyph.y) <= 1;
+            }
+            if (alternative.oneConfidence[std::size_t(i)] >= settings.likelyOneConfidence && !twin)
+                word.text[i] = u'1';
+        }
+    }
+}
 } // namespace
 
 std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
@@ -562,6 +628,8 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         else if (stray(0))
             reading.words.erase(reading.words.begin());
     }
+
+    settleOnes(api, reading, settings);
 
     std::vector<Piece> pieces;
     int doubtful = 0;

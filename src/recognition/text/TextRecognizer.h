@@ -38,6 +38,9 @@ public:
         double retryScale = 1.4;
         // A reading still unsure is tried with the line this much narrower.
         double retrySqueeze = 0.7;
+        // A letter like a "1" beside a digit is read as "1" when the
+        // recogniser's alternative "1" is at least this sure (0…100).
+        float likelyOneConfidence = 40;
     };
 
     static std::vector<TextObservation> read(tesseract::TessBaseAPI &api, const QImage &image,
