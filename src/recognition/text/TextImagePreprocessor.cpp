@@ -202,8 +202,56 @@ bool underlinedGap(const std::vector<Piece> &ink, const Piece &a, const Piece &b
     });
 }
 
-std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &light, const InkMap &dark)
+// Whether the ground between two glyphs side by side is of one colour: no
+// edge of a plate runs between them. Ink and its anti-aliased edge are left
+// out; a gap that holds no ground besides is one ground. A plate differs from
+// the felt by far more than a felt's shading or a rim line that a bet crosses.
+bool oneGroundBetween(const cv::Rect &p, const cv::Rect &q, const cv::Mat &colour, const cv::Mat &inkLabels)
 {
+    const cv::Rect gap = cv::Rect(cv::Point(std::min(p.br().x, q.br().x), std::max(p.y, q.y)),
+                                  cv::Point(std::max(p.x, q.x), std::min(p.br().y, q.br().y)))
+        & cv::Rect(0, 0, colour.cols, colour.rows);
+    if (gap.empty())
+        return true;
+    const cv::Rect around = cv::Rect(gap.x - 2, gap.y - 2, gap.width + 4, gap.height + 4)
+        & cv::Rect(0, 0, colour.cols, colour.rows);
+    cv::Mat ink = inkLabels(around) != 0;
+    cv::dilate(ink, ink, cv::Mat(), cv::Point(-1, -1), 2);
+    const cv::Point offset = gap.tl() - around.tl();
+    // The median colour of each half of the gap: a letter's halo, however
+    // bright, is a few pixels of either half.
+    std::vector<uchar> halves[2][3];
+    for (int y = 0; y < gap.height; ++y) {
+        const cv::Vec3b *row = colour.ptr<cv::Vec3b>(gap.y + y) + gap.x;
+        const uchar *inked = ink.ptr<uchar>(offset.y + y) + offset.x;
+        for (int x = 0; x < gap.width; ++x) {
+            if (inked[x] || 2 * x + 1 == gap.width)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                halves[2 * x < gap.width ? 0 : 1][c].push_back(row[x][c]);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        std::vector<uchar> &left = halves[0][c], &right = halves[1][c];
+        if (left.empty() || right.empty())
+            return true;
+        std::nth_element(left.begin(), left.begin() + std::ptrdiff_t(left.size() / 2), left.end());
+        std::nth_element(right.begin(), right.begin() + std::ptrdiff_t(right.size() / 2), right.end());
+        if (std::abs(int(left[left.size() / 2]) - int(right[right.size() / 2])) > 60)
+            return false;
+    }
+    return true;
+}
+
+std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &light, const InkMap &dark,
+                             const cv::Mat &colour)
+{
+    // Glyphs more than half a letter apart are of one text only on one
+    // ground: a bet on the felt beside a name on its plate is two texts
+    // however close.
+    auto sameGround = [&](std::size_t a, std::size_t b) {
+        return oneGroundBetween(glyphs[a].box, glyphs[b].box, colour, (glyphs[a].light ? light : dark).labels);
+    };
     std::vector<int> parent(glyphs.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto root = [&](int i) {
@@ -225,8 +273,9 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
             const double reach = larger > 1.45 * smaller ? 0.5 * smaller : 1.5 * larger;
             if (overlap < 0.5 * smaller || larger > 2.2 * smaller)
                 continue;
-            if (gap <= reach || (gap <= 1.5 * larger && underlinedGap((glyphs[a].light ? light : dark).pieces,
-                                                                     glyphs[a], glyphs[b])))
+            const bool joined = gap <= reach
+                || (gap <= 1.5 * larger && underlinedGap((glyphs[a].light ? light : dark).pieces, glyphs[a], glyphs[b]));
+            if (joined && (gap <= 0.5 * smaller || sameGround(a, b)))
                 parent[std::size_t(root(int(a)))] = root(int(b));
         }
     }
@@ -516,7 +565,8 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         }
         glyphs = std::move(side);
     }
-    std::vector<Line> lines = groupLines(glyphs, light, dark);
+    const cv::Mat colour = toColour(image);
+    std::vector<Line> lines = groupLines(glyphs, light, dark, colour);
     // A line of its own is not painted into its neighbour's (the "1" of a bet
     // "10" into the chips beside it); a lone mark (a comma, a point) is.
     for (const Line &line : lines) {
@@ -526,7 +576,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                 (piece.light ? light : dark).glyph[std::size_t(piece.label)] = 1;
         }
     }
-    const cv::Mat colour = toColour(image);
     // A lone piece well under the size of the text around it is a bit of a
     // picture (an avatar's shoulder, a chip's stripe), not a one-letter text.
     std::erase_if(lines, [&](const Line &line) {
