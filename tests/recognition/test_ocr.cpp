@@ -276,6 +276,12 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("letters a little apart") << quint64(139) << 1 << "Jackflop";
     QTest::newRow("narrow monospaced letters") << quint64(41) << 3 << "grindpro88";
     QTest::newRow("a short text that loses a digit") << quint64(100) << 0 << "1/1";
+    QTest::newRow("a 1 read as l beside digits") << quint64(1147) << 9 << "Vega1864";
+    QTest::newRow("a 1 read as l after a digit") << quint64(9028) << 1 << "rat18";
+    QTest::newRow("an l beside digits with its twin in the word") << quint64(5020) << 7 << "Chip_roll89";
+    QTest::newRow("a name on its plate beside a bet on the felt") << quint64(5007) << 8 << "grind_Viking13";
+    QTest::newRow("a bet on the felt beside a name on its plate") << quint64(5007) << 8 << "$85.00";
+    QTest::newRow("a plate's edge between a bet and a name") << quint64(1059) << 7 << "Jack_Vega";
 }
 
 void TestOcr::readsRenderedTables()

@@ -202,45 +202,36 @@ bool underlinedGap(const std::vector<Piece> &ink, const Piece &a, const Piece &b
     });
 }
 
-// Whether the ground between two glyphs side by side is of one colour: no
-// edge of a plate runs between them. Ink and its anti-aliased edge are left
-// out; a gap that holds no ground besides is one ground. A plate differs from
-// the felt by far more than a felt's shading or a rim line that a bet crosses.
-bool oneGroundBetween(const cv::Rect &p, const cv::Rect &q, const cv::Mat &colour, const cv::Mat &inkLabels)
+// The colour a glyph is drawn on: the median of each channel over the pixels
+// of its box and a third of its height around it that are neither ink nor
+// ink's anti-aliased edge.
+cv::Vec3b groundColour(const cv::Rect &box, const cv::Mat &colour, const cv::Mat &inkLabels)
 {
-    const cv::Rect gap = cv::Rect(cv::Point(std::min(p.br().x, q.br().x), std::max(p.y, q.y)),
-                                  cv::Point(std::max(p.x, q.x), std::min(p.br().y, q.br().y)))
-        & cv::Rect(0, 0, colour.cols, colour.rows);
-    if (gap.empty())
-        return true;
-    const cv::Rect around = cv::Rect(gap.x - 2, gap.y - 2, gap.width + 4, gap.height + 4)
+    const int reach = std::max(3, box.height / 3);
+    const cv::Rect around = cv::Rect(box.x - reach, box.y - reach, box.width + 2 * reach, box.height + 2 * reach)
         & cv::Rect(0, 0, colour.cols, colour.rows);
     cv::Mat ink = inkLabels(around) != 0;
     cv::dilate(ink, ink, cv::Mat(), cv::Point(-1, -1), 2);
-    const cv::Point offset = gap.tl() - around.tl();
-    // The median colour of each half of the gap: a letter's halo, however
-    // bright, is a few pixels of either half.
-    std::vector<uchar> halves[2][3];
-    for (int y = 0; y < gap.height; ++y) {
-        const cv::Vec3b *row = colour.ptr<cv::Vec3b>(gap.y + y) + gap.x;
-        const uchar *inked = ink.ptr<uchar>(offset.y + y) + offset.x;
-        for (int x = 0; x < gap.width; ++x) {
-            if (inked[x] || 2 * x + 1 == gap.width)
+    std::vector<uchar> channels[3];
+    for (int y = 0; y < around.height; ++y) {
+        const cv::Vec3b *row = colour.ptr<cv::Vec3b>(around.y + y) + around.x;
+        const uchar *inked = ink.ptr<uchar>(y);
+        for (int x = 0; x < around.width; ++x) {
+            if (inked[x])
                 continue;
             for (int c = 0; c < 3; ++c)
-                halves[2 * x < gap.width ? 0 : 1][c].push_back(row[x][c]);
+                channels[c].push_back(row[x][c]);
         }
     }
+    cv::Vec3b ground;
     for (int c = 0; c < 3; ++c) {
-        std::vector<uchar> &left = halves[0][c], &right = halves[1][c];
-        if (left.empty() || right.empty())
-            return true;
-        std::nth_element(left.begin(), left.begin() + std::ptrdiff_t(left.size() / 2), left.end());
-        std::nth_element(right.begin(), right.begin() + std::ptrdiff_t(right.size() / 2), right.end());
-        if (std::abs(int(left[left.size() / 2]) - int(right[right.size() / 2])) > 60)
-            return false;
+        std::vector<uchar> &values = channels[c];
+        if (values.empty())
+            return ground;
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        ground[c] = values[values.size() / 2];
     }
-    return true;
+    return ground;
 }
 
 std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &light, const InkMap &dark,
@@ -249,8 +240,30 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
     // Glyphs more than half a letter apart are of one text only on one
     // ground: a bet on the felt beside a name on its plate is two texts
     // however close.
+    std::vector<std::optional<cv::Vec3b>> grounds(glyphs.size());
+    auto ground = [&](std::size_t i) {
+        if (!grounds[i])
+            grounds[i] = groundColour(glyphs[i].box, colour, (glyphs[i].light ? light : dark).labels);
+        return *grounds[i];
+    };
     auto sameGround = [&](std::size_t a, std::size_t b) {
-        return oneGroundBetween(glyphs[a].box, glyphs[b].box, colour, (glyphs[a].light ? light : dark).labels);
+        // A mark between them ("6.00", "2,500") makes them one text: a digit
+        // beside a chip takes the chip's colour into its ground.
+        const cv::Rect &left = glyphs[a].box.x <= glyphs[b].box.x ? glyphs[a].box : glyphs[b].box;
+        const cv::Rect &right = glyphs[a].box.x <= glyphs[b].box.x ? glyphs[b].box : glyphs[a].box;
+        const cv::Rect between(cv::Point(left.br().x, std::min(left.y, right.y)),
+                               cv::Point(right.x, std::max(left.br().y, right.br().y)));
+        const std::vector<Piece> &pieces = (glyphs[a].light ? light : dark).pieces;
+        if (std::any_of(pieces.begin(), pieces.end(), [&](const Piece &mark) {
+                return (mark.box & between) == mark.box && mark.box.height < 0.5 * std::min(left.height, right.height);
+            }))
+            return true;
+        const cv::Vec3b p = ground(a), q = ground(b);
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(int(p[c]) - int(q[c])) > 60)
+                return false;
+        }
+        return true;
     };
     std::vector<int> parent(glyphs.size());
     std::iota(parent.begin(), parent.end(), 0);
