@@ -282,6 +282,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a name on its plate beside a bet on the felt") << quint64(5007) << 8 << "grind_Viking13";
     QTest::newRow("a bet on the felt beside a name on its plate") << quint64(5007) << 8 << "$85.00";
     QTest::newRow("a plate's edge between a bet and a name") << quint64(1059) << 7 << "Jack_Vega";
+    QTest::newRow("a digit beside a chip before a separator") << quint64(192) << 3 << "2.000";
 }
 
 void TestOcr::readsRenderedTables()
