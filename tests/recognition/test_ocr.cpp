@@ -283,6 +283,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a bet on the felt beside a name on its plate") << quint64(5007) << 8 << "$85.00";
     QTest::newRow("a plate's edge between a bet and a name") << quint64(1059) << 7 << "Jack_Vega";
     QTest::newRow("a digit beside a chip before a separator") << quint64(192) << 3 << "2.000";
+    QTest::newRow("a capital before short letters") << quint64(9029) << 1 << "Nuts";
+    QTest::newRow("a j before short letters") << quint64(5158) << 1 << "joe";
+    QTest::newRow("a last digit taller than the letters before it") << quint64(1008) << 2 << "Rosa_15";
 }
 
 void TestOcr::readsRenderedTables()

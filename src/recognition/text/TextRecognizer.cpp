@@ -165,7 +165,23 @@ std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
         const Symbol &a = symbols[std::min(end, next)], &b = symbols[std::max(end, next)];
         const int gap = b.left - a.right;
         const Symbol &intruder = symbols[end];
-        const bool large = intruder.bottom - intruder.top > 1.25 * height || intruder.right - intruder.left > 1.6 * width;
+        // A capital or a letter with an ascender or a descender ("N" before
+        // "uts", "j" before "oe") is taller than the others too, but it keeps
+        // to their baseline or to their top, within the band a line's letters
+        // take: half their height above them and below them.
+        std::vector<int> tops, bottoms;
+        for (std::size_t i = from; i < to; ++i) {
+            tops.push_back(symbols[i].top);
+            bottoms.push_back(symbols[i].bottom);
+        }
+        std::nth_element(tops.begin(), tops.begin() + std::ptrdiff_t(tops.size() / 2), tops.end());
+        std::nth_element(bottoms.begin(), bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2), bottoms.end());
+        const int top = tops[tops.size() / 2], bottom = bottoms[bottoms.size() / 2];
+        const bool letterLike = intruder.top >= top - 0.5 * height && intruder.bottom <= bottom + 0.5 * height
+            && (std::abs(intruder.bottom - bottom) <= 0.15 * height || std::abs(intruder.top - top) <= 0.15 * height
+                || (intruder.top < top && intruder.bottom > bottom));
+        const bool large = (intruder.bottom - intruder.top > 1.25 * height && !letterLike)
+            || intruder.right - intruder.left > 1.6 * width;
         if ((large && gap > 2 * widestGap && gap > 0.2 * height) || (gap > 3 * widestGap && gap > 0.4 * height))
             return a.right + gap / 2;
         return std::nullopt;
