@@ -286,6 +286,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a capital before short letters") << quint64(9029) << 1 << "Nuts";
     QTest::newRow("a j before short letters") << quint64(5158) << 1 << "joe";
     QTest::newRow("a last digit taller than the letters before it") << quint64(1008) << 2 << "Rosa_15";
+    QTest::newRow("an unread underscore in a wide monospaced gap") << quint64(1036) << 8 << "Poker_21";
+    QTest::newRow("an unread underscore between words") << quint64(9150) << 1 << "Hero_Ace_917";
 }
 
 void TestOcr::readsRenderedTables()

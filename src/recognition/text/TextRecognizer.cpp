@@ -373,6 +373,22 @@ splitAtWidestGap(const TextImagePreprocessor::TextLine &line)
     return std::make_pair(linePart(line, first, cut), linePart(line, cut, last + 1));
 }
 
+// Whether an underscore spans some of the columns [from, to] of a line: a
+// thin bar low in the line, about a letter wide.
+bool underscoreBetween(const TextImagePreprocessor::TextLine &line, int from, int to)
+{
+    const cv::Mat &image = line.image;
+    const int height = std::max(image.rows - 2 * line.margin, 1);
+    cv::Mat scratch;
+    const double inkThreshold = cv::threshold(image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const std::vector<Bar> bars = findBars(image, inkThreshold);
+    return std::any_of(bars.begin(), bars.end(), [&](const Bar &bar) {
+        const int width = bar.right - bar.left + 1;
+        return bar.bottom - bar.top + 1 <= 0.2 * height && width >= 0.3 * height && width <= 1.5 * height
+            && bar.top >= line.margin + 0.6 * height && bar.left <= to && bar.right >= from;
+    });
+}
+
 // Whether the gap between two words is underlined: ink low in the line across
 // most of the gap, nothing above it. An underscore that touches a letter's
 // descender ("g_") is no bar of its own, yet it fills the gap's foot all the same.
@@ -662,8 +678,11 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
             continue;
         }
         const int lineHeight = std::max(reading.lineBottom - reading.lineTop, 1);
+        // A gap an underscore spans is no gap between two texts ("Poker_21"
+        // with the underscore unread).
         if (!current.words.empty() && word.left - current.words.back().right > settings.wideGapLineHeights * lineHeight
-            && !splitsNumber(current.words.back().text, word.text)) {
+            && !splitsNumber(current.words.back().text, word.text)
+            && !underscoreBetween(reading.line, current.words.back().right, word.left)) {
             pieces.push_back(std::move(current));
             current = Piece{};
         }
