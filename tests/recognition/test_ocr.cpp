@@ -106,6 +106,8 @@ private slots:
     void tokensCarryTheirOwnBoxes();
     void readsRenderedTables_data();
     void readsRenderedTables();
+    void readsNoPictureAsText_data();
+    void readsNoPictureAsText();
 
     void rectanglesComeBackLeftToRightAtMostFive();
     void rectanglesFollowTheDrawnCards();
@@ -288,6 +290,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a last digit taller than the letters before it") << quint64(1008) << 2 << "Rosa_15";
     QTest::newRow("an unread underscore in a wide monospaced gap") << quint64(1036) << 8 << "Poker_21";
     QTest::newRow("an unread underscore between words") << quint64(9150) << 1 << "Hero_Ace_917";
+    QTest::newRow("a short bet whose halo touches a plate") << quint64(1009) << 8 << "60";
+    QTest::newRow("a bet on the felt below its plate") << quint64(1052) << 2 << "15,00";
 }
 
 void TestOcr::readsRenderedTables()
@@ -304,6 +308,34 @@ void TestOcr::readsRenderedTables()
     for (const OCRToken &token : VisionOCRService::recognizeTokens(*crop))
         read << token.text;
     QVERIFY2(read.contains(text), qPrintable(read.join(QStringLiteral(" | "))));
+}
+
+void TestOcr::readsNoPictureAsText_data()
+{
+    // Seats of rendered tables with a picture beside a bet that reads as a
+    // digit when taken for text: a seed, the seat and that phantom reading.
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<QString>("phantom");
+    QTest::newRow("a chip's stripe beside a bet") << quint64(9182) << 4 << "2";
+    QTest::newRow("a chip's stripe beside a small bet") << quint64(9227) << 4 << "2";
+    QTest::newRow("a chip's edge beside a bet") << quint64(5093) << 3 << "9";
+}
+
+void TestOcr::readsNoPictureAsText()
+{
+    QFETCH(quint64, seed);
+    QFETCH(int, seat);
+    QFETCH(QString, phantom);
+    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
+    const QImage frame = tables::TableRenderer::render(scene);
+    const std::optional<QImage> crop =
+        VisionOCRService::cropNormalized(frame, scene.layout.playerSlots[std::size_t(seat - 1)].area);
+    QVERIFY(crop);
+    QStringList read;
+    for (const OCRToken &token : VisionOCRService::recognizeTokens(*crop))
+        read << token.text;
+    QVERIFY2(!read.contains(phantom), qPrintable(read.join(QStringLiteral(" | "))));
 }
 
 void TestOcr::tokensCarryTheirOwnBoxes()

@@ -332,30 +332,29 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
         const cv::Point start(direction.x < 0 ? line.box.x : direction.x > 0 ? line.box.br().x - 1 : column,
                               direction.y < 0 ? line.box.y : direction.y > 0 ? line.box.br().y - 1 : row);
-        std::optional<cv::Point> seed;
-        bool leaves = false;
+        // The first pixel beside a text may lie on a letter's anti-aliased
+        // halo, a region of a few pixels (fewer than the line is high): then
+        // the next seed further out is tried. A larger region, however thin
+        // (a card's outline around its rank), is the text's ground; and a lone
+        // glyph's halo stays its ground (a chip's stripe beside a chip's edge).
+        filled.setTo(0);
         for (int offset = step; offset <= std::max(step, height / 2); offset += step) {
             const cv::Point at = start + direction * offset;
             if (at.x < 0 || at.y < 0 || at.x >= smoothed.cols || at.y >= smoothed.rows) {
-                leaves = true;
+                ++wide;
                 break;
             }
-            if (inkLabels.at<int>(at) == 0) {
-                seed = at;
+            if (inkLabels.at<int>(at) != 0 || filled.at<uchar>(at + cv::Point(1, 1)) != 0)
+                continue;
+            cv::Rect ground;
+            const int area = cv::floodFill(smoothed, filled, at, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
+                                           cv::Scalar(14, 14, 14),
+                                           4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+            if (ground.width >= line.box.width && area >= needed)
+                ++wide;
+            if (area >= height || line.glyphs.size() < 2)
                 break;
-            }
         }
-        if (leaves || !seed) {
-            wide += leaves ? 1 : 0;
-            continue;
-        }
-        filled.setTo(0);
-        cv::Rect ground;
-        const int area = cv::floodFill(smoothed, filled, *seed, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
-                                       cv::Scalar(14, 14, 14),
-                                       4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
-        if (ground.width >= line.box.width && area >= needed)
-            ++wide;
     }
     return wide >= (short_ ? 4 : 2);
 }
