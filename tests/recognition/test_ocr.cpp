@@ -86,6 +86,20 @@ private:
     bool m_open = false;
 };
 
+// The texts read in one seat (0: the blinds) of a rendered table.
+QStringList renderedTexts(quint64 seed, int seat)
+{
+    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
+    const QImage frame = tables::TableRenderer::render(scene);
+    const Rect region = seat > 0 ? scene.layout.playerSlots[std::size_t(seat - 1)].area : *scene.layout.blindsROI;
+    QStringList read;
+    if (const std::optional<QImage> crop = VisionOCRService::cropNormalized(frame, region)) {
+        for (const OCRToken &token : VisionOCRService::recognizeTokens(*crop))
+            read << token.text;
+    }
+    return read;
+}
+
 } // namespace
 
 class TestOcr : public QObject {
@@ -299,14 +313,7 @@ void TestOcr::readsRenderedTables()
     QFETCH(quint64, seed);
     QFETCH(int, seat);
     QFETCH(QString, text);
-    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
-    const QImage frame = tables::TableRenderer::render(scene);
-    const Rect region = seat > 0 ? scene.layout.playerSlots[std::size_t(seat - 1)].area : *scene.layout.blindsROI;
-    const std::optional<QImage> crop = VisionOCRService::cropNormalized(frame, region);
-    QVERIFY(crop);
-    QStringList read;
-    for (const OCRToken &token : VisionOCRService::recognizeTokens(*crop))
-        read << token.text;
+    const QStringList read = renderedTexts(seed, seat);
     QVERIFY2(read.contains(text), qPrintable(read.join(QStringLiteral(" | "))));
 }
 
@@ -327,14 +334,7 @@ void TestOcr::readsNoPictureAsText()
     QFETCH(quint64, seed);
     QFETCH(int, seat);
     QFETCH(QString, phantom);
-    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
-    const QImage frame = tables::TableRenderer::render(scene);
-    const std::optional<QImage> crop =
-        VisionOCRService::cropNormalized(frame, scene.layout.playerSlots[std::size_t(seat - 1)].area);
-    QVERIFY(crop);
-    QStringList read;
-    for (const OCRToken &token : VisionOCRService::recognizeTokens(*crop))
-        read << token.text;
+    const QStringList read = renderedTexts(seed, seat);
     QVERIFY2(!read.contains(phantom), qPrintable(read.join(QStringLiteral(" | "))));
 }
 
