@@ -306,6 +306,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an unread underscore between words") << quint64(9150) << 1 << "Hero_Ace_917";
     QTest::newRow("a short bet whose halo touches a plate") << quint64(1009) << 8 << "60";
     QTest::newRow("a bet on the felt below its plate") << quint64(1052) << 2 << "15,00";
+    QTest::newRow("a one-digit bet joined by a chip's ring") << quint64(1020) << 3 << "2";
 }
 
 void TestOcr::readsRenderedTables()

@@ -604,10 +604,39 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     cv::Mat smoothed;
     cv::GaussianBlur(colour, smoothed, cv::Size(3, 3), 0);
     prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
-    for (const Line &line : lines) {
+    for (Line line : lines) {
+        const cv::Mat &inkLabels = (line.light ? light : dark).labels;
+        if (!onWideGround(smoothed, line, medianHeight(line, glyphs), inkLabels)) {
+            // A short text may have taken in a picture's part beside it (a
+            // chip's ring before a bet "2"): without its first or its last
+            // glyph it stands on its ground alone.
+            if (line.glyphs.size() < 2 || line.glyphs.size() > 3)
+                continue;
+            std::optional<Line> trimmed;
+            for (const bool first : {true, false}) {
+                const auto end = std::min_element(line.glyphs.begin(), line.glyphs.end(), [&](int a, int b) {
+                    const int ax = glyphs[std::size_t(a)].box.x, bx = glyphs[std::size_t(b)].box.x;
+                    return first ? ax < bx : ax > bx;
+                });
+                Line rest{cv::Rect(), line.light, {}};
+                for (auto g = line.glyphs.begin(); g != line.glyphs.end(); ++g) {
+                    if (g == end)
+                        continue;
+                    rest.box = rest.glyphs.empty() ? glyphs[std::size_t(*g)].box : rest.box | glyphs[std::size_t(*g)].box;
+                    rest.glyphs.push_back(*g);
+                }
+                const bool big = rest.glyphs.size() >= 2
+                    || glyphs[std::size_t(rest.glyphs.front())].box.height >= 0.6 * typicalHeight;
+                if (big && onWideGround(smoothed, rest, medianHeight(rest, glyphs), inkLabels)) {
+                    trimmed = std::move(rest);
+                    break;
+                }
+            }
+            if (!trimmed)
+                continue;
+            line = std::move(*trimmed);
+        }
         const int height = lineHeight(line, glyphs);
-        if (!onWideGround(smoothed, line, medianHeight(line, glyphs), (line.light ? light : dark).labels))
-            continue;
         cv::Rect reach;
         const cv::Mat painted = paintLine(grey, line.light ? light : dark, line, glyphs, height, reach);
         if (painted.empty())
