@@ -10,8 +10,8 @@
 // with four models of realistic size stored in its slots: a player-areas and a
 // board-cards detector of about 14 MB each (generated here), a card classifier
 // and a strategy model. The screen lists the displays, reads the presets and
-// asks for the four models; the models load on the model worker while a 1 ms
-// timer measures the GUI thread's longest stall (and the most CPU time the GUI
+// asks for the four models; the models load on the model worker once the first
+// frame is painted, while a 1 ms timer measures the GUI thread's longest stall (and the most CPU time the GUI
 // thread itself used between two ticks, which a busy machine does not inflate)
 // until the models are in and the engine rebuild they ask for has run. On a
 // machine with more runnable threads than cores the stall also holds the time
@@ -35,6 +35,7 @@
 #include "screen/cards/PlayersSectionView.h"
 #include "screen/PokerLogView.h"
 #include "services/capture/ScreenCaptureSource.h"
+#include "recognition/text/VisionQueue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -310,6 +311,9 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     QApplication app(argc, argv);
+    // As the application does at start: the text readers' pool, which also keeps
+    // OpenCV to the thread that calls it (the model loads included).
+    VisionQueue::prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -67,6 +67,10 @@ PokerLogView::PokerLogView(ObjectStore *modelContext, Dependencies dependencies,
         refreshTiles();
         scheduleTilePass();
     });
+    // Long enough for any first frame, short enough that nobody waits on it.
+    m_firstFrameTimer.setSingleShot(true);
+    m_firstFrameTimer.setInterval(200);
+    connect(&m_firstFrameTimer, &QTimer::timeout, this, &PokerLogView::releaseModelWork);
     buildFrame();
     bindCoordinator();
     if (m_modelContext) {
@@ -361,10 +365,28 @@ void PokerLogView::hideEvent(QHideEvent *event)
         disappear();
 }
 
+void PokerLogView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // After this frame has been painted and flushed, not in the middle of it.
+    if (m_vm->isModelWorkHeld())
+        QMetaObject::invokeMethod(this, &PokerLogView::releaseModelWork, Qt::QueuedConnection);
+}
+
+void PokerLogView::releaseModelWork()
+{
+    m_firstFrameTimer.stop();
+    m_vm->releaseModelWork();
+}
+
 void PokerLogView::appear()
 {
     m_appeared = true;
     const std::uint64_t appearance = ++m_appearance;
+    // Painting the whole screen is the longest the GUI thread is busy here: the
+    // models load once it is on screen, with the slots showing they are loading.
+    m_vm->holdModelWork();
+    m_firstFrameTimer.start();
     syncSettingsOnAppear();
     refreshDisplays().then(this, [this, appearance] { continueAppearance(appearance); });
     scheduleTilePass();
@@ -389,6 +411,7 @@ void PokerLogView::disappear()
 {
     m_appeared = false;
     ++m_appearance;
+    releaseModelWork();
     m_tileTimer.stop();
     stopOnDisappear();
 }

@@ -150,6 +150,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildFrame();
@@ -157,6 +158,7 @@ private:
     void appear();
     void disappear();
     void continueAppearance(std::uint64_t appearance);
+    void releaseModelWork();
     void restoreRegionLayout();
     void scheduleTilePass();
     void updateAdvice();
@@ -179,6 +181,9 @@ private:
     bool m_appeared = false;
     std::uint64_t m_appearance = 0;
     QTimer m_tileTimer;
+    // Releases the model work held at appearance should no frame be painted
+    // (a minimised window).
+    QTimer m_firstFrameTimer;
 
     // frame
     QSplitter *m_splitter = nullptr;

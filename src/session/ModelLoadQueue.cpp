@@ -1,24 +1,53 @@
 #include "session/ModelLoadQueue.h"
 
 #include <QPromise>
-#include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <memory>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace quorvel {
+
+namespace {
+
+// How much less CPU the worker gets than the window when both want it: at 10
+// the scheduler gives the worker about a tenth of what it gives the GUI thread
+// and Qt's paint helpers, so a frame painted while a large model is parsed is
+// hardly slower, and on an idle core the load runs at full speed.
+constexpr int kWorkerNiceIncrement = 10;
+
+// QThread priorities do nothing for Linux's normal scheduling class; the nice
+// value does, and Linux keeps one per thread. Pool threads come and go, so each
+// job makes sure of its own thread.
+void lowerThisThread()
+{
+    thread_local const bool lowered = [] {
+        const auto self = static_cast<id_t>(gettid());
+        errno = 0;
+        const int current = getpriority(PRIO_PROCESS, self);
+        if (errno == 0)
+            setpriority(PRIO_PROCESS, self, std::min(19, current + kWorkerNiceIncrement));
+        return true;
+    }();
+    (void)lowered;
+}
+
+} // namespace
 
 ModelLoadQueue::ModelLoadQueue(ModelsManager manager) : m_manager(std::move(manager))
 {
     // One thread: loads and installs happen in the order they were asked for.
     m_worker.setMaxThreadCount(1);
     m_worker.setObjectName(QStringLiteral("ModelLoadQueue"));
-    // Below the GUI thread: a large load shares the machine with the window.
-    m_worker.setThreadPriority(QThread::LowPriority);
 }
 
 ModelLoadQueue::~ModelLoadQueue()
 {
+    m_heldJobs.clear();
     m_worker.clear();
     m_worker.waitForDone();
 }
@@ -31,7 +60,7 @@ QFuture<ModelLoadQueue::Loaded> ModelLoadQueue::load(const Paths &paths)
     auto promise = std::make_shared<QPromise<Loaded>>();
     QFuture<Loaded> future = promise->future();
     promise->start();
-    m_worker.start([this, promise, request, paths] {
+    start([this, promise, request, paths] {
         Loaded loaded{request, std::nullopt};
         if (isLatestLoad(request)) {
             try {
@@ -55,7 +84,7 @@ QFuture<Expected<QString>> ModelLoadQueue::install(const QString &source, Models
     auto promise = std::make_shared<QPromise<Expected<QString>>>();
     QFuture<Expected<QString>> future = promise->future();
     promise->start();
-    m_worker.start([this, promise, source, slot] {
+    start([this, promise, source, slot] {
         Expected<QString> installed = makeError(QString());
         try {
             installed = m_manager.installModel(source, slot);
@@ -70,7 +99,36 @@ QFuture<Expected<QString>> ModelLoadQueue::install(const QString &source, Models
 
 void ModelLoadQueue::dispose(std::vector<std::shared_ptr<const void>> models)
 {
-    m_worker.start([models = std::move(models)]() mutable { models.clear(); });
+    // A shared_ptr: a std::function must be copyable.
+    start([models = std::make_shared<std::vector<std::shared_ptr<const void>>>(std::move(models))] {
+        models->clear();
+    });
+}
+
+void ModelLoadQueue::hold()
+{
+    m_held = true;
+}
+
+void ModelLoadQueue::release()
+{
+    m_held = false;
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(m_heldJobs);
+    for (std::function<void()> &job : jobs)
+        start(std::move(job));
+}
+
+void ModelLoadQueue::start(std::function<void()> job)
+{
+    if (m_held) {
+        m_heldJobs.push_back(std::move(job));
+        return;
+    }
+    m_worker.start([job = std::move(job)] {
+        lowerThisThread();
+        job();
+    });
 }
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +21,10 @@ namespace quorvel {
 // thread. Loads are numbered: a load that a newer one has superseded before it
 // started is skipped, and `isLatestLoad` tells the caller whether a finished
 // load is still the newest one worth publishing. Installs are never skipped.
+//
+// The worker runs at a lower nice value than the rest of the process, and work
+// can be held back (`hold`, `release`) while the window paints a frame that a
+// load would otherwise compete with. Calls are made from the owner's thread.
 class ModelLoadQueue {
 public:
     struct Paths {
@@ -52,13 +57,25 @@ public:
     // thread.
     void dispose(std::vector<std::shared_ptr<const void>> models);
 
+    // While held, loads, installs and disposals asked for wait (in order, and
+    // loads keep their place among newer ones) until `release`. The futures of
+    // work still held when the queue goes are left unfinished, like those of
+    // work that never started.
+    void hold();
+    void release();
+    bool isHeld() const { return m_held; }
+
     // Whether `request` is the newest load asked for.
     bool isLatestLoad(std::uint64_t request) const { return request == m_latestLoad.load(); }
     const ModelsManager &manager() const { return m_manager; }
 
 private:
+    void start(std::function<void()> job);
+
     const ModelsManager m_manager;
     std::atomic<std::uint64_t> m_latestLoad{0};
+    bool m_held = false;
+    std::vector<std::function<void()>> m_heldJobs;
     QThreadPool m_worker;
 };
 

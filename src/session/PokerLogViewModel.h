@@ -431,6 +431,12 @@ public:
     // reload is published. On failure shows and logs "Failed to install model: "
     // with the reason, leaves every slot as it was and gives none.
     QFuture<std::optional<QString>> installModel(const QString &source, ModelsManager::ModelSlot slot);
+    // Holds the model worker's work back (reloads still show they are loading)
+    // until released: a screen that is appearing paints its first frame before a
+    // large model is parsed beside it.
+    void holdModelWork() { m_modelQueue->hold(); }
+    void releaseModelWork() { m_modelQueue->release(); }
+    bool isModelWorkHeld() const { return m_modelQueue->isHeld(); }
 
     static ModelValidity playerDetectorValidity(const QStringList &labels);
     static ModelValidity boardDetectorValidity(const QStringList &labels);

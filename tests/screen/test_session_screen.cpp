@@ -166,6 +166,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(texts(view.logs()).contains(QStringLiteral("Capture stopped")), 5000);
     }
 
+    // Painting the screen is the longest the GUI thread is busy while it appears:
+    // the stored models load after the first frame (or, with no frame painted,
+    // soon anyway), and the slots show they are loading meanwhile.
+    void modelsLoadOnceTheFirstFrameIsPainted_data()
+    {
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("painted") << true;
+        QTest::newRow("never painted") << false;
+    }
+
+    void modelsLoadOnceTheFirstFrameIsPainted()
+    {
+        QFETCH(bool, painted);
+        Screen s;
+        PokerLogView &view = s.make();
+        view.setUpdatesEnabled(painted);
+        view.show();
+        PokerLogViewModel &vm = view.vm();
+        QVERIFY(vm.isModelWorkHeld());
+        QTRY_VERIFY(vm.isLoadingModels()); // the appearance asked for the stored models
+        if (painted) {
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QCoreApplication::processEvents(); // the pass after the frame
+            QVERIFY(!vm.isModelWorkHeld());
+        }
+        QTRY_VERIFY(!vm.isModelWorkHeld());
+        QTRY_VERIFY(!vm.isLoadingModels());
+    }
+
     void captureRateAndWidthAreStoredWhenChanged()
     {
         Screen s;

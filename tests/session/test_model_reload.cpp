@@ -10,6 +10,11 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <atomic>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace quorvel;
 using namespace quorvel::test;
 using namespace std::chrono_literals;
@@ -283,6 +288,47 @@ private slots:
         // Loading from the first request until the newest one is shown.
         QCOMPARE(loading.size(), 2);
         QVERIFY(!vm.isLoadingModels());
+    }
+
+    // While the screen paints its first frame the worker's work waits: loads
+    // show they are loading, and keep their place among newer requests.
+    void heldModelWorkWaitsForTheRelease()
+    {
+        ModelFiles files;
+        CoordinatorFixture f;
+        PokerLogViewModel &vm = *f.vm;
+        vm.holdModelWork();
+        const QFuture<void> older =
+            vm.reloadModels(files.detector("a.onnx", {"c1"}), std::nullopt, std::nullopt, std::nullopt);
+        const QFuture<void> newer =
+            vm.reloadModels(files.detector("b.onnx", {"c1"}), std::nullopt, std::nullopt, std::nullopt);
+        QVERIFY(vm.isLoadingModels());
+        QTest::qWait(300);
+        QVERIFY(!older.isFinished());
+        QVERIFY(!vm.customPlayerDetector());
+        QVERIFY(vm.isLoadingModels());
+        vm.releaseModelWork();
+        QVERIFY(settle(older));
+        QVERIFY(settle(newer));
+        QCOMPARE(vm.playerDetectorFileName(), std::optional<QString>("b.onnx"));
+        QVERIFY(!vm.isLoadingModels());
+    }
+
+    // The worker yields the CPU to the window: QThread priorities do nothing on
+    // Linux, its nice value must.
+    void theModelWorkerRunsBelowTheCallersPriority()
+    {
+        QTemporaryDir folder;
+        ModelLoadQueue queue{ModelsManager(folder.path())};
+        std::atomic<int> workerNice{-100};
+        std::shared_ptr<const void> probe(new int(0), [&workerNice](const int *value) {
+            workerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+            delete value;
+        });
+        queue.dispose({std::move(probe)});
+        QTRY_VERIFY(workerNice != -100);
+        const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        QVERIFY2(workerNice > own, qPrintable(QStringLiteral("worker %1, caller %2").arg(workerNice.load()).arg(own)));
     }
 
     void failedLoadLeavesAnEmptySlotWithItsFileName_data()
