@@ -5,15 +5,26 @@
 #include "support/DarkPalette.h"
 
 #include "widgets/controls/AdaptiveGridLayout.h"
+#include "widgets/controls/CardChrome.h"
 #include "widgets/style/AppStyle.h"
+#include "widgets/style/BandedShape.h"
 #include "widgets/style/SymbolGlyph.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QSemaphore>
 #include <QStyle>
 #include <QTest>
+#include <QThreadPool>
 #include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace quorvel;
 
@@ -51,6 +62,72 @@ public:
 private:
     int m_height;
 };
+
+// Every thread of Qt's global pool busy until the scope ends. Painting that
+// hands a fill to the pool waits for it meanwhile: a watchdog frees the pool
+// after five seconds and says so, rather than let such a test hang.
+class BusyGlobalPool {
+public:
+    BusyGlobalPool()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        m_threads = pool->maxThreadCount();
+        std::atomic<int> started{0};
+        for (int i = 0; i < m_threads; ++i)
+            pool->start([this, &started] {
+                ++started;
+                m_release.acquire();
+            });
+        while (started < m_threads)
+            std::this_thread::yield();
+        m_watchdog = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(5), [this] { return m_finished; })) {
+                m_freedByWatchdog = true;
+                m_release.release(m_threads);
+            }
+        });
+    }
+    ~BusyGlobalPool()
+    {
+        finish();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    // Frees the pool; true if the watchdog had to (something waited for the pool).
+    bool finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_finished) {
+                m_finished = true;
+                m_done.notify_all();
+            }
+        }
+        if (m_watchdog.joinable()) {
+            m_watchdog.join();
+            if (!m_freedByWatchdog)
+                m_release.release(m_threads);
+        }
+        return m_freedByWatchdog;
+    }
+
+private:
+    int m_threads = 0;
+    QSemaphore m_release;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_freedByWatchdog = false;
+    std::thread m_watchdog;
+};
+
+QImage canvas(QSize size, qreal ratio)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(40, 44, 52));
+    return image;
+}
 
 } // namespace
 
@@ -104,6 +181,74 @@ private slots:
         QVERIFY2(inkedPixels(symbol) > 20, qPrintable(symbol));
         // An unknown name draws nothing, so a misspelt symbol shows as a gap.
         QCOMPARE(inkedPixels(symbol + QStringLiteral(".unknown")), 0);
+    }
+
+    // The cards' outlines and the tiles' bodies are drawn in bands: the same
+    // pixels as one QPainter call, and none of it waits for Qt's thread pool.
+    void roundedShapesPaintOnTheCallingThreadAlone_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("inset");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("penWidth");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("card outline") << false << QSize(1000, 700) << 0.5 << 10.0 << 1.0 << 1.0;
+        QTest::newRow("tile body") << true << QSize(400, 96) << 0.5 << 8.0 << 0.0 << 1.0;
+        QTest::newRow("hero tile outline") << false << QSize(400, 96) << 1.0 << 8.0 << 2.0 << 1.0;
+        QTest::newRow("tall body") << true << QSize(300, 900) << 0.5 << 10.0 << 0.0 << 1.0;
+        QTest::newRow("short wide outline") << false << QSize(1000, 40) << 0.5 << 10.0 << 1.0 << 1.0;
+        QTest::newRow("high density outline") << false << QSize(800, 500) << 0.5 << 10.0 << 1.0 << 2.0;
+        QTest::newRow("high density body") << true << QSize(800, 500) << 0.5 << 10.0 << 0.0 << 2.0;
+    }
+
+    void roundedShapesPaintOnTheCallingThreadAlone()
+    {
+        QFETCH(bool, filled);
+        QFETCH(QSize, size);
+        QFETCH(qreal, inset);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, penWidth);
+        QFETCH(qreal, ratio);
+        const QRectF shape = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(inset, inset, -inset, -inset);
+        const QColor colour(200, 200, 200, 64);
+
+        QImage single = canvas(size, ratio);
+        {
+            QPainter painter(&single);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(shape, radius, radius);
+            if (filled) {
+                painter.fillPath(path, colour);
+            } else {
+                painter.setPen(QPen(colour, penWidth));
+                painter.drawPath(path);
+            }
+        }
+
+        QImage banded = canvas(size, ratio);
+        BusyGlobalPool busy;
+        {
+            QPainter painter(&banded);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (filled)
+                BandedShape::fill(painter, shape, radius, colour);
+            else
+                BandedShape::stroke(painter, shape, radius, QPen(colour, penWidth));
+        }
+        QVERIFY2(!busy.finish(), "the painting waited for Qt's thread pool");
+        QCOMPARE(banded, single);
+    }
+
+    void cardChromePaintsWhileQtsThreadPoolIsBusy()
+    {
+        CardChrome card(new QWidget);
+        card.resize(1000, 700);
+        QImage image = canvas(card.size(), 1.0);
+        BusyGlobalPool busy;
+        card.render(&image);
+        QVERIFY2(!busy.finish(), "the card's outline waited for Qt's thread pool");
     }
 
     void gridFitsItsColumnsToTheWidth_data()

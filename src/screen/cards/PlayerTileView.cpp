@@ -3,12 +3,12 @@
 #include "widgets/controls/PillLabel.h"
 #include "widgets/controls/PlayingCardBadge.h"
 #include "widgets/style/AppStyle.h"
+#include "widgets/style/BandedShape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -187,11 +187,9 @@ void PlayerTileView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool hero = m_index == 0;
     const double inset = hero ? 1.0 : 0.5;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
-    painter.fillPath(path, AppStyle::gray(0.06));
-    painter.setPen(hero ? QPen(AppStyle::orange(0.6), 2) : QPen(AppStyle::gray(0.15), 1));
-    painter.drawPath(path);
+    const QRectF body = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    BandedShape::fill(painter, body, 8, AppStyle::gray(0.06));
+    BandedShape::stroke(painter, body, 8, hero ? QPen(AppStyle::orange(0.6), 2) : QPen(AppStyle::gray(0.15), 1));
 }
 
 void PlayerTileView::mouseReleaseEvent(QMouseEvent *event)

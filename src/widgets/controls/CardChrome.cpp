@@ -1,9 +1,9 @@
 #include "widgets/controls/CardChrome.h"
 
 #include "widgets/style/AppStyle.h"
+#include "widgets/style/BandedShape.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QHBoxLayout>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -38,10 +38,7 @@ void CardChrome::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.setPen(QPen(AppStyle::gray(0.25), 1));
-    painter.drawPath(path);
+    BandedShape::stroke(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, QPen(AppStyle::gray(0.25), 1));
 }
 
 } // namespace quorvel
