@@ -14,11 +14,12 @@ namespace quorvel {
 
 namespace {
 
-// How much less CPU the worker gets than the window when both want it: at 10
-// the scheduler gives the worker about a tenth of what it gives the GUI thread
-// and Qt's paint helpers, so a frame painted while a large model is parsed is
-// hardly slower, and on an idle core the load runs at full speed.
-constexpr int kWorkerNiceIncrement = 10;
+// How much less CPU the worker gets than the window when both want the same
+// core: at 5 the scheduler gives it about a third of the GUI thread's share, so
+// painting and input go first while a large model is parsed, yet on a machine
+// busy with other work the load is slowed threefold at most, not starved; on
+// an idle core it runs at full speed.
+constexpr int kWorkerNiceIncrement = 5;
 
 // QThread priorities do nothing for Linux's normal scheduling class; the nice
 // value does, and Linux keeps one per thread. Pool threads come and go, so each
