@@ -11,11 +11,12 @@
 // board-cards detector of about 14 MB each (generated here), a card classifier
 // and a strategy model. The screen lists the displays, reads the presets and
 // asks for the four models; the models load on the model worker once the first
-// frame is painted, while a 1 ms timer measures the GUI thread's longest stall (and the most CPU time the GUI
-// thread itself used between two ticks, which a busy machine does not inflate)
-// until the models are in and the engine rebuild they ask for has run. On a
-// machine with more runnable threads than cores the stall also holds the time
-// the window's painting waits for Qt's own paint helper threads.
+// frame is painted, while a 1 ms timer measures the GUI thread's longest stall
+// (and the most CPU time the GUI thread itself used between two ticks, which a
+// busy machine does not inflate) until the models are in and the engine
+// rebuild they ask for has run. On a machine with more runnable threads than
+// cores the stall also holds the time the painting thread waits for a core
+// (and for Qt's paint helper threads, which the cards and tiles no longer use).
 // Also reported: how long the same four loads take when run on the GUI thread
 // itself (the stall they used to cause), the detector's file size, the longest
 // gap the timer shows on an idle GUI thread over the same time (what the
