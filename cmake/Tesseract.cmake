@@ -7,6 +7,11 @@
 # model (about 10,000 a frame): reading those steps inline costs about a quarter
 # less per line. Tesseract's own CMake build leaves OpenMP out by default.
 #
+# TESSERACT_IMAGEDATA_AS_PIX keeps each line image that goes to the text model
+# as the image itself: by default Tesseract encodes it as a PNG and decodes it
+# again before scaling it, which costs about 5 % of every line's reading and
+# changes nothing (PNG is lossless).
+#
 # The tarball is checked against a pinned SHA-256 before anything in it is
 # used; the hash is the one Debian's signed source index gives for
 # tesseract_5.3.0.orig.tar.gz (the source of the libtesseract5 5.3.0-2
@@ -44,6 +49,7 @@ ExternalProject_Add(tesseract_external
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON
     -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
     -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
+    -DCMAKE_CXX_FLAGS=-DTESSERACT_IMAGEDATA_AS_PIX
     -DBUILD_SHARED_LIBS=OFF
     -DOPENMP_BUILD=OFF
     -DBUILD_TRAINING_TOOLS=OFF
