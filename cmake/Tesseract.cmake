@@ -45,9 +45,13 @@ set(_quorvel_tesseract_prefix ${CMAKE_BINARY_DIR}/_deps/tesseract)
 set(QUORVEL_TESSERACT_LIBRARY ${_quorvel_tesseract_prefix}/lib/libtesseract.so.5.3.0)
 # Builds share the machine: the library builds with the same bound as the tree.
 set(QUORVEL_TESSERACT_JOBS 4 CACHE STRING "Parallel jobs for building Tesseract")
-# GCC's link-time optimisation would otherwise use every core for the library's link.
+# Link-time optimisation with GCC, the compiler of every build but the fuzzing
+# one (clang), whose speed does not matter; bounded like the build, as GCC would
+# otherwise use every core for the library's link.
+set(_quorvel_tesseract_lto OFF)
 set(_quorvel_tesseract_lto_jobs "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(_quorvel_tesseract_lto ON)
   set(_quorvel_tesseract_lto_jobs -flto=${QUORVEL_TESSERACT_JOBS})
 endif()
 
@@ -67,7 +71,7 @@ ExternalProject_Add(tesseract_external
     -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
     -DCMAKE_CXX_FLAGS=-DTESSERACT_IMAGEDATA_AS_PIX
     -DBUILD_SHARED_LIBS=ON
-    -DENABLE_LTO=ON
+    -DENABLE_LTO=${_quorvel_tesseract_lto}
     -DCMAKE_SHARED_LINKER_FLAGS=${_quorvel_tesseract_lto_jobs}
     -DOPENMP_BUILD=OFF
     -DBUILD_TRAINING_TOOLS=OFF
