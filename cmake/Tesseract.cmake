@@ -1,11 +1,27 @@
 # Tesseract 5.3.0, the version Debian 12 ships, built here from Debian's own
-# source tarball without OpenMP and linked statically.
+# source tarball without OpenMP, as a shared library with link-time
+# optimisation.
 #
 # Debian's libtesseract is built with OpenMP. Recognition runs one engine per
 # worker and needs no threads inside it, but even limited to one thread the
 # OpenMP runtime sets up a team and waits on a futex for every step of the text
 # model (about 10,000 a frame): reading those steps inline costs about a quarter
 # less per line. Tesseract's own CMake build leaves OpenMP out by default.
+#
+# Link-time optimisation matters because the text model's inner loops call
+# small functions of other source files (the index arithmetic of its tensors)
+# for every element: inlined, a line reads with about 14 % fewer instructions
+# and the same result. It is done once, for the shared library, which exports
+# only Tesseract's API (so the optimiser may fold everything else); a static
+# library would make every program that links it repeat that optimisation.
+# Upstream names the library libtesseract.so.5.3.0, so it never stands in for
+# (nor is replaced by) Debian's libtesseract.so.5; programs find it through
+# their run path.
+#
+# TESSERACT_IMAGEDATA_AS_PIX keeps each line image that goes to the text model
+# as the image itself: by default Tesseract encodes it as a PNG and decodes it
+# again before scaling it, which costs about 5 % of every line's reading and
+# changes nothing (PNG is lossless).
 #
 # The tarball is checked against a pinned SHA-256 before anything in it is
 # used; the hash is the one Debian's signed source index gives for
@@ -26,9 +42,18 @@ else()
 endif()
 
 set(_quorvel_tesseract_prefix ${CMAKE_BINARY_DIR}/_deps/tesseract)
-set(QUORVEL_TESSERACT_LIBRARY ${_quorvel_tesseract_prefix}/lib/libtesseract.a)
+set(QUORVEL_TESSERACT_LIBRARY ${_quorvel_tesseract_prefix}/lib/libtesseract.so.5.3.0)
 # Builds share the machine: the library builds with the same bound as the tree.
 set(QUORVEL_TESSERACT_JOBS 4 CACHE STRING "Parallel jobs for building Tesseract")
+# Link-time optimisation with GCC, the compiler of every build but the fuzzing
+# one (clang), whose speed does not matter; bounded like the build, as GCC would
+# otherwise use every core for the library's link.
+set(_quorvel_tesseract_lto OFF)
+set(_quorvel_tesseract_lto_jobs "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(_quorvel_tesseract_lto ON)
+  set(_quorvel_tesseract_lto_jobs -flto=${QUORVEL_TESSERACT_JOBS})
+endif()
 
 ExternalProject_Add(tesseract_external
   URL ${_quorvel_tesseract_urls}
@@ -44,7 +69,10 @@ ExternalProject_Add(tesseract_external
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON
     -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
     -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
-    -DBUILD_SHARED_LIBS=OFF
+    -DCMAKE_CXX_FLAGS=-DTESSERACT_IMAGEDATA_AS_PIX
+    -DBUILD_SHARED_LIBS=ON
+    -DENABLE_LTO=${_quorvel_tesseract_lto}
+    -DCMAKE_SHARED_LINKER_FLAGS=${_quorvel_tesseract_lto_jobs}
     -DOPENMP_BUILD=OFF
     -DBUILD_TRAINING_TOOLS=OFF
     -DBUILD_TESTS=OFF
@@ -53,7 +81,6 @@ ExternalProject_Add(tesseract_external
     -DDISABLE_CURL=ON
     -DSW_BUILD=OFF
     -DINSTALL_CONFIGS=OFF
-    -DENABLE_LTO=OFF
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${QUORVEL_TESSERACT_JOBS}
   BUILD_BYPRODUCTS ${QUORVEL_TESSERACT_LIBRARY}
   DOWNLOAD_EXTRACT_TIMESTAMP ON
@@ -64,10 +91,13 @@ ExternalProject_Add(tesseract_external
 file(MAKE_DIRECTORY ${_quorvel_tesseract_prefix}/include)
 pkg_check_modules(LEPTONICA REQUIRED IMPORTED_TARGET lept)
 find_package(Threads REQUIRED)
+add_library(quorvel_tesseract_library SHARED IMPORTED)
+set_target_properties(quorvel_tesseract_library PROPERTIES
+  IMPORTED_LOCATION ${QUORVEL_TESSERACT_LIBRARY} IMPORTED_SONAME libtesseract.so.5.3.0)
 add_library(quorvel_tesseract INTERFACE)
 add_dependencies(quorvel_tesseract tesseract_external)
 target_include_directories(quorvel_tesseract SYSTEM INTERFACE ${_quorvel_tesseract_prefix}/include)
-target_link_libraries(quorvel_tesseract INTERFACE ${QUORVEL_TESSERACT_LIBRARY} PkgConfig::LEPTONICA Threads::Threads)
+target_link_libraries(quorvel_tesseract INTERFACE quorvel_tesseract_library PkgConfig::LEPTONICA Threads::Threads)
 add_library(Quorvel::Tesseract ALIAS quorvel_tesseract)
 
 # The English model of Debian's tesseract-ocr-eng, handed to each engine.

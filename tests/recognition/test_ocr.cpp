@@ -1,4 +1,5 @@
 #include "recognition/engine/VisionOCRService.h"
+#include "recognition/text/ConnectedComponents.h"
 #include "recognition/text/VisionQueue.h"
 #include "support/OCRSampleImages.h"
 #include "tables/TableRenderer.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +26,7 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(quorvel::Rect)
 Q_DECLARE_METATYPE(std::optional<QRect>)
+Q_DECLARE_METATYPE(cv::Mat)
 
 namespace {
 
@@ -122,6 +125,9 @@ private slots:
     void readsRenderedTables();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
+
+    void componentsMatchOpenCVStatistics_data();
+    void componentsMatchOpenCVStatistics();
 
     void rectanglesComeBackLeftToRightAtMostFive();
     void rectanglesFollowTheDrawnCards();
@@ -367,6 +373,52 @@ void TestOcr::tokensCarryTheirOwnBoxes()
     QVERIFY2(near(toPixels(tokens[1].box, size), amountInk, 4), "amount box");
     for (const OCRToken &token : tokens)
         QVERIFY(token.confidence > 0.5f && token.confidence <= 1.0f);
+}
+
+void TestOcr::componentsMatchOpenCVStatistics_data()
+{
+    QTest::addColumn<cv::Mat>("binary");
+    QTest::addColumn<int>("connectivity");
+
+    cv::Mat noise(37, 53, CV_8UC1);
+    cv::RNG rng(7);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 2);
+    noise *= 255;
+    // Pieces that reach every edge, runs that end at a row's last column, a
+    // piece whose widest row is not its first.
+    cv::Mat edges(20, 30, CV_8UC1, cv::Scalar(0));
+    edges.row(0).setTo(255);
+    edges.col(29).setTo(255);
+    edges(cv::Rect(0, 12, 6, 8)).setTo(255);
+    cv::circle(edges, cv::Point(14, 10), 5, cv::Scalar(255), cv::FILLED);
+    cv::Mat text(40, 160, CV_8UC1, cv::Scalar(0));
+    cv::putText(text, "Ace_Hunter 1,234", cv::Point(2, 28), cv::FONT_HERSHEY_SIMPLEX, 0.8, cv::Scalar(255), 2);
+
+    for (const int connectivity : {4, 8}) {
+        QTest::addRow("noise, %d-connected", connectivity) << noise << connectivity;
+        QTest::addRow("edges, %d-connected", connectivity) << edges << connectivity;
+        QTest::addRow("text, %d-connected", connectivity) << text << connectivity;
+    }
+    QTest::newRow("all foreground") << cv::Mat(9, 7, CV_8UC1, cv::Scalar(255)) << 8;
+    QTest::newRow("all background") << cv::Mat(9, 7, CV_8UC1, cv::Scalar(0)) << 8;
+}
+
+void TestOcr::componentsMatchOpenCVStatistics()
+{
+    QFETCH(cv::Mat, binary);
+    QFETCH(int, connectivity);
+    cv::Mat labels, expectedLabels, stats, centroids;
+    const std::vector<ConnectedComponents::Component> components =
+        ConnectedComponents::label(binary, labels, connectivity);
+    const int count = cv::connectedComponentsWithStats(binary, expectedLabels, stats, centroids, connectivity, CV_32S);
+    QCOMPARE(int(components.size()), count);
+    QCOMPARE(cv::countNonZero(labels != expectedLabels), 0);
+    for (int label = 1; label < count; ++label) {
+        const cv::Rect expected(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+                                stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
+        QCOMPARE(components[std::size_t(label)].box, expected);
+        QCOMPARE(components[std::size_t(label)].area, stats.at<int>(label, cv::CC_STAT_AREA));
+    }
 }
 
 void TestOcr::rectanglesComeBackLeftToRightAtMostFive()

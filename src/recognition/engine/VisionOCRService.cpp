@@ -172,7 +172,12 @@ std::optional<QString> VisionOCRService::recognizeString(const QImage &image, bo
 {
     if (image.isNull())
         return std::nullopt;
-    const std::optional<std::vector<TextObservation>> observations = readText(image);
+    return stringOf(readText(image), digitsOnly);
+}
+
+std::optional<QString> VisionOCRService::stringOf(const std::optional<std::vector<TextObservation>> &observations,
+                                                  bool digitsOnly)
+{
     if (!observations || observations->empty())
         return std::nullopt;
     std::vector<QString> readings;
@@ -192,10 +197,14 @@ std::optional<QString> VisionOCRService::recognizeString(const QImage &image, bo
 
 std::vector<OCRToken> VisionOCRService::recognizeTokens(const QImage &image)
 {
-    std::vector<OCRToken> tokens;
     if (image.isNull())
-        return tokens;
-    const std::optional<std::vector<TextObservation>> observations = readText(image);
+        return {};
+    return tokensOf(readText(image));
+}
+
+std::vector<OCRToken> VisionOCRService::tokensOf(const std::optional<std::vector<TextObservation>> &observations)
+{
+    std::vector<OCRToken> tokens;
     if (!observations)
         return tokens;
     for (const TextObservation &observation : *observations) {
@@ -304,9 +313,12 @@ VisionOCRService::PotReading VisionOCRService::readPotBox(const QImage &boardCro
     const std::optional<QImage> potCrop = cropNormalized(boardCrop, box->rect);
     if (!potCrop)
         return reading;
-    reading.text = parsePotText(recognizeTokens(*potCrop));
+    // The digits fallback is the same crop's text: one reading serves both, as
+    // reading it again gives the same observations at the cost of a second pass.
+    const std::optional<std::vector<TextObservation>> observations = readText(*potCrop);
+    reading.text = parsePotText(tokensOf(observations));
     if (!reading.text)
-        reading.text = recognizeString(*potCrop, true);
+        reading.text = stringOf(observations, true);
     return reading;
 }
 

@@ -144,6 +144,11 @@ public:
     static QString joinReadings(const std::vector<QString> &readings);
 
 private:
+    // recognizeString and recognizeTokens over observations already read.
+    static std::optional<QString> stringOf(const std::optional<std::vector<TextObservation>> &observations,
+                                           bool digitsOnly);
+    static std::vector<OCRToken> tokensOf(const std::optional<std::vector<TextObservation>> &observations);
+
     struct PotReading {
         std::optional<Rect> box; // normalised to the board crop
         std::optional<QString> text;

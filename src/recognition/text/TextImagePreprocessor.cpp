@@ -1,5 +1,7 @@
 #include "recognition/text/TextImagePreprocessor.h"
 
+#include "recognition/text/ConnectedComponents.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -60,20 +62,17 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
     cv::Mat relative;
     peak.convertTo(relative, CV_8U, settings.inkShareOfPeak);
     const cv::Mat mask = (map.strength >= settings.minContrast) & (map.strength >= relative) & outstanding;
-    cv::Mat stats, centroids, shapeLabels, shapeStats;
-    const int count = cv::connectedComponentsWithStats(mask, map.labels, stats, centroids, 8, CV_32S);
-    cv::connectedComponentsWithStats(outstanding, shapeLabels, shapeStats, centroids, 8, CV_32S);
-    auto box = [](const cv::Mat &table, int label) {
-        return cv::Rect(table.at<int>(label, cv::CC_STAT_LEFT), table.at<int>(label, cv::CC_STAT_TOP),
-                        table.at<int>(label, cv::CC_STAT_WIDTH), table.at<int>(label, cv::CC_STAT_HEIGHT));
-    };
+    cv::Mat shapeLabels;
+    const std::vector<ConnectedComponents::Component> components = ConnectedComponents::label(mask, map.labels, 8);
+    const std::vector<ConnectedComponents::Component> shapes = ConnectedComponents::label(outstanding, shapeLabels, 8);
+    const int count = int(components.size());
     map.pieces.resize(std::size_t(std::max(count - 1, 0)));
     map.picture.assign(std::size_t(std::max(count, 1)), 0);
     map.glyph.assign(std::size_t(std::max(count, 1)), 0);
     for (int label = 1; label < count; ++label) {
         Piece &piece = map.pieces[std::size_t(label - 1)];
-        piece.box = box(stats, label);
-        piece.area = stats.at<int>(label, cv::CC_STAT_AREA);
+        piece.box = components[std::size_t(label)].box;
+        piece.area = components[std::size_t(label)].area;
         piece.label = label;
         piece.light = light;
     }
@@ -81,12 +80,12 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
     std::vector<char> named(std::size_t(count), 0);
     for (int y = 0; y < mask.rows; ++y) {
         const int *labels = map.labels.ptr<int>(y);
-        const int *shapes = shapeLabels.ptr<int>(y);
+        const int *shapeRow = shapeLabels.ptr<int>(y);
         for (int x = 0; x < mask.cols; ++x) {
             const int label = labels[x];
             if (label > 0 && !named[std::size_t(label)]) {
                 named[std::size_t(label)] = 1;
-                map.pieces[std::size_t(label - 1)].shape = box(shapeStats, shapes[x]);
+                map.pieces[std::size_t(label - 1)].shape = shapes[std::size_t(shapeRow[x])].box;
             }
         }
     }
@@ -135,14 +134,14 @@ bool isDisc(const Piece &piece, const cv::Mat &labels)
 bool isOutlineOrMesh(const Piece &piece, const cv::Mat &labels)
 {
     const cv::Mat inside = labels(piece.box) != piece.label;
-    cv::Mat holeLabels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(inside, holeLabels, stats, centroids, 4, CV_32S);
+    cv::Mat holeLabels;
+    const std::vector<ConnectedComponents::Component> holeParts = ConnectedComponents::label(inside, holeLabels, 4);
     int holes = 0, largest = 0;
-    for (int hole = 1; hole < count; ++hole) {
-        const int left = stats.at<int>(hole, cv::CC_STAT_LEFT), top = stats.at<int>(hole, cv::CC_STAT_TOP);
-        const int right = left + stats.at<int>(hole, cv::CC_STAT_WIDTH), bottom = top + stats.at<int>(hole, cv::CC_STAT_HEIGHT);
+    for (std::size_t hole = 1; hole < holeParts.size(); ++hole) {
+        const cv::Rect &box = holeParts[hole].box;
+        const int left = box.x, top = box.y, right = box.x + box.width, bottom = box.y + box.height;
         const bool touchesEdge = left == 0 || top == 0 || right == piece.box.width || bottom == piece.box.height;
-        const int area = stats.at<int>(hole, cv::CC_STAT_AREA);
+        const int area = holeParts[hole].area;
         if (!touchesEdge && area >= 2) {
             ++holes;
             largest = std::max(largest, area);

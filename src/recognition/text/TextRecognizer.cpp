@@ -1,5 +1,7 @@
 #include "recognition/text/TextRecognizer.h"
 
+#include "recognition/text/ConnectedComponents.h"
+
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -42,16 +44,16 @@ struct Bar {
 std::vector<Bar> findBars(const cv::Mat &image, double inkThreshold)
 {
     cv::Mat ink = image <= inkThreshold;
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> components = ConnectedComponents::label(ink, labels, 8);
     std::vector<Bar> bars;
-    for (int label = 1; label < count; ++label) {
-        const int width = stats.at<int>(label, cv::CC_STAT_WIDTH);
-        const int height = stats.at<int>(label, cv::CC_STAT_HEIGHT);
-        const int area = stats.at<int>(label, cv::CC_STAT_AREA);
+    for (std::size_t label = 1; label < components.size(); ++label) {
+        const int width = components[label].box.width;
+        const int height = components[label].box.height;
+        const int area = components[label].area;
         if (width >= 3 * height && area >= 0.6 * width * height) {
-            const int left = stats.at<int>(label, cv::CC_STAT_LEFT);
-            const int top = stats.at<int>(label, cv::CC_STAT_TOP);
+            const int left = components[label].box.x;
+            const int top = components[label].box.y;
             bars.push_back(Bar{left, top, left + width - 1, top + height - 1});
         }
     }
