@@ -313,6 +313,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a short bet whose halo touches a plate") << quint64(1009) << 8 << "60";
     QTest::newRow("a bet on the felt below its plate") << quint64(1052) << 2 << "15,00";
     QTest::newRow("a one-digit bet joined by a chip's ring") << quint64(1020) << 3 << "2";
+    QTest::newRow("a chip read as a mark before a one-digit bet") << quint64(5005) << 4 << "5";
+    QTest::newRow("a chip read as a letter before a one-digit bet") << quint64(1093) << 9 << "1";
 }
 
 void TestOcr::readsRenderedTables()

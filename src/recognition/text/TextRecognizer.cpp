@@ -90,6 +90,15 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
     if (word.confidence < settings.minWordConfidence && word.text.size() <= 2
         && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetter(); }))
         return true;
+    // Nor do they save a short unsure number with a letter or a mark no amount
+    // or blinds text holds: a chip beside a bet read as "@5", "(8" or "G28".
+    if (word.confidence < settings.minWordConfidence && word.text.size() <= 3
+        && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); })
+        && std::any_of(word.text.begin(), word.text.end(), [](QChar c) {
+               return !c.isDigit() && c.category() != QChar::Symbol_Currency && c != u',' && c != u'.'
+                   && c != u'/';
+           }))
+        return true;
     if (word.text.size() != 1)
         return false;
     const QChar c = word.text.front();
