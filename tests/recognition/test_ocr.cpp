@@ -301,6 +301,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 read as l beside digits") << quint64(1147) << 9 << "Vega1864";
     QTest::newRow("a 1 read as l after a digit") << quint64(9028) << 1 << "rat18";
     QTest::newRow("an l beside digits with its twin in the word") << quint64(5020) << 7 << "Chip_roll89";
+    QTest::newRow("a 1 held far less likely than an l before digits") << quint64(1166) << 6 << "pro_ninja1287";
     QTest::newRow("a name on its plate beside a bet on the felt") << quint64(5007) << 8 << "grind_Viking13";
     QTest::newRow("a bet on the felt beside a name on its plate") << quint64(5007) << 8 << "$85.00";
     QTest::newRow("a plate's edge between a bet and a name") << quint64(1059) << 7 << "Jack_Vega";

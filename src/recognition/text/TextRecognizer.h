@@ -39,8 +39,10 @@ public:
         // A reading still unsure is tried with the line this much narrower.
         double retrySqueeze = 0.7;
         // A letter like a "1" beside a digit is read as "1" when the
-        // recogniser's alternative "1" is at least this sure (0…100).
-        float likelyOneConfidence = 40;
+        // recogniser's alternative "1" is at least this sure (0…100). A true
+        // letter there seldom has a "1" among its alternatives at all, so a
+        // faint one is enough ("pro_ninjal287" held it at about 20).
+        float likelyOneConfidence = 15;
     };
 
     static std::vector<TextObservation> read(tesseract::TessBaseAPI &api, const QImage &image,
