@@ -41,7 +41,7 @@ public:
         // A letter like a "1" beside a digit is read as "1" when the
         // recogniser's alternative "1" is at least this sure (0…100). A true
         // letter there seldom has a "1" among its alternatives at all, so a
-        // faint one is enough ("pro_ninjal287" held it at about 20).
+        // faint one is enough ("pro_ninjal287" held it below 40).
         float likelyOneConfidence = 15;
     };
 
