@@ -483,10 +483,16 @@ void TestWaylandCapture::waylandIsChosenOnlyWithThePortal()
                  {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
                   QStringLiteral("--nopidfile")});
     QVERIFY(daemon.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
+    // The socket's file appears when the daemon binds it, a moment before it
+    // listens: a connection made in between is refused, so try again.
+    const auto connectBare = [&socket] {
+        QDBusConnection::disconnectFromBus(QStringLiteral("bare"));
+        return QDBusConnection::connectToBus(QStringLiteral("unix:path=") + socket, QStringLiteral("bare"))
+            .isConnected();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) && connectBare(), 10000);
     {
-        const QDBusConnection bare =
-            QDBusConnection::connectToBus(QStringLiteral("unix:path=") + socket, QStringLiteral("bare"));
+        const QDBusConnection bare(QStringLiteral("bare"));
         QVERIFY(bare.isConnected());
         QCOMPARE(DesktopCaptureSource::detect(bare), DesktopCaptureSource::Kind::x11);
     }
