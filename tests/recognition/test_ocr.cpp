@@ -316,6 +316,16 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a one-digit bet joined by a chip's ring") << quint64(1020) << 3 << "2";
     QTest::newRow("a chip read as a mark before a one-digit bet") << quint64(5005) << 4 << "5";
     QTest::newRow("a chip read as a letter before a one-digit bet") << quint64(1093) << 9 << "1";
+    QTest::newRow("a chip's ring read as a wide O before a bet") << quint64(40065) << 1 << "5";
+    QTest::newRow("a chip's ring read as O in a narrowed line") << quint64(5036) << 1 << "8";
+    QTest::newRow("a bet that a chip of many pieces outstands") << quint64(1036) << 7 << "8";
+    QTest::newRow("a bet beside a chip's edge read as a quote") << quint64(40066) << 9 << "8";
+    QTest::newRow("a two-digit bet close under its plate") << quint64(50177) << 1 << "50";
+    QTest::newRow("digits after an underscore, taller than the letters") << quint64(5130) << 3 << "vega_Hunter_15";
+    QTest::newRow("a digit read again as a letter") << quint64(9158) << 1 << "Baron80";
+    QTest::newRow("a digit read again as an s") << quint64(9123) << 6 << "JackCard83";
+    QTest::newRow("two sizes that agree outvote the third") << quint64(40122) << 6 << "Master1611";
+    QTest::newRow("an S beside a digit held nearly as likely a 5") << quint64(50045) << 5 << "tilt55";
 }
 
 void TestOcr::readsRenderedTables()
@@ -337,6 +347,8 @@ void TestOcr::readsNoPictureAsText_data()
     QTest::newRow("a chip's stripe beside a bet") << quint64(9182) << 4 << "2";
     QTest::newRow("a chip's stripe beside a small bet") << quint64(9227) << 4 << "2";
     QTest::newRow("a chip's edge beside a bet") << quint64(5093) << 3 << "9";
+    QTest::newRow("the table's rail cut by the crop's edge") << quint64(40031) << 7 << "4";
+    QTest::newRow("a wedge between the rail and a plate") << quint64(50146) << 3 << "4";
 }
 
 void TestOcr::readsNoPictureAsText()

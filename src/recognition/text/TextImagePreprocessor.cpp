@@ -127,6 +127,26 @@ bool isDisc(const Piece &piece, const cv::Mat &labels)
     return either > 0 && both / either > 0.88;
 }
 
+// A solid convex shape as wide as a letter: the wedge where the table's rail
+// meets a plate, a triangle or a button. Strokes leave notches and holes that
+// the shape's hull covers ("4", "A", "V"); a solid letter ("l", "I") is thin.
+bool isSolidShape(const Piece &piece, const cv::Mat &labels)
+{
+    if (piece.box.width < 0.5 * piece.box.height)
+        return false;
+    cv::Mat shape = labels(piece.box) == piece.label;
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(shape, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.size() != 1)
+        return false;
+    std::vector<cv::Point> hull;
+    cv::convexHull(contours.front(), hull);
+    // The hull runs through the outer pixels' centres: half a pixel of each
+    // border pixel lies outside it.
+    const double hullArea = cv::contourArea(hull) + cv::arcLength(hull, true) / 2;
+    return hullArea > 0 && piece.area >= 0.92 * hullArea;
+}
+
 // An outline or a lattice rather than strokes. Letters have two holes at most
 // ("B", "8", "g"), a run of touching letters about one each, while a card back's
 // lattice or a chip's pattern is all holes; and no letter's hole fills most of
@@ -328,6 +348,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
     const double needed = std::min((short_ ? 20.0 : 10.0) * height * height, 0.4 * smoothed.cols * smoothed.rows);
     cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
     int wide = 0;
+    cv::Mat drift(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
         const cv::Point start(direction.x < 0 ? line.box.x : direction.x > 0 ? line.box.br().x - 1 : column,
                               direction.y < 0 ? line.box.y : direction.y > 0 ? line.box.br().y - 1 : row);
@@ -349,13 +370,28 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
             const int area = cv::floodFill(smoothed, filled, at, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
                                            cv::Scalar(14, 14, 14),
                                            4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
-            if (ground.width >= line.box.width && area >= needed)
+            bool isWide = ground.width >= line.box.width && area >= needed;
+            if (!isWide) {
+                // The felt's shading (a vignette, a spotlight) parts its
+                // colours more than the range above over a few letters, yet
+                // changes little from one pixel to the next, as no picture's
+                // edge does.
+                drift.setTo(0);
+                cv::Rect drifted;
+                const int driftArea = cv::floodFill(smoothed, drift, at, cv::Scalar(), &drifted, cv::Scalar(3, 3, 3),
+                                                    cv::Scalar(3, 3, 3), 4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+                isWide = drifted.width >= line.box.width && driftArea >= needed;
+            }
+            if (isWide)
                 ++wide;
             if (area >= height || line.glyphs.size() < 2)
                 break;
         }
     }
-    return wide >= (short_ ? 4 : 2);
+    // Two letters may lie close under or beside a plate, on a strip of felt
+    // a few pixels wide on that side; a lone one there is more often a
+    // chip's stripe.
+    return wide >= (!short_ ? 2 : line.glyphs.size() == 1 ? 4 : 3);
 }
 
 int medianHeight(const Line &line, const std::vector<Piece> &glyphs)
@@ -478,7 +514,8 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     std::vector<Piece> candidates;
     for (const InkMap *map : {&light, &dark}) {
         for (const Piece &piece : map->pieces) {
-            if (isGlyph(piece, grey.size(), settings) && !isOutlineOrMesh(piece, map->labels) && !isDisc(piece, map->labels))
+            if (isGlyph(piece, grey.size(), settings) && !isOutlineOrMesh(piece, map->labels) && !isDisc(piece, map->labels)
+                && !isSolidShape(piece, map->labels))
                 candidates.push_back(piece);
         }
     }
@@ -589,8 +626,14 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     }
     // A lone piece well under the size of the text around it is a bit of a
     // picture (an avatar's shoulder, a chip's stripe), not a one-letter text.
+    // Nor is a lone piece that the crop's edge cuts: the corner of a shape
+    // beyond the crop (the table's rail beside an empty seat reads as "4").
+    const cv::Rect inner(1, 1, grey.cols - 2, grey.rows - 2);
     std::erase_if(lines, [&](const Line &line) {
-        return line.glyphs.size() == 1 && glyphs[std::size_t(line.glyphs.front())].box.height < 0.6 * typicalHeight;
+        if (line.glyphs.size() != 1)
+            return false;
+        const cv::Rect &box = glyphs[std::size_t(line.glyphs.front())].box;
+        return box.height < 0.6 * typicalHeight || (box & inner) != box;
     });
     // Reading order: rows from the top, each row from the left.
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {

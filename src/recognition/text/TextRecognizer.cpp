@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -18,13 +20,13 @@ namespace {
 
 struct Word {
     QString text;
-    int left, top, right, bottom;
-    float confidence;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    float confidence = 0;
     float symbolConfidence = 0; // the mean of its characters'
-    // By character, how sure the recogniser was that it is a "1" among its
+    // By character, how sure the recogniser was of each digit among its
     // alternatives (0…100); only gathered when asked for.
-    std::vector<float> oneConfidence;
-    std::vector<cv::Rect> glyphs; // by character, with the alternatives
+    std::vector<std::array<float, 10>> digitConfidence;
+    std::vector<cv::Rect> glyphs; // by character
 };
 
 struct Piece {
@@ -143,6 +145,14 @@ struct Reading {
     // How much a reading is trusted: one that lost a character least.
     double trust() const { return meanConfidence() - (short_() ? 100 : 0); }
 
+    QString text() const
+    {
+        QString joined;
+        for (const Word &word : words)
+            joined += word.text + QLatin1Char(' ');
+        return joined;
+    }
+
     double meanConfidence() const
     {
         double sum = 0;
@@ -203,10 +213,61 @@ std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
     return stands(n - 1, n - 2, 0, n - 1);
 }
 
+// A chip lying beside a bet reads as a round letter ("O8", "@") that is wider
+// than it is tall and stands apart from the amount beyond it (characters the
+// recogniser found inside the ring are counted into it). A letter that wide
+// ("m", "W") begins a name, not an amount. The cut column lies in the middle
+// of the gap; negative when the ring leads the line.
+std::optional<int> ringCut(const std::vector<Word> &words, const std::vector<Symbol> &symbols, double squeeze)
+{
+    QString text;
+    for (const Word &word : words)
+        text += word.text;
+    if (symbols.size() < 2 || text.size() != qsizetype(symbols.size()))
+        return std::nullopt;
+    auto amountLike = [&](qsizetype from, qsizetype to) {
+        bool digit = false;
+        for (qsizetype i = from; i < to; ++i) {
+            const QChar c = text[i];
+            if (!c.isDigit() && c != u',' && c != u'.' && c.category() != QChar::Symbol_Currency)
+                return false;
+            digit |= c.isDigit();
+        }
+        return digit;
+    };
+    const qsizetype n = text.size();
+    auto check = [&](bool leading) -> std::optional<int> {
+        const Symbol &ring = leading ? symbols.front() : symbols.back();
+        const int width = ring.right - ring.left, height = ring.bottom - ring.top;
+        // A narrowed line's characters are narrower than drawn.
+        if (height <= 0 || width < 1.2 * squeeze * height)
+            return std::nullopt;
+        int near = leading ? ring.right : ring.left;
+        for (qsizetype k = 1; k < n; ++k) {
+            const Symbol &symbol = symbols[std::size_t(leading ? k : n - 1 - k)];
+            const int gap = leading ? symbol.left - near : near - symbol.right;
+            if (gap < 0) {
+                near = leading ? std::max(near, symbol.right) : std::min(near, symbol.left);
+                continue;
+            }
+            if (gap < 0.25 * height || !(leading ? amountLike(k, n) : amountLike(0, n - k)))
+                return std::nullopt;
+            return leading ? near + gap / 2 : symbol.right + gap / 2;
+        }
+        return std::nullopt;
+    };
+    if (const auto cut = check(true))
+        return -*cut;
+    return check(false);
+}
+
 // The same for a whole word at either end of a line of two words or more: a
 // word of one or two characters, all of them taller than the other words'
 // characters ("$2", "82" for a stack of chips).
-std::optional<int> intruderWordCut(const std::vector<Word> &words, const std::vector<Symbol> &symbols)
+bool underscoreBetween(const TextImagePreprocessor::TextLine &line, int from, int to);
+
+std::optional<int> intruderWordCut(const TextImagePreprocessor::TextLine &line, const std::vector<Word> &words,
+                                   const std::vector<Symbol> &symbols)
 {
     if (words.size() < 2)
         return std::nullopt;
@@ -223,11 +284,16 @@ std::optional<int> intruderWordCut(const std::vector<Word> &words, const std::ve
             return std::nullopt;
         std::nth_element(others.begin(), others.begin() + std::ptrdiff_t(others.size() / 2), others.end());
         const int height = others[others.size() / 2];
-        if (*std::min_element(inWord.begin(), inWord.end()) <= 1.25 * height)
+        // Digits stand as tall as capitals and ascenders ("Hunter 15"); a
+        // picture stands taller than those too.
+        const int shortest = *std::min_element(inWord.begin(), inWord.end());
+        if (shortest <= 1.25 * height || shortest <= 1.15 * *std::max_element(others.begin(), others.end()))
             return std::nullopt;
         const Word &a = words[std::min(end, next)], &b = words[std::max(end, next)];
         const int gap = b.left - a.right;
-        if (gap <= 0.2 * height)
+        // Digits are taller than small letters; an underscore before them
+        // ("Hunter_15") makes them part of the name.
+        if (gap <= 0.2 * height || underscoreBetween(line, a.right, b.left))
             return std::nullopt;
         return a.right + gap / 2;
     };
@@ -254,6 +320,45 @@ TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &
     larger.margin = line.margin;
     larger.origin = line.origin;
     return larger;
+}
+
+// The digits a letter may be drawn like: in many faces "1", "l" and "I"
+// differ by a serif or a flag a few pixels large, "5" and "S" by a corner,
+// "9" and "g" by a tail. ("o" and "0" differ by their width, which the
+// recogniser weighs well; names hold "pro88".)
+std::u16string_view digitsLike(QChar c)
+{
+    switch (c.unicode()) {
+    case u'l': case u'i': case u'I': case u'|': return u"1";
+    case u'S': case u's': return u"58";
+    case u'g': case u'q': return u"9";
+    case u'B': case u'&': return u"8";
+    case u'Z': case u'z': return u"2";
+    default: return {};
+    }
+}
+
+// Removes the characters of a word for which `drop` holds (asked from the
+// first on, each on the word as it is by then), with what is known of each.
+template<typename Drop>
+void dropCharacter(Word &word, Drop drop)
+{
+    for (qsizetype i = 0; i < word.text.size();) {
+        if (!drop(i)) {
+            ++i;
+            continue;
+        }
+        word.text.remove(i, 1);
+        if (std::size_t(i) < word.glyphs.size())
+            word.glyphs.erase(word.glyphs.begin() + i);
+        if (std::size_t(i) < word.digitConfidence.size())
+            word.digitConfidence.erase(word.digitConfidence.begin() + i);
+    }
+}
+
+bool isQuote(QChar c)
+{
+    return c == u'\'' || c == u'"' || c == u'`' || c == u'\u2018' || c == u'\u2019' || c == u'\u201C' || c == u'\u201D';
 }
 
 Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::TextLine &line, int pageSegMode,
@@ -290,8 +395,8 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
             if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
                 Gathered next;
                 const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
-                next.word = Word{utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString(), 0, 0, 0, 0,
-                                 it->Confidence(tesseract::RIL_WORD)};
+                next.word.text = utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString();
+                next.word.confidence = it->Confidence(tesseract::RIL_WORD);
                 next.valid = it->BoundingBox(tesseract::RIL_WORD, &next.word.left, &next.word.top, &next.word.right,
                                              &next.word.bottom);
                 // The image holds one line: the recogniser's own line breaks
@@ -318,18 +423,50 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
             word.sum += it->Confidence(tesseract::RIL_SYMBOL);
             ++word.count;
             if (alternatives) {
-                float one = 0;
+                std::array<float, 10> digits{};
                 tesseract::ChoiceIterator choice(*it);
                 do {
                     const char *text = choice.GetUTF8Text();
-                    if (text && text[0] == '1' && text[1] == 0)
-                        one = std::max(one, choice.Confidence());
+                    if (text && text[0] >= '0' && text[0] <= '9' && text[1] == 0) {
+                        float &digit = digits[std::size_t(text[0] - '0')];
+                        digit = std::max(digit, choice.Confidence());
+                    }
                 } while (choice.Next());
-                word.word.oneConfidence.push_back(one);
-                word.word.glyphs.emplace_back(symbol.left, symbol.top, symbol.right - symbol.left, symbol.bottom - symbol.top);
+                word.word.digitConfidence.push_back(digits);
             }
+            word.word.glyphs.emplace_back(symbol.left, symbol.top, symbol.right - symbol.left, symbol.bottom - symbol.top);
         } while (it->Next(tesseract::RIL_SYMBOL));
         for (Gathered &g : gathered) {
+            dropCharacter(g.word, [&](qsizetype i) {
+                // A quote mark at a word's end is the edge of a picture cut
+                // off beside the text ("'8"): no name or amount begins or
+                // ends in one.
+                const QString &text = g.word.text;
+                bool quote = true;
+                for (qsizetype j = 0; j <= i && quote; ++j)
+                    quote = isQuote(text[j]);
+                if (quote)
+                    return true;
+                quote = true;
+                for (qsizetype j = i; j < text.size() && quote; ++j)
+                    quote = isQuote(text[j]);
+                if (quote)
+                    return true;
+                // A glyph read twice, once as a digit and once as a letter
+                // drawn like one ("8g" for "8", "l1" for "1"): their boxes
+                // overlap far more than neighbouring letters' do.
+                if (g.word.glyphs.size() != std::size_t(text.size()) || digitsLike(text[i]).empty())
+                    return false;
+                for (const qsizetype j : {i - 1, i + 1}) {
+                    if (j < 0 || j >= text.size() || !text[j].isDigit())
+                        continue;
+                    const cv::Rect &a = g.word.glyphs[std::size_t(i)], &b = g.word.glyphs[std::size_t(j)];
+                    const int across = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+                    if (across >= 0.4 * std::min(a.width, b.width))
+                        return true;
+                }
+                return false;
+            });
             if (!g.valid || g.word.text.isEmpty())
                 continue;
             if (g.count) {
@@ -527,31 +664,29 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::T
 }
 
 
-bool looksLikeOne(QChar c) { return c == u'l' || c == u'i' || c == u'I' || c == u'|'; }
-
-// The characters of a word that are a stroke like a "1" beside a digit ("rosa3l",
-// "ninjal9", "Rosai332"): in many faces "1", "l" and "I" differ by a serif or a
-// flag a few pixels large, and the recogniser picks the letter when it is
+// The characters of a word that look like a digit beside a digit ("rosa3l",
+// "ninjal9", "tilt5S", "nitg2"): the recogniser picks the letter when it is
 // about as sure of the digit.
-std::vector<qsizetype> onesInDoubt(const QString &text)
+std::vector<qsizetype> digitsInDoubt(const QString &text)
 {
     std::vector<qsizetype> positions;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (looksLikeOne(text[i]) && ((i > 0 && text[i - 1].isDigit()) || (i + 1 < text.size() && text[i + 1].isDigit())))
+        if (!digitsLike(text[i]).empty()
+            && ((i > 0 && text[i - 1].isDigit()) || (i + 1 < text.size() && text[i + 1].isDigit())))
             positions.push_back(i);
     }
     return positions;
 }
 
-// Such a character becomes a "1" when the recogniser, asked for its
-// alternatives, holds a "1" nearly as likely, unless the word shows the same
-// letter elsewhere drawn alike ("roll89": the second "l" is the first's
+// Such a character becomes the digit when the recogniser, asked for its
+// alternatives, holds the digit nearly as likely, unless the word shows the
+// same letter elsewhere drawn alike ("roll89": the second "l" is the first's
 // twin). Only lines with one are read again, with the alternatives kept
 // (which costs time on every line).
-void settleOnes(tesseract::TessBaseAPI &api, Reading &reading, const TextRecognizer::Settings &settings)
+void settleDigits(tesseract::TessBaseAPI &api, Reading &reading, const TextRecognizer::Settings &settings)
 {
     if (std::none_of(reading.words.begin(), reading.words.end(),
-                     [](const Word &word) { return !onesInDoubt(word.text).empty(); }))
+                     [](const Word &word) { return !digitsInDoubt(word.text).empty(); }))
         return;
     api.SetVariable("lstm_choice_mode", "2");
     const Reading again = recognise(api, reading.line, settings.pageSegMode, true);
@@ -561,9 +696,9 @@ void settleOnes(tesseract::TessBaseAPI &api, Reading &reading, const TextRecogni
     for (std::size_t w = 0; w < reading.words.size(); ++w) {
         Word &word = reading.words[w];
         const Word &alternative = again.words[w];
-        if (alternative.text != word.text || alternative.oneConfidence.size() != std::size_t(word.text.size()))
+        if (alternative.text != word.text || alternative.digitConfidence.size() != std::size_t(word.text.size()))
             continue;
-        for (const qsizetype i : onesInDoubt(word.text)) {
+        for (const qsizetype i : digitsInDoubt(word.text)) {
             const cv::Rect &glyph = alternative.glyphs[std::size_t(i)];
             bool twin = false;
             for (qsizetype j = 0; j < word.text.size(); ++j) {
@@ -571,8 +706,21 @@ void settleOnes(tesseract::TessBaseAPI &api, Reading &reading, const TextRecogni
                 twin |= j != i && word.text[j] == word.text[i] && std::abs(other.width - glyph.width) <= 1
                     && std::abs(other.height - glyph.height) <= 1 && std::abs(other.y - glyph.y) <= 1;
             }
-            if (alternative.oneConfidence[std::size_t(i)] >= settings.likelyOneConfidence && !twin)
-                word.text[i] = u'1';
+            if (twin)
+                continue;
+            const std::u16string_view candidates = digitsLike(word.text[i]);
+            const float needed = candidates == u"1" ? settings.likelyOneConfidence : settings.likelyDigitConfidence;
+            char16_t best = 0;
+            float bestConfidence = needed;
+            for (const char16_t digit : candidates) {
+                const float confidence = alternative.digitConfidence[std::size_t(i)][std::size_t(digit - u'0')];
+                if (confidence >= bestConfidence) {
+                    best = digit;
+                    bestConfidence = confidence;
+                }
+            }
+            if (best)
+                word.text[i] = QChar(best);
         }
     }
 }
@@ -612,15 +760,24 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     auto cutIntruder = [&](const Reading &read) -> std::optional<std::vector<TextObservation>> {
         if (splitsLeft <= 0)
             return std::nullopt;
-        std::optional<int> cut = intruderCut(read.symbols);
+        std::optional<int> cut = ringCut(read.words, read.symbols, read.line.squeeze);
         if (!cut)
-            cut = intruderWordCut(read.words, read.symbols);
+            cut = intruderCut(read.symbols);
+        if (!cut)
+            cut = intruderWordCut(read.line, read.words, read.symbols);
         if (!cut)
             return std::nullopt;
         const int column = std::abs(*cut);
         const TextImagePreprocessor::TextLine rest =
             *cut < 0 ? linePart(read.line, column, read.line.image.cols) : linePart(read.line, 0, column);
-        return readLine(api, rest, settings, sourceSize, splitsLeft - 1);
+        std::vector<TextObservation> kept = readLine(api, rest, settings, sourceSize, splitsLeft - 1);
+        if (!kept.empty())
+            return kept;
+        // The part that stood out was the text, beside a picture of many
+        // pieces (a chip read as "WU" before a bet "8").
+        const TextImagePreprocessor::TextLine other =
+            *cut < 0 ? linePart(read.line, 0, column) : linePart(read.line, column, read.line.image.cols);
+        return readLine(api, other, settings, sourceSize, splitsLeft - 1);
     };
     if (auto withoutIntruder = cutIntruder(reading))
         return *withoutIntruder;
@@ -632,21 +789,34 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     // The recogniser's reading of small text changes with its size; an unsure
     // reading is tried once more larger, and the surer of the two is kept.
     if (unsure && settings.retryScale > 1) {
+        const Reading first = reading;
         Reading larger = recognise(api, rescaled(line, settings.retryScale), settings.pageSegMode);
         if (larger.trust() > reading.trust()) {
             if (auto withoutIntruder = cutIntruder(larger))
                 return *withoutIntruder;
-            reading = std::move(larger);
+            reading = larger;
         }
         // A monospaced face sets narrow letters far apart, and the recogniser
         // then reads letters between them ("Turnl12", "grindpro8ss8"): a
         // reading still unsure is tried once more with the line narrowed.
-        if (reading.trust() < settings.sureWordConfidence) {
+        // A lone character has no spacing to narrow; narrowed, the bits of a
+        // picture (a wedge of the table's rail) come to look like a digit.
+        if (reading.trust() < settings.sureWordConfidence && reading.symbols.size() >= 2) {
             Reading narrowed = recognise(api, rescaled(line, 1, settings.retrySqueeze), settings.pageSegMode);
-            if (narrowed.trust() > reading.trust()) {
-                if (auto withoutIntruder = cutIntruder(narrowed))
+            // Two of the three sizes that read the same text outvote the
+            // confidences: a letter drawn in two pieces makes a right reading
+            // look short of a character, and the odd one out is the size
+            // at which the recogniser saw a letter twice ("Masterl1611").
+            const Reading *agreed = nullptr;
+            if (!narrowed.words.empty() && narrowed.text() == larger.text())
+                agreed = narrowed.meanConfidence() >= larger.meanConfidence() ? &narrowed : &larger;
+            else if (!narrowed.words.empty() && narrowed.text() == first.text())
+                agreed = narrowed.meanConfidence() >= first.meanConfidence() ? &narrowed : &first;
+            const Reading *chosen = agreed ? agreed : narrowed.trust() > reading.trust() ? &narrowed : nullptr;
+            if (chosen) {
+                if (auto withoutIntruder = cutIntruder(*chosen))
                     return *withoutIntruder;
-                reading = std::move(narrowed);
+                reading = *chosen;
             }
         }
     }
@@ -672,7 +842,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
             reading.words.erase(reading.words.begin());
     }
 
-    settleOnes(api, reading, settings);
+    settleDigits(api, reading, settings);
 
     std::vector<Piece> pieces;
     int doubtful = 0;

@@ -43,6 +43,9 @@ public:
         // letter there seldom has a "1" among its alternatives at all, so a
         // faint one is enough ("pro_ninjal287" held it below 40).
         float likelyOneConfidence = 15;
+        // The same for the other letters drawn like a digit ("S" for "5",
+        // "g" for "9").
+        float likelyDigitConfidence = 15;
     };
 
     static std::vector<TextObservation> read(tesseract::TessBaseAPI &api, const QImage &image,
