@@ -326,6 +326,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a digit read again as an s") << quint64(9123) << 6 << "JackCard83";
     QTest::newRow("two sizes that agree outvote the third") << quint64(40122) << 6 << "Master1611";
     QTest::newRow("an S beside a digit held nearly as likely a 5") << quint64(50045) << 5 << "tilt55";
+    QTest::newRow("a name on a dark plate beside a bet on the dark felt") << quint64(40006) << 4 << "sharp_Jack_72";
+    QTest::newRow("a bet on the dark felt beside a name on a dark plate") << quint64(40006) << 4 << "$1.200";
 }
 
 void TestOcr::readsRenderedTables()

@@ -394,6 +394,10 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
     return wide >= (!short_ ? 2 : line.glyphs.size() == 1 ? 4 : 3);
 }
 
+// The glyphs on either side of a line's widest gap between neighbours, when
+// that gap is wider than half a letter is high.
+std::optional<std::pair<Line, Line>> splitAtWidestGap(const Line &line, const std::vector<Piece> &glyphs);
+
 int medianHeight(const Line &line, const std::vector<Piece> &glyphs)
 {
     std::vector<int> heights;
@@ -409,6 +413,34 @@ int lineHeight(const Line &line, const std::vector<Piece> &glyphs)
     for (int g : line.glyphs)
         height = std::max(height, glyphs[std::size_t(g)].box.height);
     return height;
+}
+
+std::optional<std::pair<Line, Line>> splitAtWidestGap(const Line &line, const std::vector<Piece> &glyphs)
+{
+    std::vector<int> order = line.glyphs;
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return glyphs[std::size_t(a)].box.x < glyphs[std::size_t(b)].box.x; });
+    int widest = 0;
+    std::size_t at = 0;
+    int reach = glyphs[std::size_t(order.front())].box.br().x;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const cv::Rect &box = glyphs[std::size_t(order[i])].box;
+        if (box.x - reach > widest) {
+            widest = box.x - reach;
+            at = i;
+        }
+        reach = std::max(reach, box.br().x);
+    }
+    if (at == 0 || widest <= 0.5 * medianHeight(line, glyphs))
+        return std::nullopt;
+    std::pair<Line, Line> sides{Line{cv::Rect(), line.light, {}}, Line{cv::Rect(), line.light, {}}};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Line &side = i < at ? sides.first : sides.second;
+        const cv::Rect &box = glyphs[std::size_t(order[i])].box;
+        side.box = side.glyphs.empty() ? box : side.box | box;
+        side.glyphs.push_back(order[i]);
+    }
+    return sides;
 }
 
 double percentile(std::vector<uchar> &values, double fraction)
@@ -646,13 +678,24 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     cv::Mat smoothed;
     cv::GaussianBlur(colour, smoothed, cv::Size(3, 3), 0);
     prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
-    for (Line line : lines) {
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        Line line = lines[index];
         const cv::Mat &inkLabels = (line.light ? light : dark).labels;
         if (!onWideGround(smoothed, line, medianHeight(line, glyphs), inkLabels)) {
             // A short text may have taken in a picture's part beside it (a
             // chip's ring before a bet "2"): without its first or its last
             // glyph it stands on its ground alone.
-            if (line.glyphs.size() < 2 || line.glyphs.size() > 3)
+            // A longer one may be two texts on grounds of about the same
+            // colour that the line took for one (a name on a dark plate and a
+            // bet on the dark felt beside it): its two sides of its widest
+            // gap are tried on their own.
+            if (line.glyphs.size() > 3) {
+                if (auto sides = splitAtWidestGap(line, glyphs)) {
+                    lines.insert(lines.begin() + std::ptrdiff_t(index) + 1, {sides->first, sides->second});
+                }
+                continue;
+            }
+            if (line.glyphs.size() < 2)
                 continue;
             std::optional<Line> trimmed;
             for (const bool first : {true, false}) {
