@@ -328,6 +328,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an S beside a digit held nearly as likely a 5") << quint64(50045) << 5 << "tilt55";
     QTest::newRow("a name on a dark plate beside a bet on the dark felt") << quint64(40006) << 4 << "sharp_Jack_72";
     QTest::newRow("a bet on the dark felt beside a name on a dark plate") << quint64(40006) << 4 << "$1.200";
+    QTest::newRow("a capital J reaching below the line") << quint64(50204) << 4 << "DealerJoe";
+    QTest::newRow("a j whose dot stands high over small letters") << quint64(31) << 7 << "joe";
 }
 
 void TestOcr::readsRenderedTables()

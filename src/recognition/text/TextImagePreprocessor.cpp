@@ -465,6 +465,17 @@ cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, cons
     reach = cv::Rect(line.box.x - int(0.15 * height), line.box.y - int(0.25 * height),
                      line.box.width + int(1.15 * height), line.box.height + int(0.6 * height))
         & cv::Rect(0, 0, grey.cols, grey.rows);
+    // The dot of an "i" or a "j" may stand higher over a line of small
+    // letters: the reach grows up to take in such a dot (a "j" without
+    // its dot reads as a "J", an "i" as an "l").
+    for (const Piece &piece : ink.pieces) {
+        const bool dot = piece.box.height <= 0.35 * height && piece.box.width <= 0.35 * height
+            && piece.box.x >= line.box.x && piece.box.br().x <= line.box.br().x && piece.box.y < reach.y
+            && piece.box.y >= line.box.y - int(0.5 * height) && piece.box.br().y <= line.box.y
+            && !ink.picture[std::size_t(piece.label)] && !ink.glyph[std::size_t(piece.label)];
+        if (dot)
+            reach = (reach | piece.box) & cv::Rect(0, 0, grey.cols, grey.rows);
+    }
     std::vector<char> inside(ink.pieces.size() + 1, 0);
     for (const Piece &piece : ink.pieces) {
         inside[std::size_t(piece.label)] = (piece.box & reach) == piece.box && piece.box.width <= 1.2 * height

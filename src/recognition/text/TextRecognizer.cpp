@@ -724,6 +724,49 @@ void settleDigits(tesseract::TessBaseAPI &api, Reading &reading, const TextRecog
         }
     }
 }
+// In many faces a capital "J" reaches below the line as a "j" does, and the
+// recogniser reads it small ("Dealerjoe"). A "J" is one stroke from the
+// height of the capitals down; a "j" stands as high as the small letters,
+// with its dot apart above them.
+void capitaliseUndottedJ(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3)
+        return;
+    // The first row with ink in a glyph's columns, and whether a blank row
+    // follows it before its middle.
+    auto inkTop = [&](const cv::Rect &box, bool &parted) {
+        const cv::Rect glyph = box & cv::Rect(0, 0, image.cols, image.rows);
+        int top = -1;
+        parted = false;
+        // The recogniser's box may leave a dot out.
+        for (int y = std::max(glyph.y - glyph.height / 2, 0); y < glyph.y + glyph.height / 2 && !parted; ++y) {
+            const uchar *row = image.ptr<uchar>(y);
+            const bool ink = std::any_of(row + glyph.x, row + glyph.x + glyph.width, [](uchar v) { return v < 128; });
+            if (ink && top < 0)
+                top = y;
+            parted = top >= 0 && !ink;
+        }
+        return top;
+    };
+    std::vector<int> tops;
+    for (const cv::Rect &glyph : word.glyphs) {
+        bool parted = false;
+        if (const int top = inkTop(glyph, parted); top >= 0)
+            tops.push_back(top);
+    }
+    if (tops.size() < 3)
+        return;
+    std::nth_element(tops.begin(), tops.begin() + std::ptrdiff_t(tops.size() / 2), tops.end());
+    const int typical = tops[tops.size() / 2];
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i] != u'j')
+            continue;
+        bool parted = false;
+        const int top = inkTop(word.glyphs[std::size_t(i)], parted);
+        if (top >= 0 && !parted && top < typical - 0.15 * word.glyphs[std::size_t(i)].height)
+            word.text[i] = u'J';
+    }
+}
 } // namespace
 
 std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
@@ -843,6 +886,8 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     }
 
     settleDigits(api, reading, settings);
+    for (Word &word : reading.words)
+        capitaliseUndottedJ(word, reading.line.image);
 
     std::vector<Piece> pieces;
     int doubtful = 0;
