@@ -330,6 +330,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a bet on the dark felt beside a name on a dark plate") << quint64(40006) << 4 << "$1.200";
     QTest::newRow("a capital J reaching below the line") << quint64(50204) << 4 << "DealerJoe";
     QTest::newRow("a j whose dot stands high over small letters") << quint64(31) << 7 << "joe";
+    QTest::newRow("a chip read as a digit above a one-digit bet") << quint64(53) << 2 << "3";
+    QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
 }
 
 void TestOcr::readsRenderedTables()

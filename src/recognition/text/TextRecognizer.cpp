@@ -261,6 +261,52 @@ std::optional<int> ringCut(const std::vector<Word> &words, const std::vector<Sym
     return check(false);
 }
 
+// A chip beside a bet may also read as a digit joined to the amount ("23" for
+// a bet "3"): the digits of an amount stand on one baseline at one height,
+// close together, while a chip beside them stands higher or lower and apart.
+// The cut column lies in the middle of the gap; negative when the chip leads.
+std::optional<int> misalignedDigitCut(const std::vector<Word> &words, const std::vector<Symbol> &symbols)
+{
+    QString text;
+    for (const Word &word : words)
+        text += word.text;
+    const qsizetype n = text.size();
+    if (n < 2 || n != qsizetype(symbols.size()))
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (!c.isDigit() && c != u',' && c != u'.' && c.category() != QChar::Symbol_Currency)
+            return std::nullopt;
+    }
+    auto check = [&](bool leading) -> std::optional<int> {
+        const qsizetype end = leading ? 0 : n - 1;
+        if (!text[end].isDigit())
+            return std::nullopt;
+        std::vector<int> tops, bottoms;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i != end && text[i].isDigit()) {
+                tops.push_back(symbols[std::size_t(i)].top);
+                bottoms.push_back(symbols[std::size_t(i)].bottom);
+            }
+        }
+        if (tops.empty())
+            return std::nullopt;
+        std::nth_element(tops.begin(), tops.begin() + std::ptrdiff_t(tops.size() / 2), tops.end());
+        std::nth_element(bottoms.begin(), bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2), bottoms.end());
+        const int top = tops[tops.size() / 2], bottom = bottoms[bottoms.size() / 2];
+        const int height = std::max(bottom - top, 1);
+        const Symbol &digit = symbols[std::size_t(end)];
+        const Symbol &next = symbols[std::size_t(leading ? 1 : n - 2)];
+        const int gap = leading ? next.left - digit.right : digit.left - next.right;
+        const bool misaligned = std::abs(digit.top - top) > 0.3 * height || std::abs(digit.bottom - bottom) > 0.15 * height;
+        if (!misaligned || gap < 0.3 * height)
+            return std::nullopt;
+        return leading ? digit.right + gap / 2 : next.right + gap / 2;
+    };
+    if (const auto cut = check(true))
+        return -*cut;
+    return check(false);
+}
+
 // The same for a whole word at either end of a line of two words or more: a
 // word of one or two characters, all of them taller than the other words'
 // characters ("$2", "82" for a stack of chips).
@@ -804,6 +850,8 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         if (splitsLeft <= 0)
             return std::nullopt;
         std::optional<int> cut = ringCut(read.words, read.symbols, read.line.squeeze);
+        if (!cut)
+            cut = misalignedDigitCut(read.words, read.symbols);
         if (!cut)
             cut = intruderCut(read.symbols);
         if (!cut)
