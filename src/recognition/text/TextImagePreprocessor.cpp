@@ -348,7 +348,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
     const double needed = std::min((short_ ? 20.0 : 10.0) * height * height, 0.4 * smoothed.cols * smoothed.rows);
     cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
     int wide = 0;
-    cv::Mat drift(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
+    cv::Mat drift; // made when first needed
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
         const cv::Point start(direction.x < 0 ? line.box.x : direction.x > 0 ? line.box.br().x - 1 : column,
                               direction.y < 0 ? line.box.y : direction.y > 0 ? line.box.br().y - 1 : row);
@@ -376,6 +376,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
                 // colours more than the range above over a few letters, yet
                 // changes little from one pixel to the next, as no picture's
                 // edge does.
+                drift.create(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
                 drift.setTo(0);
                 cv::Rect drifted;
                 const int driftArea = cv::floodFill(smoothed, drift, at, cv::Scalar(), &drifted, cv::Scalar(3, 3, 3),
@@ -394,10 +395,6 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
     return wide >= (!short_ ? 2 : line.glyphs.size() == 1 ? 4 : 3);
 }
 
-// The glyphs on either side of a line's widest gap between neighbours, when
-// that gap is wider than half a letter is high.
-std::optional<std::pair<Line, Line>> splitAtWidestGap(const Line &line, const std::vector<Piece> &glyphs);
-
 int medianHeight(const Line &line, const std::vector<Piece> &glyphs)
 {
     std::vector<int> heights;
@@ -415,6 +412,8 @@ int lineHeight(const Line &line, const std::vector<Piece> &glyphs)
     return height;
 }
 
+// The glyphs on either side of a line's widest gap between neighbours, when
+// that gap is wider than half a letter is high.
 std::optional<std::pair<Line, Line>> splitAtWidestGap(const Line &line, const std::vector<Piece> &glyphs)
 {
     std::vector<int> order = line.glyphs;

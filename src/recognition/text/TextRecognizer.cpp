@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace quorvel {
@@ -76,6 +76,22 @@ bool gapHoldsUnderscore(const std::vector<Bar> &bars, const Word &before, const 
     });
 }
 
+// A word's characters without the spaces between words: one for each of the
+// recogniser's symbols.
+QString joinedCharacters(const std::vector<Word> &words)
+{
+    QString text;
+    for (const Word &word : words)
+        text += word.text;
+    return text;
+}
+
+// A character an amount is written with.
+bool isAmountCharacter(QChar c)
+{
+    return c.isDigit() || c == u',' || c == u'.' || c.category() == QChar::Symbol_Currency;
+}
+
 // A word that is no text of a table but what the recogniser made of a picture:
 // one it is unsure of, or a lone character other than a digit or a currency
 // sign (a chip read as "&", "@" or "g", a card's corner as "K"). No name, amount
@@ -97,8 +113,7 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
     if (word.confidence < settings.minWordConfidence && word.text.size() <= 3
         && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); })
         && std::any_of(word.text.begin(), word.text.end(), [](QChar c) {
-               return !c.isDigit() && c.category() != QChar::Symbol_Currency && c != u',' && c != u'.'
-                   && c != u'/';
+               return !isAmountCharacter(c) && c != u'/';
            }))
         return true;
     if (word.text.size() != 1)
@@ -220,20 +235,13 @@ std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
 // of the gap; negative when the ring leads the line.
 std::optional<int> ringCut(const std::vector<Word> &words, const std::vector<Symbol> &symbols, double squeeze)
 {
-    QString text;
-    for (const Word &word : words)
-        text += word.text;
+    const QString text = joinedCharacters(words);
     if (symbols.size() < 2 || text.size() != qsizetype(symbols.size()))
         return std::nullopt;
     auto amountLike = [&](qsizetype from, qsizetype to) {
-        bool digit = false;
-        for (qsizetype i = from; i < to; ++i) {
-            const QChar c = text[i];
-            if (!c.isDigit() && c != u',' && c != u'.' && c.category() != QChar::Symbol_Currency)
-                return false;
-            digit |= c.isDigit();
-        }
-        return digit;
+        const auto begin = text.begin() + from, end = text.begin() + to;
+        return std::all_of(begin, end, isAmountCharacter)
+            && std::any_of(begin, end, [](QChar c) { return c.isDigit(); });
     };
     const qsizetype n = text.size();
     auto check = [&](bool leading) -> std::optional<int> {
@@ -267,16 +275,10 @@ std::optional<int> ringCut(const std::vector<Word> &words, const std::vector<Sym
 // The cut column lies in the middle of the gap; negative when the chip leads.
 std::optional<int> misalignedDigitCut(const std::vector<Word> &words, const std::vector<Symbol> &symbols)
 {
-    QString text;
-    for (const Word &word : words)
-        text += word.text;
+    const QString text = joinedCharacters(words);
     const qsizetype n = text.size();
-    if (n < 2 || n != qsizetype(symbols.size()))
+    if (n < 2 || n != qsizetype(symbols.size()) || !std::all_of(text.begin(), text.end(), isAmountCharacter))
         return std::nullopt;
-    for (const QChar c : text) {
-        if (!c.isDigit() && c != u',' && c != u'.' && c.category() != QChar::Symbol_Currency)
-            return std::nullopt;
-    }
     auto check = [&](bool leading) -> std::optional<int> {
         const qsizetype end = leading ? 0 : n - 1;
         if (!text[end].isDigit())
@@ -487,16 +489,9 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
                 // A quote mark at a word's end is the edge of a picture cut
                 // off beside the text ("'8"): no name or amount begins or
                 // ends in one.
+                // (The characters before are asked first, and dropped.)
                 const QString &text = g.word.text;
-                bool quote = true;
-                for (qsizetype j = 0; j <= i && quote; ++j)
-                    quote = isQuote(text[j]);
-                if (quote)
-                    return true;
-                quote = true;
-                for (qsizetype j = i; j < text.size() && quote; ++j)
-                    quote = isQuote(text[j]);
-                if (quote)
+                if (isQuote(text[i]) && (i == 0 || std::all_of(text.begin() + i, text.end(), isQuote)))
                     return true;
                 // A glyph read twice, once as a digit and once as a letter
                 // drawn like one ("8g" for "8", "l1" for "1"): their boxes
@@ -776,7 +771,7 @@ void settleDigits(tesseract::TessBaseAPI &api, Reading &reading, const TextRecog
 // with its dot apart above them.
 void capitaliseUndottedJ(Word &word, const cv::Mat &image)
 {
-    if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3)
+    if (!word.text.contains(u'j') || word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3)
         return;
     // The first row with ink in a glyph's columns, and whether a blank row
     // follows it before its middle.
