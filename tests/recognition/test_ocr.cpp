@@ -223,6 +223,10 @@ void TestOcr::joinAndDigitFilter()
     QCOMPARE(VisionOCRService::joinReadings({" ", "a\n"}), QStringLiteral("a"));
     QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("$1,060.90 bb")), QStringLiteral("1,060.90"));
     QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("Pot")), QString());
+    // A shortened amount keeps its multiplier; a word after a number is no suffix.
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("Pot: $144K")), QStringLiteral("144K"));
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("Pot 1.25M")), QStringLiteral("1.25M"));
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("12 Kings 3Kings")), QStringLiteral("123"));
     // Only ASCII digits count: other scripts' digits are not amounts here.
     QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("\u0661\u0662 3")), QStringLiteral("3"));
 }
