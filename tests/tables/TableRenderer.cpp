@@ -224,9 +224,12 @@ void drawText(QPainter &painter, const QRectF &box, Qt::Alignment horizontal, co
               const QColor &colour, TextEffect effect, const QColor &effectColour, double scale)
 {
     painter.setFont(font);
+    // Clients set an outline or a shadow off from the letters: dark under
+    // light letters, a light halo round dark ones.
+    const QColor edge = colour.lightness() < 110 ? QColor(236, 236, 232) : effectColour;
     if (effect == TextEffect::shadowed) {
         const double offset = std::max(1.0, std::round(1.5 * scale));
-        painter.setPen(QColor(effectColour.red(), effectColour.green(), effectColour.blue(), 210));
+        painter.setPen(QColor(edge.red(), edge.green(), edge.blue(), 210));
         painter.drawText(box.translated(offset, offset), horizontal | Qt::AlignVCenter | Qt::TextDontClip, text);
     }
     if (effect != TextEffect::outlined) {
@@ -241,7 +244,7 @@ void drawText(QPainter &painter, const QRectF &box, Qt::Alignment horizontal, co
     QPainterPath path;
     path.addText(QPointF(x, baseline), font, text);
     painter.save();
-    painter.setPen(QPen(effectColour, std::max(1.5, font.pixelSize() / 7.0), Qt::SolidLine, Qt::RoundCap,
+    painter.setPen(QPen(edge, std::max(1.5, font.pixelSize() / 7.0), Qt::SolidLine, Qt::RoundCap,
                         Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);

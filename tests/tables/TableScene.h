@@ -81,7 +81,7 @@ struct TableScene {
     QColor cardBack;
     bool centredPlateText = true;
     TextEffect textEffect = TextEffect::plain;
-    QColor effectColour;          // the outline's or the shadow's
+    QColor effectColour;          // the outline or shadow of light letters (dark ones get a light one)
     bool translucentPlates = false;
     bool gradientPlates = false;
     QString actionFamily;
