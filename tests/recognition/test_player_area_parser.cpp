@@ -209,6 +209,11 @@ private slots:
         QTest::newRow("an action over the cards of a plate printed the other way up")
             << Tokens{token("40", 0.05), token("All-In", 0.40, 0.16), token("1,500", 0.72), token("Ann", 0.86)}
             << "Ann" << "1,500" << "40";
+        QTest::newRow("an action misread, taller than the name")
+            << Tokens{token("Fol", 0.43, 0.16), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "";
+        QTest::newRow("a name of small letters under its stack")
+            << Tokens{token("1,00", 0.12), token("80,64", 0.70, 0.10), token("sam", 0.86, 0.05)} << "sam" << "80,64"
+            << "1,00";
         QTest::newRow("an action in two words")
             << Tokens{token("Sitting Out", 0.5, 0.14), token("Ann", 0.66), token("1,500", 0.80)} << "Ann" << "1,500"
             << "";

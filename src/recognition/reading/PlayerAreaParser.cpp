@@ -40,13 +40,18 @@ std::optional<qsizetype> choose(const std::vector<qsizetype> &candidates, Better
     return chosen;
 }
 
+bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a.minX() < b.maxX(); }
+
 // The nearest amount that shares some of the name's width and whose centre
 // lies half to three of the name's heights below the name's centre, or half
-// to two above it: the other line of a name plate (in a font of its own, often
-// larger), whether its texts are centred or left-aligned, and whichever way up
-// the plate is printed. A bet drawn beside the plate shares none of the name's
-// width; one drawn below it lies further down than the stack, and one beyond
-// the cards above the plate further up.
+// a height to two heights of the taller of the two above it (a name of small
+// letters, "sam", stands far lower than its digits are tall), with no other
+// text between them: the other line of a name plate (in a font of its own,
+// often larger), whether its texts are centred or left-aligned, and whichever
+// way up the plate is printed. A bet drawn beside the plate shares none of the
+// name's width; one drawn below it lies further down than the stack, and one
+// beyond the cards above the plate further up. An action label over the cards
+// has the name between it and the stack.
 std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
                                           const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name)
 {
@@ -57,9 +62,17 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
         const Rect &box = tokens[size_t(i)].box;
         const double below = box.midY() - nameBox.midY();
         const double distance = std::abs(below);
+        const double reach = below > 0 ? 3 * nameBox.height : 2 * std::max(nameBox.height, box.height);
         if (classes[size_t(i)] != PlayerAreaParser::TokenClass::numeric || distance <= 0.5 * nameBox.height
-            || distance > (below > 0 ? 3 : 2) * nameBox.height || box.maxX() <= nameBox.minX()
-            || box.minX() >= nameBox.maxX())
+            || distance > reach || !sharesWidth(box, nameBox))
+            continue;
+        const double top = std::min(box.midY(), nameBox.midY()), bottom = std::max(box.midY(), nameBox.midY());
+        bool between = false;
+        for (qsizetype j = 0; j < qsizetype(tokens.size()) && !between; ++j) {
+            const Rect &other = tokens[size_t(j)].box;
+            between = j != i && j != name && other.midY() > top && other.midY() < bottom && sharesWidth(other, nameBox);
+        }
+        if (between)
             continue;
         if (!nearest || distance < nearestDistance) {
             nearest = i;
@@ -150,18 +163,19 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
             return std::abs(box(q).midY() - 0.5) < std::abs(box(p).midY() - 0.5);
         return box(q).height > box(p).height;
     };
-    std::optional<qsizetype> name = choose(nameCandidates, betterName);
-    if (!name) {
-        // A name plate (a name with its stack right under or over it) lying
-        // above or below the name band: the area was framed around a seat whose bet or
-        // cards take more room on one side than the bands allow for.
-        std::vector<qsizetype> plateNames;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (classes[size_t(i)] == TokenClass::lettered && amountBesideName(tokens, classes, i))
-                plateNames.push_back(i);
-        }
-        name = choose(plateNames, betterName);
+    // A name stands on its plate with the stack right under or over it,
+    // wherever the plate lies in the area (the area may be framed around a seat
+    // whose bet or cards take more room on one side than the bands allow for);
+    // only without such a plate do the bands choose. A text that stands alone
+    // (an action label over the cards, however it reads) names nobody then.
+    std::vector<qsizetype> plateNames;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (classes[size_t(i)] == TokenClass::lettered && amountBesideName(tokens, classes, i))
+            plateNames.push_back(i);
     }
+    std::optional<qsizetype> name = choose(plateNames, betterName);
+    if (!name)
+        name = choose(nameCandidates, betterName);
 
     // The amount on the name's plate, right under or over the name, is the
     // stack wherever the plate sits in the area; only without one do the bands
