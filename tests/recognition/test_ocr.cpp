@@ -363,7 +363,8 @@ void TestOcr::readsRenderedTables()
 void TestOcr::readsNoPictureAsText_data()
 {
     // Seats of rendered tables with a picture beside a bet that reads as a
-    // digit when taken for text: a seed, the seat and that phantom reading.
+    // digit when taken for text, or another shape read as text: a seed, the
+    // seat and that phantom reading.
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<int>("seat");
     QTest::addColumn<QString>("phantom");
@@ -372,6 +373,9 @@ void TestOcr::readsNoPictureAsText_data()
     QTest::newRow("a chip's edge beside a bet") << quint64(5093) << 3 << "9";
     QTest::newRow("the table's rail cut by the crop's edge") << quint64(40031) << 7 << "4";
     QTest::newRow("a wedge between the rail and a plate") << quint64(50146) << 3 << "4";
+    // Outlined letters: the outline, of the other polarity, read as a second text.
+    QTest::newRow("an outlined action label's edge") << quint64(1000007) << 5 << "Seng";
+    QTest::newRow("an outlined name's edge") << quint64(1000024) << 7 << "Wae";
 }
 
 void TestOcr::readsNoPictureAsText()

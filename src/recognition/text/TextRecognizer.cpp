@@ -808,6 +808,32 @@ void capitaliseUndottedJ(Word &word, const cv::Mat &image)
             word.text[i] = u'J';
     }
 }
+// Letters drawn with an outline or over a shadow are found twice, as the
+// letters and as their edge, which has the other polarity: two lines that
+// cover much the same place are one text. The surer reading stays (the
+// edge's reads as other letters, "Seng" for "Sitting Out").
+void dropSecondReadings(std::vector<TextObservation> &observations, const std::vector<std::size_t> &lineOf)
+{
+    std::vector<char> dropped(observations.size(), 0);
+    for (std::size_t a = 0; a < observations.size(); ++a) {
+        for (std::size_t b = a + 1; b < observations.size(); ++b) {
+            if (dropped[a] || dropped[b] || lineOf[a] == lineOf[b])
+                continue;
+            const QRectF first = observations[a].box.toQRectF(), second = observations[b].box.toQRectF();
+            const QRectF both = first.intersected(second);
+            const double smaller = std::min(first.width() * first.height(), second.width() * second.height());
+            if (both.isEmpty() || smaller <= 0 || both.width() * both.height() < 0.5 * smaller)
+                continue;
+            dropped[observations[a].confidence >= observations[b].confidence ? b : a] = 1;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < observations.size(); ++i) {
+        if (!dropped[i])
+            observations[kept++] = std::move(observations[i]);
+    }
+    observations.resize(kept);
+}
 } // namespace
 
 std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
@@ -817,10 +843,14 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return observations;
     const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(image, settings.preprocessing);
-    for (const TextImagePreprocessor::TextLine &line : prepared.lines) {
-        for (TextObservation &observation : readLine(api, line, settings, image.size()))
+    std::vector<std::size_t> lineOf;
+    for (std::size_t l = 0; l < prepared.lines.size(); ++l) {
+        for (TextObservation &observation : readLine(api, prepared.lines[l], settings, image.size())) {
             observations.push_back(std::move(observation));
+            lineOf.push_back(l);
+        }
     }
+    dropSecondReadings(observations, lineOf);
     return observations;
 }
 
