@@ -128,6 +128,26 @@ QString makeName(Random &random)
     return name;
 }
 
+// Names of shapes the word list above never makes: a short first word
+// ("o_Oracle", "JJ_vega"), digits between letters ("JJ4life", "go2win"),
+// a long word ending in digits ("Dmitri88").
+QString makeOddName(Random &random)
+{
+    static const std::vector<QString> shortWords{"o", "x", "J", "JJ", "mr", "DJ", "el", "Oz", "q", "AA"};
+    static const std::vector<QString> words{"Oracle", "vega", "Dmitri", "life", "win", "Bluff", "rosa", "Kaiser",
+                                            "nuts", "Ronin", "tilt", "Hunter", "gold", "Panda", "river"};
+    switch (random.integer(0, 2)) {
+    case 0:
+        return random.pick(shortWords) + (random.chance(0.7) ? QStringLiteral("_") : QString()) + random.pick(words);
+    case 1: {
+        static const std::vector<QString> links{"4", "2", "8", "1", "3", "0"};
+        return random.pick(shortWords) + random.pick(links) + random.pick(words).toLower();
+    }
+    default:
+        return random.pick(words) + QString::number(random.integer(10, 99));
+    }
+}
+
 QString cardLabel(Random &random)
 {
     static const QString ranks = QStringLiteral("AKQJT98765432");
@@ -518,6 +538,8 @@ TableScene TableRenderer::makeScene(quint64 seed)
             seat.plate = lightPlates ? jitter(random, QColor(250, 214, 90), 8) : jitter(random, QColor(40, 96, 60), 8);
         }
         seat.avatar = avatars && seat.occupied;
+        if (seat.occupied && widened && looks.chance(0.3))
+            seat.name = makeOddName(looks);
         if (seat.occupied && avatarsBeside)
             seat.avatarStyle = AvatarStyle::beside;
         else if (seat.avatar)

@@ -18,7 +18,8 @@ namespace quorvel::tables {
 // names with "_" and digits; amounts with "," or "." for thousands and decimals.
 // Seeds from widenedFirstSeed on add more faces, outlined and shadowed letters,
 // olive on green, avatars beside plates, action labels over the cards, stacks
-// printed above names, "$", "€", "£" and "1.2K" amounts; seeds from
+// printed above names, names of other shapes ("o_Oracle", "JJ4life"), "$",
+// "€", "£" and "1.2K" amounts; seeds from
 // reservedFirstSeed on draw faces, themes (translucent and shaded plates) and a
 // layout (the stack in a pill under the name) that no other seed draws.
 // Needs a QGuiApplication and the fonts tools/install-deps installs (fontFaces()):
