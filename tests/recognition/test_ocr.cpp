@@ -126,6 +126,8 @@ private slots:
     void readsRenderedTables();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
+    void readsDigitsBetweenLetters_data();
+    void readsDigitsBetweenLetters();
 
     void componentsMatchOpenCVStatistics_data();
     void componentsMatchOpenCVStatistics();
@@ -386,6 +388,35 @@ void TestOcr::readsNoPictureAsText()
     QFETCH(QString, phantom);
     const QStringList read = renderedTexts(seed, seat);
     QVERIFY2(!read.contains(phantom), qPrintable(read.join(QStringLiteral(" | "))));
+}
+
+void TestOcr::readsDigitsBetweenLetters_data()
+{
+    // Names with a digit between letters, each in a face and size that once
+    // read it otherwise: the letter after the digit taken for the digit's
+    // second reading and dropped ("Ace4ife"), or turned into a digit
+    // ("ko41s", "O25sam").
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("an l beside a 4") << "Liberation Sans" << 15 << "Ace4life";
+    QTest::newRow("a 4 before an l after capitals, serif") << "Liberation Serif" << 15 << "JJ4life";
+    QTest::newRow("an l beside a 4 after capitals") << "Roboto" << 13 << "JJ4life";
+    QTest::newRow("an l beside a 1") << "Carlito" << 15 << "x1life";
+    QTest::newRow("an l beside a 4 before a letter") << "Carlito" << 17 << "ko4ls";
+    QTest::newRow("a z before a 5") << "Open Sans" << 13 << "Oz5sam";
+}
+
+void TestOcr::readsDigitsBetweenLetters()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(QString, text);
+    const QImage image = samples::renderLines({text}, samples::font(family, pixels, false), samples::palettes()[0], 12);
+    QStringList read;
+    for (const OCRToken &token : VisionOCRService::recognizeTokens(image))
+        read << token.text;
+    QVERIFY2(read.contains(text), qPrintable(read.join(QStringLiteral(" | "))));
 }
 
 void TestOcr::tokensCarryTheirOwnBoxes()
