@@ -623,8 +623,13 @@ TableScene TableRenderer::makeScene(quint64 seed)
             placement = BetPlacement::above;
         }
         const double gap = random.uniform(3, 10) * scale;
+        if (seat.avatarStyle == AvatarStyle::beside) {
+            const double side = plateHeight * 1.2;
+            seat.avatarBox = QRectF(seat.plateBox.left() - 3 * scale - side, at.y() - side / 2, side, side);
+        }
         auto zoneFor = [&](BetPlacement p) {
-            const QRectF &plateBox = seat.plateBox;
+            // A bet on the plate's left stands clear of the avatar there.
+            const QRectF plateBox = seat.avatarBox.isNull() ? seat.plateBox : seat.plateBox.united(seat.avatarBox);
             switch (p) {
             case BetPlacement::above:
                 return QRectF(at.x() - betZoneWidth / 2, seat.cardsBox.top() - gap - betZoneHeight, betZoneWidth,
@@ -647,11 +652,8 @@ TableScene TableRenderer::makeScene(quint64 seed)
         seat.betPlacement = placement;
         seat.betZone = zone;
         QRectF framed = seat.plateBox.united(seat.cardsBox).united(seat.betZone);
-        if (seat.avatarStyle == AvatarStyle::beside) {
-            const double side = plateHeight * 1.2;
-            seat.avatarBox = QRectF(seat.plateBox.left() - 3 * scale - side, at.y() - side / 2, side, side);
+        if (seat.avatarStyle == AvatarStyle::beside)
             framed = framed.united(seat.avatarBox);
-        }
         if (seat.action) {
             const QSizeF size(actionMetrics.horizontalAdvance(*seat.action), actionMetrics.height());
             seat.actionBox = QRectF(at.x() - size.width() / 2, seat.plateBox.top() - 2 * scale - size.height(),
