@@ -126,8 +126,8 @@ private slots:
     void readsRenderedTables();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
-    void readsNamesOfOtherShapes_data();
-    void readsNamesOfOtherShapes();
+    void readsDigitsBetweenLetters_data();
+    void readsDigitsBetweenLetters();
 
     void componentsMatchOpenCVStatistics_data();
     void componentsMatchOpenCVStatistics();
@@ -390,13 +390,12 @@ void TestOcr::readsNoPictureAsText()
     QVERIFY2(!read.contains(phantom), qPrintable(read.join(QStringLiteral(" | "))));
 }
 
-void TestOcr::readsNamesOfOtherShapes_data()
+void TestOcr::readsDigitsBetweenLetters_data()
 {
-    // Names of shapes rendered tables seldom show, each in a face and size
-    // that once read it otherwise: a short first word dropped as a picture
-    // ("Oracle"); a digit between letters whose next letter was taken for
-    // the digit's second reading and dropped ("Ace4ife") or turned into a
-    // digit ("ko41s", "O25sam").
+    // Names with a digit between letters, each in a face and size that once
+    // read it otherwise: the letter after the digit taken for the digit's
+    // second reading and dropped ("Ace4ife"), or turned into a digit
+    // ("ko41s", "O25sam").
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pixels");
     QTest::addColumn<QString>("text");
@@ -406,13 +405,9 @@ void TestOcr::readsNamesOfOtherShapes_data()
     QTest::newRow("an l beside a 1") << "Carlito" << 15 << "x1life";
     QTest::newRow("an l beside a 4 before a letter") << "Carlito" << 17 << "ko4ls";
     QTest::newRow("a z before a 5") << "Open Sans" << 13 << "Oz5sam";
-    QTest::newRow("a one-letter first word") << "DejaVu Sans" << 13 << "o Oracle";
-    QTest::newRow("a one-letter first word, wider apart") << "Liberation Sans" << 16 << "o Oracle";
-    QTest::newRow("a one-letter first word and an underscore") << "Liberation Sans" << 13 << "o_Oracle";
-    QTest::newRow("a two-letter first word") << "Open Sans" << 13 << "DJ Max";
 }
 
-void TestOcr::readsNamesOfOtherShapes()
+void TestOcr::readsDigitsBetweenLetters()
 {
     QFETCH(QString, family);
     QFETCH(int, pixels);

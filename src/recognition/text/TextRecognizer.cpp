@@ -96,7 +96,7 @@ bool isAmountCharacter(QChar c)
 // one it is unsure of, or a lone character other than a digit or a currency
 // sign (a chip read as "&", "@" or "g", a card's corner as "K"). No name, amount
 // or blinds text is a word of one letter or mark.
-bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings, bool beforeWord = false)
+bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
 {
     // The word's own confidence falls for clean words too now and then; its
     // characters' confidences then stay high.
@@ -105,9 +105,7 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings, bool
     // Sure characters do not save a short unsure word with a letter in it:
     // that is how a chip reads ("Se", "Ze"), while a short amount ("20") is
     // all digits.
-    // A short word before a word of letters is the first word of a name
-    // ("o Oracle", "DJ Max"), not a picture: pictures stand beside amounts.
-    if (word.confidence < settings.minWordConfidence && word.text.size() <= 2 && !beforeWord
+    if (word.confidence < settings.minWordConfidence && word.text.size() <= 2
         && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetter(); }))
         return true;
     // Nor do they save a short unsure number with a letter or a mark no amount
@@ -118,7 +116,7 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings, bool
                return !isAmountCharacter(c) && c != u'/';
            }))
         return true;
-    if (word.text.size() != 1 || beforeWord)
+    if (word.text.size() != 1)
         return false;
     const QChar c = word.text.front();
     return !c.isDigit() && c.category() != QChar::Symbol_Currency;
@@ -184,16 +182,11 @@ struct Reading {
 // taller or wider than they are, or that stands far apart (three times): not a
 // letter of the text but a picture beside it. The cut column lies in the middle
 // of the gap; negative when the intruder leads the line.
-std::optional<int> intruderCut(const std::vector<Symbol> &symbols, const QString &text)
+std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
 {
     if (symbols.size() < 3)
         return std::nullopt;
     auto stands = [&](std::size_t end, std::size_t next, std::size_t from, std::size_t to) -> std::optional<int> {
-        // A letter a space before or after letters is a word of a name ("o
-        // Oracle"); pictures stand beside amounts.
-        if (text.size() == qsizetype(symbols.size()) && text[qsizetype(end)].isLetter()
-            && text[qsizetype(next)].isLetter())
-            return std::nullopt;
         std::vector<int> heights, widths;
         int widestGap = 1;
         for (std::size_t i = from; i < to; ++i) {
@@ -890,7 +883,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         if (!cut)
             cut = misalignedDigitCut(read.words, read.symbols);
         if (!cut)
-            cut = intruderCut(read.symbols, joinedCharacters(read.words));
+            cut = intruderCut(read.symbols);
         if (!cut)
             cut = intruderWordCut(read.line, read.words, read.symbols);
         if (!cut)
@@ -953,19 +946,10 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     // is unsure of, beside words it is sure of, is a picture beside the text
     // (a chip read as "SJ" or "<2" before a bet): texts do not end in a stray
     // unsure letter.
-    // Whether word i is letters followed, within a line's reach, by a word of
-    // letters.
-    auto beforeWord = [&](std::size_t i) {
-        const std::vector<Word> &words = reading.words;
-        const int lineHeight = std::max(reading.lineBottom - reading.lineTop, 1);
-        return i + 1 < words.size() && words[i + 1].text.front().isLetter()
-            && std::all_of(words[i].text.begin(), words[i].text.end(), [](QChar c) { return c.isLetter(); })
-            && words[i + 1].left - words[i].right <= settings.wideGapLineHeights * lineHeight;
-    };
     if (reading.words.size() >= 2) {
         auto stray = [&](std::size_t end) {
             const Word &word = reading.words[end];
-            if (word.text.size() > 2 || word.confidence >= settings.sureWordConfidence || beforeWord(end))
+            if (word.text.size() > 2 || word.confidence >= settings.sureWordConfidence)
                 return false;
             for (std::size_t i = 0; i < reading.words.size(); ++i) {
                 if (i != end && reading.words[i].confidence < settings.sureWordConfidence)
@@ -986,18 +970,14 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     std::vector<Piece> pieces;
     int doubtful = 0;
     Piece current;
-    std::vector<char> leading(reading.words.size(), 0);
-    for (std::size_t i = 0; i < reading.words.size(); ++i)
-        leading[i] = beforeWord(i) ? 1 : 0;
-    for (std::size_t w = 0; w < reading.words.size(); ++w) {
-        Word &word = reading.words[w];
+    for (Word &word : reading.words) {
         // A word the recogniser is unsure of beside another may be a picture
         // beside text: a reason to read the line's parts on their own (below),
         // even when its characters look sure enough to keep it. A lone unsure
         // word with sure characters is a clean word the recogniser underrates.
         if (word.confidence < settings.minWordConfidence && reading.words.size() > 1)
             ++doubtful;
-        if (isDoubtful(word, settings, leading[w])) {
+        if (isDoubtful(word, settings)) {
             doubtful += word.confidence < settings.minWordConfidence && reading.words.size() > 1 ? 0 : 1;
             continue;
         }
