@@ -351,7 +351,6 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a j whose dot stands high over small letters") << quint64(31) << 7 << "joe";
     QTest::newRow("a chip read as a digit above a one-digit bet") << quint64(53) << 2 << "3";
     QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
-    QTest::newRow("a leading group beside a monospaced zero's dot") << quint64(1000058) << 2 << "20.55";
 }
 
 void TestOcr::readsRenderedTables()

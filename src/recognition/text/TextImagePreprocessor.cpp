@@ -575,13 +575,12 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     }
     // A piece with a letter-sized piece of its own polarity inside is a frame
     // (a plate's rim, a card's edge): letters hold no letters. A run of touching
-    // letters may hold the dot of an "i", and a zero the dot of a monospaced
-    // face's: no letter is that much smaller than the text around it.
+    // letters may hold the dot of an "i".
     std::vector<Piece> unframed;
     for (const Piece &piece : candidates) {
         const bool frame = std::any_of(candidates.begin(), candidates.end(), [&](const Piece &other) {
             return other.light == piece.light && contains(piece.box, other.box)
-                && other.box.height >= 0.35 * piece.box.height && other.box.height >= 0.6 * typicalHeight;
+                && other.box.height >= 0.35 * piece.box.height;
         });
         if (!frame)
             unframed.push_back(piece);
