@@ -122,8 +122,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("de-duplicated across inputs and splits")
             << "combiner-classifier" << QStringList{"A", "B"} << true << "expected-dedup";
-        QTest::newRow("every file copied") << "combiner-classifier" << QStringList{"A", "B"} << false
-                                           << "expected-all";
+        // Without de-duplication too, a Validation picture that is in Training stays out.
+        QTest::newRow("every file copied, none in both splits")
+            << "combiner-classifier" << QStringList{"A", "B"} << false << "expected-all";
         QTest::newRow("one folder chosen twice") << "combiner-classifier" << QStringList{"A", "A"} << false
                                                  << "expected-same";
         QTest::newRow("the Training folder itself") << "combiner-classifier" << QStringList{"A/Training", "B"} << true
@@ -184,7 +185,8 @@ private slots:
         QTest::newRow("a path for a name") << board << "out" << "x/y" << true;
         QTest::newRow("annotations already there") << board << "out" << "Done" << true;
         QTest::newRow("annotations of the other target") << int(CombinerTarget::playerZones) << "out" << "Done" << false;
-        QTest::newRow("a classifier result with files") << classifier << "out" << "Done" << false;
+        QTest::newRow("a classifier result with files") << classifier << "out" << "Done" << true;
+        QTest::newRow("an empty classifier result") << classifier << "out" << "Empty" << false;
         QTest::newRow("through a link to an input") << board << "out" << "LinkToA" << true;
     }
 
@@ -195,7 +197,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, refused);
         QTemporaryDir dir;
-        for (const char *folder : {"A", "B", "out/Done/annotations", "up"})
+        for (const char *folder : {"A", "B", "out/Done/annotations", "out/Empty", "up"})
             QDir().mkpath(dir.filePath(QString::fromLatin1(folder)));
         QVERIFY(DatasetFiles::writeFile(dir.filePath(QStringLiteral("out/Done/annotations/board_cards.json")), "[]"));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("A")), dir.filePath(QStringLiteral("out/LinkToA"))));
@@ -258,6 +260,34 @@ private slots:
         model.combine();
         QVERIFY(!model.isBusy());
         QVERIFY(model.state().status.startsWith(QStringLiteral("Failed: ")));
+    }
+
+    // Combining into the same classifier result again is refused: the first
+    // result stays as it was, never doubled.
+    void aSecondClassifierMergeIsRefused()
+    {
+        Workspace work(QStringLiteral("combiner-classifier"));
+        CombinerViewModel model;
+        model.setOption(&CombinerState::target, CombinerTarget::cardClassifier);
+        model.setOption(&CombinerState::inputA, std::optional<QString>(work.path(QStringLiteral("A"))));
+        model.setOption(&CombinerState::inputB, std::optional<QString>(work.path(QStringLiteral("B"))));
+        model.setOption(&CombinerState::outputFolder, std::optional<QString>(work.path(QStringLiteral("out"))));
+        model.setOption(&CombinerState::outputName, QStringLiteral("Merged"));
+        model.combine();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 20000);
+        QCOMPARE(model.state().status,
+                 expectedText(QStringLiteral("combiner-classifier"), QStringLiteral("expected-dedup/status.txt")));
+        const QString result = work.path(QStringLiteral("out/Merged"));
+        const QStringList first = filesBelow(result);
+        QCOMPARE(first.size(), 5);
+        model.combine();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 20000);
+        QVERIFY2(model.state().status.startsWith(QStringLiteral("Failed: “Merged” already exists and is not empty.")),
+                 qPrintable(model.state().status));
+        QCOMPARE(filesBelow(result), first);
+        // Nothing is left beside the result.
+        QCOMPARE(QDir(work.path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({".keep", "Merged"}));
     }
 
     void theNameIsTrimmed_data()

@@ -1,6 +1,7 @@
 #include "datasettools/combiner/CombinerViewModel.h"
 
 #include "datasettools/DatasetFiles.h"
+#include "datasettools/StagedFolder.h"
 #include "datasettools/combiner/ClassifierMerge.h"
 #include "datasettools/combiner/DetectorMerge.h"
 #include "datasettools/converter/ClassifierExport.h"
@@ -89,6 +90,11 @@ std::optional<QString> CombinerViewModel::refusal(CombinerTarget target, const Q
             return QStringLiteral("Failed: The result folder “%1” must lie apart from the input “%2”.")
                 .arg(QDir::toNativeSeparators(result), QDir::toNativeSeparators(input));
     }
+    // A classifier result is a new dataset: merged into an old one, a picture
+    // could be there twice or in both splits.
+    if (target == CombinerTarget::cardClassifier)
+        if (const std::optional<QString> taken = StagedFolder::occupied(result, name))
+            return QStringLiteral("Failed: ") + *taken;
     const QString annotations = CombinerTargets::annotationsFileName(target);
     if (!annotations.isEmpty() &&
         DatasetFiles::exists(QDir(result).filePath(QStringLiteral("annotations/") + annotations)))
@@ -131,10 +137,11 @@ void CombinerViewModel::combine()
     m_progressDone = 0;
     m_worker.run(
         [=](ToolProgress &progress) -> Expected<QString> {
-            if (Expected<void> made = DatasetFiles::ensureFolder(result); !made)
-                return makeError(made.error());
+            // The classifier merge makes its result folder whole, when it is complete.
             if (target == CombinerTarget::cardClassifier)
                 return ClassifierMerge::run({inputA, inputB}, result, deduplicate, progress);
+            if (Expected<void> made = DatasetFiles::ensureFolder(result); !made)
+                return makeError(made.error());
             return DetectorMerge::run({inputA, inputB}, result, CombinerTargets::annotationsFileName(target), progress);
         },
         [this, outputFolder](Expected<QString> done) {

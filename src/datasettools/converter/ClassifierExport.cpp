@@ -5,6 +5,7 @@
 #include "annotator/files/ManifestDocument.h"
 #include "annotator/files/ManifestFolder.h"
 #include "datasettools/DatasetFiles.h"
+#include "datasettools/StagedFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -41,6 +42,19 @@ struct Card {
     std::optional<QString> crop;
     std::optional<QString> hash;
 };
+
+// A crop with whole bytes per pixel. A cut of a 1-bit picture at an x that is
+// no multiple of 8 keeps whatever bits lay in its rows' padding, which the PNG
+// writer stores: the same card would get other bytes, another hash and maybe
+// another split on every run.
+QImage withWholeBytePixels(QImage crop)
+{
+    if (crop.depth() >= 8)
+        return crop;
+    if (crop.allGray())
+        return crop.convertToFormat(QImage::Format_Grayscale8);
+    return crop.convertToFormat(crop.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
 
 std::optional<QString> entry(const std::optional<OptionalStrings> &list, std::size_t i)
 {
@@ -119,7 +133,8 @@ private:
         if (m_options.useSavedCrops && card.crop && !card.crop->isEmpty()) {
             if (const auto file = ManifestFolder::openableCropFile(m_options.datasetFolder, card.crop)) {
                 if (Expected<QByteArray> bytes = DatasetFiles::readPlainFile(QFileInfo(*file).canonicalFilePath(), ImageFile::kMaxBytes)) {
-                    crop = DatasetFiles::decodeImage(*bytes, ImageFile::kMaxPixels);
+                    if (std::optional<QImage> decoded = DatasetFiles::decodeImage(*bytes, ImageFile::kMaxPixels))
+                        crop = withWholeBytePixels(std::move(*decoded));
                     if (crop && !hash)
                         hash = DatasetFiles::sha256Hex(*bytes);
                 }
@@ -129,7 +144,7 @@ private:
             if (const QImage *image = region(regionImage)) {
                 const QRect pixels = cropRect(card.rect, image->size());
                 if (!pixels.isEmpty()) {
-                    crop = image->copy(pixels);
+                    crop = withWholeBytePixels(image->copy(pixels));
                     if (!hash) {
                         const QByteArray png = DatasetFiles::encodePNG(*crop);
                         if (!png.isEmpty())
@@ -251,13 +266,17 @@ QString run(const Options &options, ToolProgress &progress)
         return QStringLiteral("Failed: The output folder name “%1” must be a single folder name.")
             .arg(options.outputFolderName);
     const QDir dataset(options.datasetFolder);
-    const QString root = dataset.filePath(options.outputFolderName);
+    // Built beside its place and moved there whole: a rerun never adds to an
+    // earlier export, and a failed one leaves nothing behind.
+    Expected<StagedFolder> staged =
+        StagedFolder::beside(dataset.filePath(options.outputFolderName), options.outputFolderName);
+    if (!staged)
+        return QStringLiteral("Failed: ") + staged.error();
+    const QString root = staged->path();
     const QString training = QDir(root).filePath(kTraining);
     std::optional<QString> validation;
-    for (const QString &folder : {root, training}) {
-        if (Expected<void> made = DatasetFiles::ensureFolder(folder); !made)
-            return QStringLiteral("Failed: ") + made.error();
-    }
+    if (Expected<void> made = DatasetFiles::ensureFolder(training); !made)
+        return QStringLiteral("Failed: ") + made.error();
     if (!options.onlyTrain) {
         validation = QDir(root).filePath(kValidation);
         if (Expected<void> made = DatasetFiles::ensureFolder(*validation); !made)
@@ -274,6 +293,9 @@ QString run(const Options &options, ToolProgress &progress)
             return QStringLiteral("Failed: ") + *error;
         progress.report(i + 1, total);
     }
+
+    if (Expected<void> published = staged->publish(); !published)
+        return QStringLiteral("Failed: ") + published.error();
 
     const Tally &tally = run.tally;
     QSet<QString> classSet;
