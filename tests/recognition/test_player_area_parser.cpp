@@ -224,6 +224,9 @@ private slots:
                                                        << "1,500" << "";
         QTest::newRow("a name that holds an action word")
             << Tokens{token("Bet4Fun", 0.5), token("1,500", 0.80)} << "Bet4Fun" << "1,500" << "";
+        QTest::newRow("a bet close over the name, the stack under it")
+            << Tokens{token("1,000", 0.42, 0.12), token("Lucky_7", 0.62, 0.12), token("15,750", 0.85, 0.14)}
+            << "Lucky_7" << "15,750" << "1,000";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }

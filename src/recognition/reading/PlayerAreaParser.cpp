@@ -43,10 +43,10 @@ std::optional<qsizetype> choose(const std::vector<qsizetype> &candidates, Better
 bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a.minX() < b.maxX(); }
 
 // The nearest amount that shares some of the name's width and whose centre
-// lies half to three of the name's heights below the name's centre, or half
-// a height to two heights of the taller of the two above it (a name of small
-// letters, "sam", stands far lower than its digits are tall), with no other
-// text between them: the other line of a name plate (in a font of its own,
+// lies half to three of the name's heights below the name's centre, or, when
+// there is none, half a height to two heights of the taller of the two above
+// it (a name of small letters, "sam", stands far lower than its digits are
+// tall), with no other text between them: the other line of a name plate (in a font of its own,
 // often larger), whether its texts are centred or left-aligned, and whichever
 // way up the plate is printed. A bet drawn beside the plate shares none of the
 // name's width; one drawn below it lies further down than the stack, and one
@@ -56,8 +56,10 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
                                           const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name)
 {
     const Rect &nameBox = tokens[size_t(name)].box;
-    std::optional<qsizetype> nearest;
-    double nearestDistance = 0;
+    // The plate printed the usual way up (stack under the name) first: an
+    // amount over the name is then the bet, right above the plate.
+    std::optional<qsizetype> nearest[2];
+    double nearestDistance[2] = {0, 0};
     for (qsizetype i = 0; i < qsizetype(tokens.size()); ++i) {
         const Rect &box = tokens[size_t(i)].box;
         const double below = box.midY() - nameBox.midY();
@@ -74,12 +76,13 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
         }
         if (between)
             continue;
-        if (!nearest || distance < nearestDistance) {
-            nearest = i;
-            nearestDistance = distance;
+        const int side = below > 0 ? 0 : 1;
+        if (!nearest[side] || distance < nearestDistance[side]) {
+            nearest[side] = i;
+            nearestDistance[side] = distance;
         }
     }
-    return nearest;
+    return nearest[0] ? nearest[0] : nearest[1];
 }
 
 // A player's action as clients print it over a seat ("Fold", "All-In",
