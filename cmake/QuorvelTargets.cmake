@@ -1,10 +1,33 @@
-# quorvel_add_library(NAME <target> [SUBDIRS dir ...] [LIBS ...] [EXCLUDE file ...])
+# A fresh build is mostly the compiler reading the same Qt, OpenCV and JSON
+# headers, and making the same template code from them, again for every source
+# file. A library's sources are therefore compiled together as one unit (CMake's
+# unity build), which does that once a library: the libraries build in about a
+# third of the CPU time. Names a source file keeps to itself (static functions,
+# anonymous namespaces) must therefore differ between the files of one library;
+# with the whole library in one unit, a clash shows in every build at once
+# rather than only when a new file moves the border of a batch.
+# -DQUORVEL_UNITY_BUILD=OFF compiles file by file: quicker rebuilds after a
+# one-file change while working on a library, and a check that each file
+# includes what it uses.
+option(QUORVEL_UNITY_BUILD "Compile each library's sources as one unit" ON)
+set(QUORVEL_UNITY_BATCH_SIZE 0 CACHE STRING "Source files per unit in a unity build (0: the whole library)")
+
+# mold links the hundred-odd test and benchmark programs in a fraction of the
+# time GNU ld takes (tools/install-deps installs it).
+find_program(QUORVEL_MOLD mold)
+if(QUORVEL_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+# quorvel_add_library(NAME <target> [SUBDIRS dir ...] [LIBS ...] [EXCLUDE file ...] [NO_MOC])
 #   A library made of every .cpp and .h in the calling folder and in the SUBDIRS
 #   named (a subsystem's folders per concern; other subfolders are libraries of
 #   their own), less the EXCLUDE files. New files are picked up at build time, so
 #   several people can add files to one folder without touching this list.
+#   NO_MOC: the library declares no QObject, Q_GADGET or Q_NAMESPACE, so moc
+#   need not scan it.
 function(quorvel_add_library)
-  cmake_parse_arguments(ARG "" "NAME" "LIBS;EXCLUDE;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MOC" "NAME" "LIBS;EXCLUDE;SUBDIRS" ${ARGN})
   set(_patterns)
   foreach(_dir "" ${ARG_SUBDIRS})
     foreach(_ext cpp h qrc)
@@ -20,6 +43,11 @@ function(quorvel_add_library)
     list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_excluded})
   endforeach()
   add_library(${ARG_NAME} STATIC ${_sources})
+  set_target_properties(${ARG_NAME} PROPERTIES
+    UNITY_BUILD ${QUORVEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH_SIZE})
+  if(ARG_NO_MOC)
+    set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC OFF)
+  endif()
   # AUTOMOC reruns only when a file it already knows changes, so a header added to
   # the folder would be missed by an incremental build (no moc code, link errors).
   # When the folder's file list changes, drop AUTOMOC's stamp to make it rescan.
@@ -45,6 +73,10 @@ function(quorvel_add_test)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # A test's own code only drives the libraries (built with the project's
+  # optimisation); optimising its long test functions, full of expanded
+  # QCOMPARE and QTRY_ macros, costs more compile time than it saves at run time.
+  target_compile_options(${ARG_NAME} PRIVATE -O1)
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set(_home ${CMAKE_CURRENT_BINARY_DIR}/home/${ARG_NAME})
   file(MAKE_DIRECTORY ${_home})
@@ -66,6 +98,8 @@ function(quorvel_add_benchmark)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  # Benchmarks declare no QObject of their own.
+  set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # Includes every <topic>.cmake file of the calling folder, sorted, so each area

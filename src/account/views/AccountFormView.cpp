@@ -1,6 +1,7 @@
 #include "account/views/AccountFormView.h"
 
 #include "account/UserStore.h"
+#include "account/views/AccountFonts.h"
 #include "account/views/AccountIcons.h"
 #include "account/views/BusyIndicator.h"
 
@@ -16,14 +17,6 @@
 namespace quorvel {
 
 namespace {
-
-QFont scaledFont(const QFont &base, double factor, QFont::Weight weight)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
 
 QString rgba(QColor color, double alpha)
 {

@@ -17,7 +17,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kSpacing = 6; // five groups and their gaps fill the 379 points exactly
+constexpr int kToolbarSpacing = 6; // five groups and their gaps fill the 379 points exactly
 
 QPushButton *symbolButton(const QString &name, const QString &symbol, QSize size, int iconSide, QWidget *parent)
 {
@@ -39,7 +39,7 @@ AnnotatorToolbar::AnnotatorToolbar(VisualizerViewModel &model, QWidget *parent)
     setFixedSize(sizeHint());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kToolbarSpacing);
     row->addStretch(1);
 
     m_deselect = symbolButton(QStringLiteral("deselectButton"), QStringLiteral("xmark.circle.fill"), QSize(64, 64), 34,

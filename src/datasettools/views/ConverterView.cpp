@@ -45,7 +45,7 @@ QLabel *note(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *statusLabel(const QString &name, QWidget *parent)
+QLabel *converterStatusLabel(const QString &name, QWidget *parent)
 {
     QLabel *label = AppStyle::plainLabel(QString(), AppStyle::caption(), AppStyle::secondary(), parent);
     label->setObjectName(name);
@@ -170,7 +170,7 @@ QWidget *ConverterView::detectionBuildCard()
     row->addWidget(m_buildDetection, 0, Qt::AlignTop);
     m_detectionProgress = progressBar(QStringLiteral("detectionProgress"), card);
     row->addWidget(m_detectionProgress, 0, Qt::AlignTop);
-    m_status = statusLabel(QStringLiteral("createMLStatus"), card);
+    m_status = converterStatusLabel(QStringLiteral("createMLStatus"), card);
     row->addWidget(m_status, 1);
     card->body()->addLayout(row);
     card->body()->addWidget(divider(card));
@@ -279,7 +279,7 @@ QWidget *ConverterView::classifierBuildCard()
     row->addWidget(m_buildClassifierButton, 0, Qt::AlignTop);
     m_classifierProgress = progressBar(QStringLiteral("classifierProgress"), card);
     row->addWidget(m_classifierProgress, 0, Qt::AlignTop);
-    m_classifierStatus = statusLabel(QStringLiteral("classifierStatus"), card);
+    m_classifierStatus = converterStatusLabel(QStringLiteral("classifierStatus"), card);
     row->addWidget(m_classifierStatus, 1);
     card->body()->addLayout(row);
     card->body()->addWidget(divider(card));

@@ -13,7 +13,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int verticalInset = 8;
+constexpr int kRowInset = 8;
 constexpr int leadingInset = 12;
 constexpr int trailingInset = 10;
 constexpr int spacing = 8;
@@ -84,7 +84,7 @@ QRect GuideNavigatorRow::titleRect() const
         right -= chevronSize + minimumGap;
     else
         right -= minimumGap;
-    return QRect(left, verticalInset, std::max(0, right - left), height() - 2 * verticalInset);
+    return QRect(left, kRowInset, std::max(0, right - left), height() - 2 * kRowInset);
 }
 
 QString GuideNavigatorRow::shownTitle() const
@@ -100,7 +100,7 @@ QSize GuideNavigatorRow::sizeHint() const
     const int indent = m_level * indentPerLevel;
     const int width = leadingInset + (indent > 0 ? indent + spacing : 0) + metrics.horizontalAdvance(m_item.title) +
                       minimumGap + (m_chevron ? chevronSize : 0) + trailingInset;
-    return QSize(width, std::max(metrics.height(), chevronSize) + 2 * verticalInset);
+    return QSize(width, std::max(metrics.height(), chevronSize) + 2 * kRowInset);
 }
 
 QSize GuideNavigatorRow::minimumSizeHint() const { return QSize(80, sizeHint().height()); }

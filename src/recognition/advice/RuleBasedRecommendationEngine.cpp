@@ -142,6 +142,19 @@ QString RuleBasedRecommendationEngine::formatBigBlinds(const std::optional<QStri
     return Numbers::formatFixed(amount, 2);
 }
 
+QString RuleBasedRecommendationEngine::summary(const QStringList &heroCards, const QStringList &boardCards,
+                                               const PlayerInfo &hero, const TableInfo &table)
+{
+    return QStringLiteral("Hand: ") + joinedOrDash(heroCards) + QStringLiteral(" | Board: ") + joinedOrDash(boardCards)
+           + QStringLiteral(" | Pot: ") + orDash(table.pot) + QStringLiteral(" | Stack: ") + orDash(hero.stack)
+           + QStringLiteral(" | Bet: ") + orDash(hero.bet) + QStringLiteral(" | Blinds: ") + orDash(table.blinds);
+}
+
+QString RuleBasedRecommendationEngine::noSummary()
+{
+    return kDash;
+}
+
 PokerRecommendation RuleBasedRecommendationEngine::recommend(const RecognitionResult &result, int heroIndex) const
 {
     if (heroIndex < 0 || size_t(heroIndex) >= result.players.size())
@@ -153,10 +166,7 @@ PokerRecommendation RuleBasedRecommendationEngine::recommend(const RecognitionRe
     const QStringList boardCards = readCards(table.communityCards);
     const std::optional<double> pot = AmountParser::parseOptionalAmount(table.pot);
 
-    const QString summary = QStringLiteral("Hand: ") + joinedOrDash(heroCards) + QStringLiteral(" | Board: ")
-                            + joinedOrDash(boardCards) + QStringLiteral(" | Pot: ") + orDash(table.pot)
-                            + QStringLiteral(" | Stack: ") + orDash(hero.stack) + QStringLiteral(" | Bet: ")
-                            + orDash(hero.bet) + QStringLiteral(" | Blinds: ") + orDash(table.blinds);
+    const QString summary = RuleBasedRecommendationEngine::summary(heroCards, boardCards, hero, table);
 
     if (heroCards.isEmpty())
         return advice(PokerAction::wait, std::nullopt, QStringLiteral("No hero cards yet"), 0.2, summary);

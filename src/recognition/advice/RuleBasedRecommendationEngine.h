@@ -19,6 +19,13 @@ public:
     // count as a card).
     static QStringList readCards(const std::vector<Card> &cards);
 
+    // The one-line summary every advice carries ("Hand: … | Board: … | Pot: … |
+    // Stack: … | Bet: … | Blinds: …", a dash for what is missing), and the dash
+    // alone when there is no hero to advise.
+    static QString summary(const QStringList &heroCards, const QStringList &boardCards, const PlayerInfo &hero,
+                           const TableInfo &table);
+    static QString noSummary();
+
     // "AA", "AKs", "T9o": the higher rank first; absent when a rank is missing.
     static std::optional<QString> handNotation(const std::optional<QString> &firstRank,
                                                const std::optional<QString> &secondRank, bool suited);

@@ -13,11 +13,7 @@ namespace quorvel {
 
 namespace {
 
-const QString kDash = QStringLiteral("\u2014");
 constexpr float kMissing = std::numeric_limits<float>::quiet_NaN();
-
-QString orDash(const std::optional<QString> &text) { return text ? *text : kDash; }
-QString joinedOrDash(const QStringList &cards) { return cards.isEmpty() ? kDash : cards.join(u' '); }
 
 // A card's rank (first character, upper case) and suit (last character, lower
 // case); both empty when there is no such card or its text is one character.
@@ -157,7 +153,7 @@ XGBoostStrategyEngine::Context XGBoostStrategyEngine::strategyContext(const Reco
 {
     Context context;
     if (heroIndex < 0 || size_t(heroIndex) >= result.players.size()) {
-        context.summary = kDash;
+        context.summary = RuleBasedRecommendationEngine::noSummary();
         return context;
     }
     const PlayerInfo &hero = result.players[size_t(heroIndex)];
@@ -176,10 +172,7 @@ XGBoostStrategyEngine::Context XGBoostStrategyEngine::strategyContext(const Reco
                      : board == 4 ? QStringLiteral("turn")
                                   : QStringLiteral("river");
 
-    context.summary = QStringLiteral("Hand: ") + joinedOrDash(context.heroCards) + QStringLiteral(" | Board: ")
-                      + joinedOrDash(context.boardCards) + QStringLiteral(" | Pot: ") + orDash(table.pot)
-                      + QStringLiteral(" | Stack: ") + orDash(hero.stack) + QStringLiteral(" | Bet: ")
-                      + orDash(hero.bet) + QStringLiteral(" | Blinds: ") + orDash(table.blinds);
+    context.summary = RuleBasedRecommendationEngine::summary(context.heroCards, context.boardCards, hero, table);
     return context;
 }
 

@@ -1,6 +1,7 @@
 #include "recognition/reading/PlayerAreaParser.h"
 
 #include "recognition/reading/AmountParser.h"
+#include "recognition/reading/GeometrySlack.h"
 
 #include <cmath>
 
@@ -8,7 +9,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kSlack = 1e-9;
 
 constexpr double kNameTop = 0.40;
 constexpr double kNameBottom = 0.75;

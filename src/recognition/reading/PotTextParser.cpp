@@ -1,6 +1,7 @@
 #include "recognition/reading/PotTextParser.h"
 
 #include "recognition/reading/AmountParser.h"
+#include "recognition/reading/GeometrySlack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kSlack = 1e-9;
 // How far a value may start left of its label's right edge (OCR boxes overlap a little).
 constexpr double kLeftTolerance = 0.02;
 // How far apart two centres may lie and still be on one line.

@@ -30,7 +30,7 @@ constexpr int kMaxShownLabels = 8;
 constexpr int kSliderWidth = 160;
 constexpr int kSliderMinimumWidth = 90;
 constexpr int kValueWidth = 40;
-constexpr int kPopoverWidth = 300;
+constexpr int kModelsPopoverWidth = 300;
 
 QWidget *paddedDivider(int padding, QWidget *parent)
 {
@@ -280,7 +280,7 @@ QFrame *ControlsModelsView::buildPopover(const Threshold &t)
     // A click outside only closes it, so a second click on the label closes
     // it rather than opening it again.
     popover->setAttribute(Qt::WA_NoMouseReplay);
-    popover->setFixedWidth(kPopoverWidth);
+    popover->setFixedWidth(kModelsPopoverWidth);
     auto *layout = new QVBoxLayout(popover);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);

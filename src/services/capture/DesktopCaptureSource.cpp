@@ -2,6 +2,7 @@
 
 #include "services/capture/CaptureError.h"
 #include "services/capture/ScreenCaptureManager.h"
+#include "services/capture/wayland/PortalScreenCast.h"
 #include "services/capture/wayland/WaylandScreenCaptureManager.h"
 
 #include <QDBusMessage>
@@ -12,7 +13,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr uint kMonitorSource = 1;
 constexpr int kPortalAnswerMs = 5000;
 
 } // namespace
@@ -50,7 +50,7 @@ DesktopCaptureSource::Kind DesktopCaptureSource::detect(const QDBusConnection &b
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return Kind::x11;
     const uint types = reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt();
-    return (types & kMonitorSource) ? Kind::wayland : Kind::x11;
+    return (types & PortalScreenCast::kMonitorSource) ? Kind::wayland : Kind::x11;
 }
 
 ScreenCaptureSource &DesktopCaptureSource::backend(Kind kind)

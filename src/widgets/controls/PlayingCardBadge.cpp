@@ -10,9 +10,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPadX = 8;
-constexpr int kPadY = 6;
-constexpr int kSpacing = 2;
+constexpr int kBadgePadX = 8;
+constexpr int kBadgePadY = 6;
+constexpr int kBadgeSpacing = 2;
 constexpr int kSuit = 12;
 
 QFont rankFont()
@@ -50,8 +50,8 @@ QSize PlayingCardBadge::sizeHint() const
     // Wide enough for "10", so badges of one board line up.
     const int textWidth = std::max(metrics.horizontalAdvance(QStringLiteral("10")),
                                    metrics.horizontalAdvance(m_parsed.rankText));
-    const int width = kPadX * 2 + std::max(textWidth, kSuit);
-    const int height = kPadY * 2 + metrics.height() + kSpacing + kSuit + 1;
+    const int width = kBadgePadX * 2 + std::max(textWidth, kSuit);
+    const int height = kBadgePadY * 2 + metrics.height() + kBadgeSpacing + kSuit + 1;
     return QSize(width, height);
 }
 
@@ -66,7 +66,7 @@ void PlayingCardBadge::paintEvent(QPaintEvent *)
     painter.drawPath(path);
 
     const QFontMetrics metrics(rankFont());
-    const QRectF rankRect(0, kPadY, width(), metrics.height());
+    const QRectF rankRect(0, kBadgePadY, width(), metrics.height());
     if (m_parsed.isEmpty) {
         painter.setFont(AppStyle::caption());
         painter.setPen(AppStyle::secondary());
@@ -76,7 +76,7 @@ void PlayingCardBadge::paintEvent(QPaintEvent *)
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(rankRect, Qt::AlignCenter, m_parsed.rankText);
     }
-    const double suitTop = m_parsed.isBack ? (height() - kSuit) / 2.0 : rankRect.bottom() + kSpacing + 1;
+    const double suitTop = m_parsed.isBack ? (height() - kSuit) / 2.0 : rankRect.bottom() + kBadgeSpacing + 1;
     SymbolGlyph::paint(painter, QRectF((width() - kSuit) / 2.0, suitTop, kSuit, kSuit), m_parsed.suitSymbol,
                        m_parsed.suitColor);
 }

@@ -12,10 +12,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPadX = 10;
-constexpr int kPadY = 6;
-constexpr int kSpacing = 8;
-constexpr int kIcon = 16;
+constexpr int kHeaderPadX = 10;
+constexpr int kHeaderPadY = 6;
+constexpr int kHeaderSpacing = 8;
+constexpr int kHeaderIcon = 16;
 
 } // namespace
 
@@ -40,8 +40,8 @@ void SectionCardHeader::setExpanded(bool expanded)
 QSize SectionCardHeader::sizeHint() const
 {
     const QFontMetrics metrics(AppStyle::headline());
-    const int width = kPadX * 2 + kIcon + kSpacing + metrics.horizontalAdvance(m_title);
-    const int height = kPadY * 2 + std::max(kIcon, metrics.height());
+    const int width = kHeaderPadX * 2 + kHeaderIcon + kHeaderSpacing + metrics.horizontalAdvance(m_title);
+    const int height = kHeaderPadY * 2 + std::max(kHeaderIcon, metrics.height());
     return QSize(width, height);
 }
 
@@ -61,11 +61,11 @@ void SectionCardHeader::paintEvent(QPaintEvent *)
     }
 
     const QColor ink = palette().color(QPalette::WindowText);
-    const QRectF iconRect(kPadX, (height() - kIcon) / 2.0, kIcon, kIcon);
+    const QRectF iconRect(kHeaderPadX, (height() - kHeaderIcon) / 2.0, kHeaderIcon, kHeaderIcon);
     SymbolGlyph::paint(painter, iconRect, m_symbol, ink);
     painter.setFont(AppStyle::headline());
     painter.setPen(ink);
-    painter.drawText(QRectF(kPadX + kIcon + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(kHeaderPadX + kHeaderIcon + kHeaderSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_title);
 }
 

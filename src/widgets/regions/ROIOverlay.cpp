@@ -15,7 +15,7 @@ namespace quorvel {
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity)
+QColor faded(QColor color, double opacity)
 {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
@@ -255,10 +255,10 @@ void ROIOverlay::paintItem(QPainter &painter, const QFontMetricsF &metrics, cons
 
     // Body: a faint fill, then the outline on top.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(item.color, selected ? 0.1 : 0.04));
+    painter.setBrush(faded(item.color, selected ? 0.1 : 0.04));
     painter.drawRect(body);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(selected ? item.color : withOpacity(item.color, 0.35), selected ? 3 : 1));
+    painter.setPen(QPen(selected ? item.color : faded(item.color, 0.35), selected ? 3 : 1));
     painter.drawRect(body);
     if (!detailed)
         return;
@@ -279,7 +279,7 @@ void ROIOverlay::paintItem(QPainter &painter, const QFontMetricsF &metrics, cons
     painter.save();
     painter.setOpacity(selected ? 1.0 : 0.85);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected ? item.color : withOpacity(item.color, 0.3));
+    painter.setBrush(selected ? item.color : faded(item.color, 0.3));
     const double r = m_parameters.handleSize / 2;
     for (HandleKind handle : ROIOverlayGeometry::kHandles)
         painter.drawEllipse(ROIOverlayGeometry::handleCenter(handle, body), r, r);

@@ -20,7 +20,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPadding = 6;
+constexpr int kColumnPadding = 6;
 constexpr int kControlHeight = 28;
 
 std::optional<QString> entryOf(const std::optional<OptionalStrings> &list, int index)
@@ -43,7 +43,7 @@ CardColumn::CardColumn(VisualizerViewModel &model, Kind kind, int index, QWidget
     const QColor accent = kind == Kind::player ? AppStyle::orange() : AppStyle::purple();
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
     column->setSpacing(8);
 
     auto *header = new QHBoxLayout;
@@ -230,7 +230,7 @@ void CardColumn::refresh(std::size_t playerPosition, int width)
 void CardColumn::placeSuggestion()
 {
     // The suggestion goes under the caption when the column is too narrow for both.
-    const int room = width() - 2 * kPadding;
+    const int room = width() - 2 * kColumnPadding;
     const int needed = m_caption->sizeHint().width() + m_statusRow->spacing() + m_suggestion->sizeHint().width();
     m_statusRow->setDirection(m_suggestion->isVisible() && needed > room ? QBoxLayout::TopToBottom
                                                                          : QBoxLayout::LeftToRight);

@@ -15,7 +15,7 @@ namespace quorvel {
 namespace {
 
 using Field = VisualizerViewModel::TokenField;
-constexpr Field kFields[] = {Field::name, Field::stack, Field::bet};
+constexpr Field kCellFields[] = {Field::name, Field::stack, Field::bet};
 
 } // namespace
 
@@ -49,7 +49,7 @@ TokenCell::TokenCell(VisualizerViewModel &model, QWidget *parent)
         m_assign[i]->setObjectName(QStringLiteral("assign") + titles[i]);
         m_assign[i]->setMinimumWidth(0);
         m_assign[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        const Field field = kFields[i];
+        const Field field = kCellFields[i];
         connect(m_assign[i], &QPushButton::clicked, this, [this, field] {
             m_model.assignToken(m_playerPosition, m_index, field);
         });

@@ -20,7 +20,6 @@ const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 const char *const kResponseSlot = SLOT(onResponse(uint, QVariantMap, QDBusMessage));
 const char *const kClosedSlot = SLOT(onSessionClosed(QVariantMap));
 
-constexpr uint kMonitorSource = 1;
 constexpr uint kPersistUntilRevoked = 2;
 constexpr uint kResponseCancelled = 1;
 

@@ -36,6 +36,9 @@ public:
     using Result = std::variant<PortalScreenCastGrant, CaptureError>;
     using Done = std::function<void(Result)>;
 
+    // The portal's bit for monitors among its source types ("AvailableSourceTypes").
+    static constexpr uint kMonitorSource = 1;
+
     explicit PortalScreenCast(QObject *parent = nullptr);
     // Closes the session.
     ~PortalScreenCast() override;

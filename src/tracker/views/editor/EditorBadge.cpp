@@ -11,8 +11,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int padX = 10;
-constexpr int padY = 6;
+constexpr int kBadgePadX = 10;
+constexpr int kBadgePadY = 6;
 constexpr int gap = 6;
 
 QFont titleFont()
@@ -66,7 +66,7 @@ QSize EditorBadge::sizeHint() const
     int width = title.horizontalAdvance(m_badge.title);
     if (!m_badge.value.isEmpty())
         width += gap + value.horizontalAdvance(m_badge.value);
-    return QSize(width + 2 * padX, std::max(title.height(), value.height()) + 2 * padY);
+    return QSize(width + 2 * kBadgePadX, std::max(title.height(), value.height()) + 2 * kBadgePadY);
 }
 
 void EditorBadge::paintEvent(QPaintEvent *)
@@ -85,7 +85,7 @@ void EditorBadge::paintEvent(QPaintEvent *)
     painter.drawPath(path);
 
     painter.setPen(Qt::white);
-    const QRect inner = rect().adjusted(padX, 0, -padX, 0);
+    const QRect inner = rect().adjusted(kBadgePadX, 0, -kBadgePadX, 0);
     painter.setFont(titleFont());
     painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, m_badge.title);
     if (!m_badge.value.isEmpty()) {
