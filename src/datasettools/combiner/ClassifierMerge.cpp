@@ -1,6 +1,7 @@
 #include "datasettools/combiner/ClassifierMerge.h"
 
 #include "annotator/files/ManifestFolder.h"
+#include "common/PlainFolder.h"
 #include "datasettools/DatasetFiles.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -41,13 +43,13 @@ std::optional<QStringList> listSorted(const QString &folder, QDir::Filters filte
 }
 
 // The whole file streamed through SHA-256; none when it cannot be read.
-std::optional<QString> contentDigest(const QString &path)
+std::optional<QString> contentDigest(const PlainFolder &folder, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    Expected<std::unique_ptr<QFile>> file = folder.openFile(path, std::numeric_limits<qint64>::max());
+    if (!file)
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    if (!hash.addData(file->get()))
         return std::nullopt;
     return QString::fromLatin1(hash.result().toHex());
 }
@@ -58,7 +60,7 @@ QString extensionOf(const QString &name)
     return dot <= 0 ? QString() : name.mid(dot + 1);
 }
 
-Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const QString &output, bool deduplicate,
+Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const PlainFolder &output, bool deduplicate,
                           RunState &state, ToolProgress &progress)
 {
     for (int position = 0; position < inputs.size(); ++position) {
@@ -77,14 +79,14 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
             return makeError(QStringLiteral("Could not list “%1”.").arg(splitFolder));
         if (classes->isEmpty())
             continue;
+        const PlainFolder from(splitFolder);
 
-        QString destination = QDir(output).filePath(kTraining);
+        QString destination = kTraining;
         if (split == kValidation) {
             if (!state.validationFolder) {
-                const QString folder = QDir(output).filePath(kValidation);
-                if (Expected<void> made = DatasetFiles::ensureFolder(folder); !made)
+                if (Expected<void> made = output.makeFolders(kValidation); !made)
                     return made;
-                state.validationFolder = folder;
+                state.validationFolder = kValidation;
             }
             destination = *state.validationFolder;
         }
@@ -93,7 +95,7 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
             state.classes.insert(label);
             const QString classFolder = QDir(splitFolder).filePath(label);
             const QString target = QDir(destination).filePath(label);
-            if (Expected<void> made = DatasetFiles::ensureFolder(target); !made)
+            if (Expected<void> made = output.makeFolders(target); !made)
                 return made;
             const std::optional<QStringList> files = listSorted(classFolder, QDir::Files);
             if (!files)
@@ -105,12 +107,12 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
                 const int index = j++;
                 if (progress.stopRequested())
                     return makeError(QStringLiteral("stopped"));
-                const QString source = QDir(classFolder).filePath(name);
-                if (!DatasetFiles::isPlainFile(source))
+                const QString source = QDir(label).filePath(name);
+                if (!from.hasPlainFile(source))
                     continue;
                 if (deduplicate) {
                     // A file that cannot be read is copied without the check.
-                    if (const std::optional<QString> digest = contentDigest(source)) {
+                    if (const std::optional<QString> digest = contentDigest(from, source)) {
                         if (state.seenDigests.contains(*digest)) {
                             ++state.skippedDuplicates;
                             continue;
@@ -119,12 +121,13 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
                     }
                 }
                 QString newName = name;
-                for (int k = 1; DatasetFiles::exists(QDir(target).filePath(newName)); ++k)
+                for (int k = 1; output.exists(QDir(target).filePath(newName)); ++k)
                     newName = QStringLiteral("%1_d%2_%3_%4.%5")
                                   .arg(label, QString::number(n), QString::number(index), QString::number(k),
                                        extensionOf(name));
-                if (Expected<void> copied = DatasetFiles::copyPlainFile(source, QDir(target).filePath(newName),
-                                                                        DatasetFiles::Flush::unsynced); !copied)
+                if (Expected<void> copied = DatasetFiles::copyPlainFile(from, source, output, QDir(target).filePath(newName),
+                                                                        DatasetFiles::Flush::unsynced);
+                    !copied)
                     return copied;
                 ++state.copied;
                 progress.report(state.copied, 0);
@@ -146,11 +149,12 @@ bool isImageFileName(const QString &name)
 
 Expected<QString> run(const QStringList &inputs, const QString &output, bool deduplicate, ToolProgress &progress)
 {
-    if (Expected<void> made = DatasetFiles::ensureFolder(QDir(output).filePath(kTraining)); !made)
+    const PlainFolder result(output);
+    if (Expected<void> made = result.makeFolders(kTraining); !made)
         return makeError(made.error());
     RunState state;
     for (const QString &split : {kTraining, kValidation}) {
-        if (Expected<void> merged = mergeSplit(split, inputs, output, deduplicate, state, progress); !merged)
+        if (Expected<void> merged = mergeSplit(split, inputs, result, deduplicate, state, progress); !merged)
             return makeError(merged.error());
     }
     return QStringLiteral("Done: copied=%1, skippedDup=%2, classes=[%3] -> %4 (%5)")

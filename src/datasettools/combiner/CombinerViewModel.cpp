@@ -1,5 +1,6 @@
 #include "datasettools/combiner/CombinerViewModel.h"
 
+#include "common/PlainFolder.h"
 #include "datasettools/DatasetFiles.h"
 #include "datasettools/combiner/ClassifierMerge.h"
 #include "datasettools/combiner/DetectorMerge.h"
@@ -131,7 +132,13 @@ void CombinerViewModel::combine()
     m_progressDone = 0;
     m_worker.run(
         [=](ToolProgress &progress) -> Expected<QString> {
-            if (Expected<void> made = DatasetFiles::ensureFolder(result); !made)
+            // The result is made beneath the chosen folder without following a
+            // link: one there, or inside a result folder already there, would
+            // carry the merge's files elsewhere.
+            const PlainFolder chosen(outputFolder);
+            if (Expected<void> plain = chosen.expectNoLinks(name); !plain)
+                return makeError(plain.error());
+            if (Expected<void> made = chosen.makeFolders(name); !made)
                 return makeError(made.error());
             if (target == CombinerTarget::cardClassifier)
                 return ClassifierMerge::run({inputA, inputB}, result, deduplicate, progress);
