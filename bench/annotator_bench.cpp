@@ -6,7 +6,9 @@
 // between two heartbeats, and the longest single event the thread handled:
 //   - opening the folder until its first manifest is shown;
 //   - Next through 100 manifests, each until it is shown;
-//   - saving an edited manifest.
+//   - saving an edited manifest;
+//   - opening the Tokens layer of a player with 3,000 tokens (target: under
+//     100 ms, the list makes cells only for the rows in view).
 //
 //     annotator_bench                 # figures, then a summary line
 //     annotator_bench --benchmark_filter=Open
@@ -85,6 +87,9 @@ struct Worst {
     double openEventMs = 0;
     double stepEventMs = 0;
     double saveEventMs = 0;
+    double tokensStallMs = 0;
+    double tokensBusyMs = 0;
+    double tokensEventMs = 0;
 };
 Worst g_worst;
 
@@ -231,6 +236,64 @@ void BM_SaveEdited(benchmark::State &state)
 }
 BENCHMARK(BM_SaveEdited)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+constexpr int kTokens = 3000;
+
+// One manifest whose first player has 3,000 tokens.
+const QString &manyTokensFolder()
+{
+    static QTemporaryDir root;
+    static const QString folder = [] {
+        const QString path = root.filePath(QStringLiteral("tokens"));
+        QDir().mkpath(path);
+        Json::Value json = test::manifestJson(2);
+        Json::Value tokens = Json::Value::array();
+        for (int i = 0; i < kTokens; ++i)
+            tokens.push_back({{"text", "token " + std::to_string(i)},
+                              {"box", {{0.01 * (i % 80), 0.01 * (i / 80 % 80)}, {0.05, 0.05}}},
+                              {"confidence", 0.5}});
+        json["players"][0]["tokens"] = tokens;
+        test::writeManifest(path, QStringLiteral("12-00-00"), json);
+        test::solidImage(QSize(420, 120), QColor(40, 60, 160)).save(path + QStringLiteral("/player1_12-00-00.png"));
+        return path;
+    }();
+    return folder;
+}
+
+void BM_OpenTokensLayerOf3000(benchmark::State &state)
+{
+    VisualizerView view;
+    view.resize(1100, 800);
+    view.show();
+    view.model().chooseFolder(manyTokensFolder());
+    waitFor([&] { return settled(view); });
+    for (auto _ : state) {
+        view.model().setActiveLayer(EditLayer::cards);
+        QElapsedTimer quiet;
+        quiet.start();
+        waitFor([&] { return quiet.elapsed() >= 100; });
+        GuiStallMeter stalls;
+        stalls.start();
+        timedApp()->resetLongestEvent();
+        QElapsedTimer wall;
+        wall.start();
+        // As the layer picker does, then until the window has drawn it.
+        view.model().setActiveLayer(EditLayer::tokens);
+        QCoreApplication::processEvents();
+        const double ms = double(wall.nsecsElapsed()) / 1e6;
+        quiet.restart();
+        waitFor([&] { return quiet.elapsed() >= 100; });
+        state.SetIterationTime(ms / 1000.0);
+        const double stall = stalls.stop();
+        state.counters["gui_stall_ms"] = stall;
+        state.counters["gui_busy_ms"] = stalls.longestBusyMs();
+        state.counters["gui_event_ms"] = timedApp()->longestEventMs();
+        g_worst.tokensStallMs = std::max(g_worst.tokensStallMs, stall);
+        g_worst.tokensBusyMs = std::max(g_worst.tokensBusyMs, stalls.longestBusyMs());
+        g_worst.tokensEventMs = std::max(g_worst.tokensEventMs, timedApp()->longestEventMs());
+    }
+}
+BENCHMARK(BM_OpenTokensLayerOf3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The same heartbeat with the window shown and nothing to do: what the machine's
 // load alone costs the GUI thread, to read the figures above against.
 void BM_IdleBaseline(benchmark::State &state)
@@ -270,9 +333,11 @@ int main(int argc, char **argv)
                 "  open:  %.0f ms until shown, stall %.2f / %.2f / %.2f ms\n"
                 "  Next:  %.1f ms a step, stall %.2f / %.2f / %.2f ms\n"
                 "  save:  stall %.2f / %.2f / %.2f ms\n"
+                "  Tokens layer of %d tokens (limit 100 ms): stall %.2f / %.2f / %.2f ms\n"
                 "  idle window (the machine's load alone): wall gap %.2f ms\n",
                 kManifests, g_worst.openMs, g_worst.openStallMs, g_worst.openBusyMs, g_worst.openEventMs, g_worst.stepMs,
                 g_worst.stepStallMs, g_worst.stepBusyMs, g_worst.stepEventMs, g_worst.saveStallMs, g_worst.saveBusyMs,
-                g_worst.saveEventMs, g_worst.idleStallMs);
+                g_worst.saveEventMs, kTokens, g_worst.tokensStallMs, g_worst.tokensBusyMs, g_worst.tokensEventMs,
+                g_worst.idleStallMs);
     return 0;
 }

@@ -25,7 +25,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -112,11 +111,9 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    const QStringList installed = QFontDatabase::families();
-    for (const QString &family : tables::TableRenderer::fontFamilies()) {
-        if (!installed.contains(family))
-            std::printf("warning: font \"%s\" is not installed (tools/install-deps); another face stands in\n",
-                        qPrintable(family));
+    if (const QString missing = tables::TableRenderer::missingFonts(); !missing.isEmpty()) {
+        std::fprintf(stderr, "recognition_accuracy: %s\n", qPrintable(missing));
+        return 1;
     }
 
     std::map<QString, Tally> fields;

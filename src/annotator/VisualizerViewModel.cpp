@@ -143,6 +143,8 @@ void VisualizerViewModel::setSelectedPlayerIndex(qint64 number)
 {
     if (m_state.selectedPlayerIndex == number)
         return;
+    // A label typed for the previous player is stored for that player.
+    commitEditsInProgress();
     m_state.selectedPlayerIndex = number;
     m_state.selectedCardIdx.reset();
     m_state.selectedTokenIdx.reset();

@@ -42,6 +42,18 @@ public:
     // Waits for the file work already asked for, so no save is left half done.
     ~VisualizerViewModel() override;
 
+    // ---- edits in progress ----
+
+    // Has every field that holds typed text not yet stored store it now, into
+    // the manifest (and player) it was typed on. Navigation, saving, a change
+    // of player and the batch tools call it first, so a text is never carried
+    // over into another manifest, nor left behind unseen.
+    void commitEditsInProgress();
+    // Changes whenever the editor starts showing another document (a load, a
+    // revert, a folder change): a field holding typed text tells by it that
+    // the text no longer belongs to what is shown.
+    quint64 shownDocument() const { return m_shownDocument; }
+
     const VisualizerState &state() const { return m_state; }
 
     // Sets one of the plain option fields (batch options, popover flags) and
@@ -237,14 +249,30 @@ public:
     bool canGoBack() const;
     bool canGoForward() const;
 
-    // Writes the manifest back to its file: "Saved", or "Save failed: " with the
-    // reason (the edits stay and so does the dirty flag). `done` runs once the
-    // save has ended, with its outcome.
+    // Writes the manifest shown back to the file it was read from: "Saved", or
+    // "Save failed: " with the reason (the edits stay and so does the dirty
+    // flag). Nothing is written while another manifest is being loaded (the
+    // one shown is on its way out) or while a batch tool rewrites the folder.
+    // `done` runs once the save has ended, with its outcome.
     void saveManifest(std::function<void(bool saved)> done = {});
     // Save, then (whatever the outcome) rebuild the hash index.
     void saveAndReindex();
-    // Reads the current manifest again, dropping unsaved edits.
+    // Reads the manifest shown again, dropping unsaved edits; nothing while a
+    // load is pending.
     void revertManifest();
+    // Whether Save and Revert act now: a manifest is shown and no load is
+    // pending; Save also waits for a batch tool's rewrite to end.
+    bool canSave() const;
+    bool canRevert() const;
+    // A load asked for whose manifest is not shown yet.
+    bool isLoadPending() const { return m_loadPending; }
+    // A save asked for that has not ended yet.
+    bool isSavePending() const { return m_savesPending > 0; }
+    // Set by the batch tools while they rewrite the folder's manifests: the
+    // open manifest's file is one of them, so Save waits.
+    void setDatasetRewriteInProgress(bool on);
+    bool isDatasetRewriteInProgress() const { return m_rewriteInProgress; }
+    static QString saveOffDuringRewriteText();
     // After a batch run rewrote the folder: reloads the open manifest unless it
     // has unsaved edits. Returns whether it reloaded.
     bool reloadSelectedManifestIfClean();
@@ -277,6 +305,11 @@ public:
 signals:
     // Any field of the state changed.
     void changed();
+    // Asks the fields holding typed text to store it now (commitEditsInProgress).
+    void commitEditsRequested();
+    // A box was just selected, from the canvas or the inspector: the canvas
+    // takes the keyboard, so arrows move the box and Escape ends the selection.
+    void boxSelected();
     // The manifest list changed (a folder was listed).
     void manifestsChanged();
 
@@ -312,6 +345,12 @@ private:
     // Counts edits since the last load, so a save knows whether edits came in meanwhile.
     quint64 m_editGeneration = 0;
     int m_pendingJobs = 0;
+    // The file the shown manifest was read from: where a save writes.
+    std::optional<QString> m_shownManifest;
+    quint64 m_shownDocument = 0;
+    bool m_loadPending = false;
+    int m_savesPending = 0;
+    bool m_rewriteInProgress = false;
 
     // Listing, loading and saving, one at a time in order.
     QThreadPool m_files;

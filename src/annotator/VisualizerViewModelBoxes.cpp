@@ -218,6 +218,7 @@ void VisualizerViewModel::selectToken(int index)
 {
     resetSelection();
     m_state.selectedTokenIdx = index;
+    emit boxSelected();
     emit changed();
 }
 
@@ -225,6 +226,7 @@ void VisualizerViewModel::selectPlayerCardBox(int index)
 {
     resetSelection();
     m_state.selectedCardIdx = index;
+    emit boxSelected();
     emit changed();
 }
 
@@ -232,6 +234,7 @@ void VisualizerViewModel::selectBoardCard(int index)
 {
     resetSelection();
     m_state.selectedBoardIdx = index;
+    emit boxSelected();
     emit changed();
 }
 
@@ -239,6 +242,7 @@ void VisualizerViewModel::selectPot()
 {
     resetSelection();
     m_state.selectedPot = true;
+    emit boxSelected();
     emit changed();
 }
 

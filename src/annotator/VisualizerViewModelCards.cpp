@@ -81,6 +81,7 @@ void VisualizerViewModel::addPlayerCard(std::size_t playerPosition)
     m_state.selectedTokenIdx.reset();
     m_state.selectedBoardIdx.reset();
     markDirty();
+    emit boxSelected();
     emit changed();
 }
 
@@ -102,6 +103,7 @@ void VisualizerViewModel::selectPlayerCard(int index)
     m_state.selectedCardIdx = index;
     m_state.selectedTokenIdx.reset();
     m_state.selectedBoardIdx.reset();
+    emit boxSelected();
     emit changed();
 }
 
@@ -154,6 +156,7 @@ void VisualizerViewModel::addBoardCard()
     m_state.selectedCardIdx.reset();
     m_state.selectedPot = false;
     markDirty();
+    emit boxSelected();
     emit changed();
 }
 
@@ -211,6 +214,7 @@ void VisualizerViewModel::addOrSelectPot()
     }
     resetSelection();
     m_state.selectedPot = true;
+    emit boxSelected();
     emit changed();
 }
 

@@ -37,6 +37,7 @@ qint64 clampedPlayerIndex(qint64 wanted, std::size_t playerCount)
 
 struct VisualizerViewModel::LoadResult {
     quint64 generation = 0;
+    QString path;
     Expected<ManifestDocument> document = makeError(QString());
     // The player number the pictures were read for.
     qint64 playerIndex = 1;
@@ -45,9 +46,19 @@ struct VisualizerViewModel::LoadResult {
     QHash<QString, QImage> savedCrops;
 };
 
+void VisualizerViewModel::commitEditsInProgress()
+{
+    emit commitEditsRequested();
+}
+
 void VisualizerViewModel::navigate(std::function<void()> proceed)
 {
-    if (!m_state.isDirty || !m_discardPrompt) {
+    // A label typed but not yet stored belongs to the manifest shown: stored
+    // there first, it is an unsaved edit like any other.
+    commitEditsInProgress();
+    // With a load already on its way the shown manifest has been left (its
+    // edits saved or dropped when that load was asked for).
+    if (!m_state.isDirty || !m_discardPrompt || m_loadPending) {
         proceed();
         return;
     }
@@ -83,6 +94,9 @@ void VisualizerViewModel::listFolder()
 {
     // Until the listing arrives the editor shows nothing of the previous folder.
     ++m_loadGeneration;
+    ++m_shownDocument;
+    m_loadPending = false;
+    m_shownManifest.reset();
     m_state.manifests.clear();
     m_state.selectedManifest.reset();
     m_state.manifest.reset();
@@ -121,6 +135,9 @@ void VisualizerViewModel::loadSelectedManifest(const std::optional<QString> &pat
 {
     const quint64 generation = ++m_loadGeneration;
     if (!path) {
+        ++m_shownDocument;
+        m_loadPending = false;
+        m_shownManifest.reset();
         m_state.manifest.reset();
         m_state.playerImage.reset();
         m_state.boardImage.reset();
@@ -130,6 +147,9 @@ void VisualizerViewModel::loadSelectedManifest(const std::optional<QString> &pat
         return;
     }
     m_state.selectedManifest = *path;
+    // Until it arrives the previous manifest stays on screen, but Save and
+    // Revert are off: they would act on the wrong file.
+    m_loadPending = true;
     emit changed();
 
     runFileJob(
@@ -137,6 +157,7 @@ void VisualizerViewModel::loadSelectedManifest(const std::optional<QString> &pat
         [path = *path, folder = m_state.datasetFolder, wanted = m_state.selectedPlayerIndex, generation] {
             LoadResult result;
             result.generation = generation;
+            result.path = path;
             result.document = ManifestDocument::read(path);
             if (!result.document || !folder)
                 return result;
@@ -164,7 +185,10 @@ void VisualizerViewModel::applyLoad(LoadResult result)
 {
     if (result.generation != m_loadGeneration)
         return;
+    m_loadPending = false;
+    ++m_shownDocument;
     if (!result.document) {
+        m_shownManifest.reset();
         m_state.manifest.reset();
         m_state.status = QStringLiteral("Failed to load: ") + result.document.error();
         m_state.isDirty = false;
@@ -172,6 +196,7 @@ void VisualizerViewModel::applyLoad(LoadResult result)
     }
     m_document = std::move(*result.document);
     m_state.manifest = m_document.manifest;
+    m_shownManifest = result.path;
     const qint64 previous = m_state.selectedPlayerIndex;
     m_state.selectedPlayerIndex = clampedPlayerIndex(previous, m_state.manifest->players.size());
     if (m_state.selectedPlayerIndex != previous) {
@@ -269,9 +294,38 @@ void VisualizerViewModel::goToLastManifest()
     navigate([this, path] { loadSelectedManifest(path); });
 }
 
+QString VisualizerViewModel::saveOffDuringRewriteText()
+{
+    return QStringLiteral("Not saved: a batch tool is rewriting the dataset's manifests. Save again when it has "
+                          "finished.");
+}
+
+bool VisualizerViewModel::canSave() const
+{
+    return m_state.manifest && m_shownManifest && !m_loadPending && !m_rewriteInProgress;
+}
+
+bool VisualizerViewModel::canRevert() const
+{
+    return m_state.selectedManifest && !m_loadPending;
+}
+
+void VisualizerViewModel::setDatasetRewriteInProgress(bool on)
+{
+    if (m_rewriteInProgress == on)
+        return;
+    m_rewriteInProgress = on;
+    emit changed();
+}
+
 void VisualizerViewModel::saveManifest(std::function<void(bool saved)> done)
 {
-    if (!m_state.selectedManifest || !m_state.manifest) {
+    commitEditsInProgress();
+    if (!canSave()) {
+        if (m_rewriteInProgress && m_state.manifest && !m_loadPending) {
+            m_state.status = saveOffDuringRewriteText();
+            emit changed();
+        }
         if (done)
             done(false);
         return;
@@ -280,8 +334,10 @@ void VisualizerViewModel::saveManifest(std::function<void(bool saved)> done)
     document.manifest = *m_state.manifest;
     const quint64 loadGeneration = m_loadGeneration;
     const quint64 editGeneration = m_editGeneration;
-    runFileJob(m_files, [document = std::move(document), path = *m_state.selectedManifest] { return document.write(path); },
+    ++m_savesPending;
+    runFileJob(m_files, [document = std::move(document), path = *m_shownManifest] { return document.write(path); },
                [this, loadGeneration, editGeneration, done = std::move(done)](Expected<void> written) {
+                   --m_savesPending;
                    if (!written) {
                        m_state.status = QStringLiteral("Save failed: ") + written.error();
                    } else if (loadGeneration == m_loadGeneration) {
@@ -305,12 +361,14 @@ void VisualizerViewModel::saveAndReindex()
 
 void VisualizerViewModel::revertManifest()
 {
-    if (m_state.selectedManifest)
+    if (canRevert())
         loadSelectedManifest(m_state.selectedManifest);
 }
 
 bool VisualizerViewModel::reloadSelectedManifestIfClean()
 {
+    // A label being typed counts as an edit: stored, it keeps the manifest from being read over.
+    commitEditsInProgress();
     if (m_state.isDirty || !m_state.selectedManifest)
         return false;
     loadSelectedManifest(m_state.selectedManifest);

@@ -123,6 +123,8 @@ Walk openFolders(const QString &root, const QStringList &folders, bool create)
 
 PlainFolder::PlainFolder(QString root) : m_root(std::move(root)) {}
 
+QString PlainFolder::linkError(const QString &path) { return linkText(path); }
+
 QString PlainFolder::filePath(const QString &relative) const
 {
     const std::optional<QStringList> parts = steps(relative);

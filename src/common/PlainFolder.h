@@ -35,6 +35,9 @@ public:
 
     explicit PlainFolder(QString root);
 
+    // The text every refusal of a link gives: it names the link.
+    static QString linkError(const QString &path);
+
     const QString &path() const { return m_root; }
     // The absolute path of a path beneath the folder, for messages and listings.
     QString filePath(const QString &relative) const;

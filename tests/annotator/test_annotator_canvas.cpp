@@ -307,6 +307,39 @@ private slots:
         QVERIFY(!vm.state().showStatusPopover);
     }
 
+    // Save pressed while the next manifest is still being read (its pictures
+    // are large) does nothing: neither manifest's file changes, and the next
+    // one arrives clean.
+    void saveIsOffWhileTheNextManifestLoads()
+    {
+        Screen screen;
+        VisualizerViewModel &vm = screen.vm();
+        vm.setDiscardPrompt([] { return VisualizerViewModel::DiscardChoice::discard; });
+        const QImage large = test::solidImage(QSize(4500, 3000), QColor(30, 110, 60));
+        QVERIFY(large.save(screen.dir.filePath("board_b.png"), "PNG"));
+        QVERIFY(large.save(screen.dir.filePath("player1_b.png"), "PNG"));
+        const auto bytes = [&](const char *name) {
+            QFile file(screen.dir.filePath(QString::fromLatin1(name)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray a = bytes("manifest_a.json");
+        const QByteArray b = bytes("manifest_b.json");
+        vm.setBoxRect(Kind::pot, 0, 0, Rect{0.1, 0.1, 0.2, 0.2});
+        auto *save = screen.find<QPushButton>("saveButton");
+        auto *revert = screen.find<QPushButton>("revertButton");
+        QTest::mouseClick(screen.find<QPushButton>("nextManifestButton"), Qt::LeftButton);
+        QVERIFY(vm.isLoadPending());
+        QVERIFY(!save->isEnabled() && !revert->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(revert, Qt::LeftButton);
+        screen.settle();
+        QCOMPARE(bytes("manifest_a.json"), a);
+        QCOMPARE(bytes("manifest_b.json"), b);
+        QCOMPARE(vm.positionCaption(), QStringLiteral("2 of 2"));
+        QCOMPARE(vm.state().status, QStringLiteral("Loaded"));
+        QVERIFY(save->isEnabled() && revert->isEnabled());
+    }
+
     // The "Edit" switch: anywhere on the row toggles it; its fill follows the
     // state and the palette, its outline the pointer.
     void rectToggle()

@@ -4,6 +4,7 @@
 #include "AnnotatorFixtures.h"
 
 #include "annotator/VisualizerViewModel.h"
+#include "annotator/files/ManifestDocument.h"
 #include "annotator/views/VisualizerView.h"
 #include "annotator/views/inspector/AnnotatorInspector.h"
 #include "annotator/views/inspector/AnnotatorRectInfoButton.h"
@@ -17,6 +18,7 @@
 #include "annotator/views/inspector/TokensSection.h"
 #include "widgets/controls/PillLabel.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -46,6 +49,17 @@ struct Screen {
         settle();
     }
     void settle() { QTRY_VERIFY_WITH_TIMEOUT(!vm().isFileWorkPending(), 10000); }
+    // Keys go where a user's would: to the focus widget of the active window.
+    bool activate()
+    {
+        view.activateWindow();
+        return QTest::qWaitForWindowActive(&view);
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : static_cast<QWidget *>(&view), Qt::Key(key), modifiers);
+    }
     VisualizerViewModel &vm() { return view.model(); }
     AnnotatorInspector *inspector() { return view.inspector(); }
     template <class T>
@@ -150,14 +164,14 @@ private slots:
         Screen screen(json);
         screen.vm().setActiveLayer(EditLayer::tokens);
         auto *section = screen.find<TokensSection>();
-        QCOMPARE(section->cells().size(), std::size_t(5));
-        auto *grid = qobject_cast<QGridLayout *>(section->cells().front()->parentWidget()->layout());
-        int row = -1, column = -1, spanR = 0, spanC = 0;
-        grid->getItemPosition(grid->indexOf(section->cells()[4]), &row, &column, &spanR, &spanC);
-        QCOMPARE(QPoint(column, row), QPoint(0, 2));
+        QCOMPARE(section->shownCells().size(), std::size_t(5));
+        // The fifth token starts the third row, at the left.
+        TokenCell *fourth = section->cellFor(4);
+        QCOMPARE(fourth->x(), section->cellFor(0)->x());
+        QCOMPARE(fourth->y(), section->cellFor(2)->y() + section->cellFor(2)->height() + TokensSection::kSpacing);
+        QVERIFY(section->cellFor(1)->x() > fourth->x());
         QVERIFY(screen.find<QScrollArea>("tokensScroll")->height() <= 180);
 
-        TokenCell *fourth = section->cells()[4];
         fourth->assignButton(VisualizerViewModel::TokenField::stack)->click();
         QCOMPARE(screen.h().stack, std::optional<QString>("12,50"));
         QCOMPARE(screen.h().stackTokenIndex, std::optional<qint64>(4));
@@ -321,6 +335,135 @@ private slots:
         QFETCH(int, strip);
         QFETCH(int, column);
         QCOMPARE(CardStrip::columnWidth(strip), column);
+    }
+
+    // A label typed but not yet stored belongs to the manifest it was typed
+    // on: a shortcut to the next manifest stores it there first, and the
+    // question about unsaved edits follows; the next manifest never gets it.
+    void typedLabelStaysWithItsManifest_data()
+    {
+        QTest::addColumn<int>("modifier");
+        QTest::newRow("Alt+Down") << int(Qt::AltModifier);
+        QTest::newRow("Ctrl+Down") << int(Qt::ControlModifier);
+    }
+    void typedLabelStaysWithItsManifest()
+    {
+        QFETCH(int, modifier);
+        Screen screen;
+        test::writeSnapshot(screen.dir.path(), "b", 3);
+        screen.vm().chooseFolder(screen.dir.path());
+        screen.settle();
+        QVERIFY(screen.activate());
+        int asked = 0;
+        screen.vm().setDiscardPrompt([&] {
+            ++asked;
+            return VisualizerViewModel::DiscardChoice::save;
+        });
+        QLineEdit *field = screen.find<CardStrip>("playerCardStrip")->columns()[1]->labelField();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->hasFocus());
+        screen.press(Qt::Key_Q);
+        screen.press(Qt::Key_S);
+        screen.press(Qt::Key_Down, Qt::KeyboardModifiers(modifier));
+        screen.settle();
+        QCOMPARE(asked, 1);
+        QCOMPARE(screen.vm().positionCaption(), QStringLiteral("2 of 2"));
+        const auto onDisk = [&](const char *stamp) {
+            Expected<ManifestDocument> document = ManifestDocument::read(screen.dir.filePath(QStringLiteral("manifest_%1.json").arg(stamp)));
+            return document ? labels(document->manifest.players[0].hypothesis.cardsLabels) : QStringLiteral("unreadable");
+        };
+        QCOMPARE(onDisk("a"), QStringLiteral("null,Qs"));
+        // The field shows the next manifest's own label; leaving it stores nothing.
+        QCOMPARE(field->text(), QString());
+        screen.press(Qt::Key_Tab);
+        QVERIFY(!screen.vm().state().isDirty);
+        QCOMPARE(labels(screen.h().cardsLabels), QString());
+        QCOMPARE(onDisk("b"), QString());
+    }
+
+    // Selecting a box from the inspector gives the keyboard to the canvas, as
+    // a click on the canvas does: arrows move the box, Escape ends the lock.
+    void inspectorSelectionHandsKeysToCanvas_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QString>("button"); // the cell or column, then the button, by object name
+        QTest::addColumn<int>("kind");
+        QTest::newRow("C1") << int(EditLayer::cards) << "playerCard0/cardTitleButton" << int(VisualizerViewModel::OverlayKind::cards);
+        QTest::newRow("B1") << int(EditLayer::board) << "boardCard0/cardTitleButton" << int(VisualizerViewModel::OverlayKind::board);
+        QTest::newRow("Pot") << int(EditLayer::board) << "boardSection/potButton" << int(VisualizerViewModel::OverlayKind::pot);
+        QTest::newRow("add a board card") << int(EditLayer::board) << "boardSection/addBoardCardButton" << int(VisualizerViewModel::OverlayKind::board);
+        QTest::newRow("token") << int(EditLayer::tokens) << "tokenCell0/tokenTextButton" << int(VisualizerViewModel::OverlayKind::tokens);
+    }
+    void inspectorSelectionHandsKeysToCanvas()
+    {
+        QFETCH(int, layer);
+        QFETCH(QString, button);
+        QFETCH(int, kind);
+        Screen screen;
+        QVERIFY(screen.activate());
+        screen.vm().setActiveLayer(EditLayer(layer));
+        const QStringList path = button.split('/');
+        auto *holder = screen.find<QWidget>(path[0]);
+        QVERIFY(holder);
+        auto *target = holder->findChild<QAbstractButton *>(path[1]);
+        QVERIFY(target && target->isVisible());
+        QTest::mouseClick(target, Qt::LeftButton);
+        QVERIFY(screen.vm().hasSelection());
+        const VisualizerViewModel::OverlayKind k = VisualizerViewModel::OverlayKind(kind);
+        const auto selected = [&] {
+            const VisualizerState &st = screen.vm().state();
+            const std::optional<int> index = k == VisualizerViewModel::OverlayKind::cards ? st.selectedCardIdx
+                : k == VisualizerViewModel::OverlayKind::board                            ? st.selectedBoardIdx
+                : k == VisualizerViewModel::OverlayKind::tokens                           ? st.selectedTokenIdx
+                                                                                          : std::optional<int>(0);
+            return screen.vm().boxRect(k, 0, index.value_or(-1));
+        };
+        const std::optional<Rect> before = selected();
+        QVERIFY(before);
+        screen.press(Qt::Key_Left);
+        const std::optional<Rect> after = selected();
+        QVERIFY(after);
+        QVERIFY2(qAbs(after->x - (before->x - 0.01)) < 1e-9, qPrintable(QString::number(after->x)));
+        screen.press(Qt::Key_Escape);
+        QVERIFY(!screen.vm().hasSelection());
+        QVERIFY(screen.find<LayerPicker>()->isEnabled());
+    }
+
+    // Thousands of tokens: cells are made for the rows in view as the list
+    // scrolls, and a token's text is shown as read ("&" is no shortcut mark).
+    void manyTokens()
+    {
+        Json::Value json = test::manifestJson(3);
+        Json::Value tokens = Json::Value::array();
+        for (int i = 0; i < 3000; ++i) {
+            const std::string text = i == 2999 ? "A&B" : "t" + std::to_string(i);
+            tokens.push_back({{"text", text}, {"box", {{0.01 * (i % 90), 0.1}, {0.05, 0.2}}}, {"confidence", 0.5}});
+        }
+        json["players"][0]["tokens"] = tokens;
+        Screen screen(json);
+        screen.vm().setActiveLayer(EditLayer::tokens);
+        auto *section = screen.find<TokensSection>();
+        auto *list = screen.find<QScrollArea>("tokensScroll");
+        QVERIFY(list->height() <= 180);
+        QVERIFY2(section->findChildren<TokenCell *>().size() < 40,
+                 qPrintable(QString::number(section->findChildren<TokenCell *>().size())));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QVERIFY(section->findChildren<TokenCell *>().size() < 40);
+        QPushButton *last = nullptr;
+        for (auto *button : section->findChildren<QPushButton *>("tokenTextButton")) {
+            if (!button->isVisible())
+                continue;
+            QVERIFY2(button->shortcut().isEmpty(), qPrintable(button->text()));
+            if (QString(button->text()).replace("&&", "&") == "A&B")
+                last = button;
+        }
+        QVERIFY(last);
+        QVERIFY(list->viewport()->rect().intersects(QRect(last->mapTo(list->viewport(), QPoint()), last->size())));
+        // The cell acts on its own token.
+        auto *cell = qobject_cast<TokenCell *>(last->parentWidget());
+        cell->assignButton(VisualizerViewModel::TokenField::bet)->click();
+        QCOMPARE(screen.h().bet, std::optional<QString>("A&B"));
+        QCOMPARE(screen.h().betTokenIndex, std::optional<qint64>(2999));
     }
 
     void coordinates()

@@ -13,6 +13,8 @@
 #include "annotator/views/inspector/BoardSection.h"
 #include "annotator/views/inspector/CardColumn.h"
 #include "annotator/views/inspector/CardStrip.h"
+#include "annotator/views/StatusBadge.h"
+#include "datasettools/batch/BatchToolsController.h"
 #include "datasettools/views/BatchToolSection.h"
 #include "widgets/controls/PillLabel.h"
 #include "app/VersionStore.h"
@@ -174,6 +176,7 @@ private slots:
         QTest::newRow("tokens layer") << "tokens" << int(EditLayer::tokens) << true;
         QTest::newRow("player cards layer") << "player-cards" << int(EditLayer::cards) << true;
         QTest::newRow("board layer, five cards and the pot") << "board-five" << int(EditLayer::board) << true;
+        QTest::newRow("a batch run left unsaved edits") << "batch-warning" << int(EditLayer::cards) << true;
     }
     void states()
     {
@@ -199,6 +202,19 @@ private slots:
             vm.clearSelection();
             vm.setBoardCardLabelText(QStringLiteral("qs"), 0);
             vm.setBoardCardBack(4);
+        } else if (name == "batch-warning") {
+            // A label typed while a batch run rewrites the folder: the run
+            // leaves the open manifest as it is on screen, and says so.
+            vm.revertManifest();
+            settle();
+            auto *copy = m_view->inspector()->findChild<BatchToolSection *>(QStringLiteral("copyPlayerRegionsSection"));
+            QVERIFY(copy && copy->runButton()->isEnabled());
+            QTest::mouseClick(copy->runButton(), Qt::LeftButton);
+            vm.setPlayerCardLabelText(QStringLiteral("kd"), 0, 0);
+            QTRY_COMPARE(vm.state().status, BatchToolsController::unsavedEditsWarning());
+            auto *note = copy->findChild<QLabel *>(QStringLiteral("copyPlayerRegionsUnsavedEdits"));
+            QVERIFY(note && note->isVisible());
+            m_view->findChild<QScrollArea *>(QStringLiteral("annotatorScroll"))->ensureWidgetVisible(note);
         }
         for (const bool sideMenu : {true, false}) {
             m_window->contentView()->setSidebarVisible(sideMenu);
@@ -206,9 +222,16 @@ private slots:
             settle();
             checkNothingOutside();
             checkInspectorTidy();
+            // The badge has room for the warning's headline, whole.
+            if (name == "batch-warning")
+                QCOMPARE(m_view->findChild<StatusBadge *>()->shownText(), QStringLiteral("Not reloaded\u2026"));
             saveShot(m_window.get(), name + (sideMenu ? QStringLiteral("-menu") : QStringLiteral("-no-menu")));
         }
         m_window->contentView()->setSidebarVisible(true);
+        if (name == "batch-warning") {
+            vm.revertManifest();
+            settle();
+        }
     }
 
     // The app's Annotator builds the image-hash index and hosts the batch tools:

@@ -486,6 +486,50 @@ private slots:
         QVERIFY(readJson(dir.filePath("manifest_a.json"))["table"]["pot"] == potOnDisk.toStdString());
     }
 
+    // Save and Revert act on the manifest that is shown: while another load
+    // is on its way they do nothing, so no file gets another manifest's
+    // content and no reverted edit is written after all.
+    void saveAndRevertWaitForAPendingLoad_data()
+    {
+        QTest::addColumn<bool>("next"); // else Revert
+        QTest::newRow("Next, then Save") << true;
+        QTest::newRow("Revert, then Save") << false;
+    }
+    void saveAndRevertWaitForAPendingLoad()
+    {
+        QFETCH(bool, next);
+        QTemporaryDir dir;
+        makeSnapshots(dir.path(), 2);
+        Json::Value b = readJson(dir.filePath("manifest_b.json"));
+        b["extra"] = "kept by its own saves";
+        test::writeText(dir.filePath("manifest_b.json"), Json::serialize(b));
+        const auto bytes = [&](const char *name) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray a0 = bytes("manifest_a.json");
+        const QByteArray b0 = bytes("manifest_b.json");
+        VisualizerViewModel vm;
+        vm.setDiscardPrompt([] { return VisualizerViewModel::DiscardChoice::discard; });
+        openFolder(vm, dir.path());
+        vm.editManifest([](DatasetManifest &m) { m.table.pot = QStringLiteral("77"); });
+        if (next)
+            vm.stepManifest(1);
+        else
+            vm.revertManifest();
+        QVERIFY(vm.isLoadPending());
+        QVERIFY(!vm.canSave() && !vm.canRevert());
+        vm.saveManifest();
+        vm.revertManifest();
+        settle(vm);
+        QCOMPARE(bytes("manifest_a.json"), a0);
+        QCOMPARE(bytes("manifest_b.json"), b0);
+        QCOMPARE(vm.state().status, QStringLiteral("Loaded"));
+        QVERIFY(!vm.state().isDirty && vm.canSave());
+        QCOMPARE(vm.positionCaption(), next ? QStringLiteral("2 of 2") : QStringLiteral("1 of 2"));
+        QCOMPARE(vm.state().manifest->table.pot, std::optional<QString>(QStringLiteral("1,250")));
+    }
+
     // Only the newest of several quick loads reaches the editor.
     void newestLoadWins()
     {

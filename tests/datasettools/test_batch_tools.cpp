@@ -61,6 +61,14 @@ struct Folder {
     }
 };
 
+// The Annotator as the app sets it up, on a folder, its first manifest shown.
+void openFolder(VisualizerViewModel &annotator, const QString &folder)
+{
+    annotator.setHashIndexBuilder(HashIndexBuilder::build);
+    annotator.chooseFolder(folder);
+    QTRY_VERIFY(annotator.state().manifest.has_value() && !annotator.isFileWorkPending());
+}
+
 DatasetManifest::Player sourcePlayer(int index = 1)
 {
     Json::Value m = manifestJson(2);
@@ -466,15 +474,99 @@ private slots:
         QCOMPARE(CardValuesCopy::hasValidLabel(labels), valid);
     }
 
+    // A run that rewrites the folder over unsaved edits asks first: saved,
+    // the edits and the tool's change both reach the open manifest's file and
+    // the editor shows them; cancelled, nothing is written.
+    void runOverUnsavedEditsAsksFirst_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save and run") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void runOverUnsavedEditsAsksFirst()
+    {
+        QFETCH(bool, save);
+        QTemporaryDir dir;
+        for (int i = 0; i < 3; ++i)
+            writeSnapshot(dir.path(), QStringLiteral("11-00-0%1").arg(i));
+        VisualizerViewModel annotator;
+        openFolder(annotator, dir.path());
+        BatchToolsController tools(&annotator);
+        int asked = 0;
+        tools.setUnsavedEditsPrompt([&] {
+            ++asked;
+            return save ? BatchToolsController::UnsavedEditsChoice::saveAndRun
+                        : BatchToolsController::UnsavedEditsChoice::cancel;
+        });
+        const QString shown = annotator.state().manifests[0];
+        const QByteArray before = readText(shown).toUtf8();
+        const Rect board{0.1, 0.2, 0.15, 0.3};
+        annotator.editManifest([&](DatasetManifest &m) {
+            m.table.pot = QStringLiteral("88");
+            m.table.boardCardsRects = std::vector<Rect>{board};
+        });
+        annotator.setOption(&VisualizerState::potBatchCopy, false);
+        // A preview writes nothing and asks nothing.
+        tools.run(BatchToolsController::Tool::boardPot, true);
+        QTRY_VERIFY(!tools.isBusy());
+        QCOMPARE(asked, 0);
+        tools.run(BatchToolsController::Tool::boardPot, false);
+        QCOMPARE(asked, 1);
+        QTRY_VERIFY(!tools.isBusy() && !annotator.isFileWorkPending());
+        if (!save) {
+            QCOMPARE(readText(shown).toUtf8(), before);
+            QVERIFY(annotator.state().isDirty);
+            return;
+        }
+        const DatasetManifest written = ManifestDocument::read(shown)->manifest;
+        QCOMPARE(written.table.pot, std::optional<QString>(QStringLiteral("88")));
+        QCOMPARE(written.table.boardCardsRects, std::optional<std::vector<Rect>>(std::vector<Rect>{board}));
+        QCOMPARE(ManifestDocument::read(annotator.state().manifests[2])->manifest.table.boardCardsRects,
+                 std::optional<std::vector<Rect>>(std::vector<Rect>{board}));
+        QCOMPARE(annotator.state().boardBatchStatus, QStringLiteral("Done: updated=3/3, boards applied=3"));
+        QVERIFY(!annotator.state().isDirty);
+        QCOMPARE(annotator.state().manifest->table.pot, std::optional<QString>(QStringLiteral("88")));
+    }
+
+    // Save pressed while a run rewrites the folder does nothing: the open
+    // manifest's file keeps the tool's change, and the editor shows it after.
+    void saveDuringARunKeepsTheToolsChange()
+    {
+        const QString hash = kH1;
+        Folder folder(150, [&](int i) {
+            Json::Value m = manifestJson(1);
+            m["table"]["boardCardsHashes"] = {hash.toStdString(), nullptr};
+            m["table"]["boardCardsLabels"] = i == 149 ? strings({"Ah", nullptr}) : strings({nullptr, nullptr});
+            return m;
+        });
+        VisualizerViewModel annotator;
+        openFolder(annotator, folder.dir.path());
+        BatchToolsController tools(&annotator);
+        const auto firstLabel = [&] {
+            const auto labels = ManifestDocument::read(folder.manifests[0])->manifest.table.boardCardsLabels;
+            return labels && !labels->empty() ? labels->front().value_or(QString()) : QString();
+        };
+        tools.run(BatchToolsController::Tool::boardLabels, false);
+        QVERIFY(tools.isBusy());
+        QVERIFY(!annotator.canSave());
+        // The open manifest's file has been rewritten; the run goes on.
+        while (tools.isBusy() && firstLabel().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QVERIFY2(tools.isBusy(), "the run ended before the test could save during it");
+        annotator.saveManifest();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools.isBusy() && !annotator.isFileWorkPending(), 30000);
+        QCOMPARE(firstLabel(), QStringLiteral("Ah"));
+        QTRY_COMPARE(annotator.state().manifest->table.boardCardsLabels->front(), std::optional<QString>("Ah"));
+        QVERIFY(annotator.canSave());
+    }
+
     void controllerReloadsOrWarnsAfterARun()
     {
         QTemporaryDir dir;
         for (int i = 0; i < 3; ++i)
             writeSnapshot(dir.path(), QStringLiteral("11-00-0%1").arg(i));
         VisualizerViewModel annotator;
-        annotator.setHashIndexBuilder(HashIndexBuilder::build);
-        annotator.chooseFolder(dir.path());
-        QTRY_VERIFY(annotator.state().manifest.has_value() && !annotator.isFileWorkPending());
+        openFolder(annotator, dir.path());
         BatchToolsController tools(&annotator);
 
         // Without a pot box the pot copy asks for one and touches nothing.
@@ -493,6 +585,7 @@ private slots:
         QTRY_VERIFY(!tools.isBusy());
         QCOMPARE(annotator.state().boardBatchStatus, QStringLiteral("Done: updated=3/3, boards applied=3"));
         QCOMPARE(annotator.state().status, BatchToolsController::unsavedEditsWarning());
+        QCOMPARE(tools.toolThatLeftUnsavedEdits(), std::optional(BatchToolsController::Tool::boardPot));
         QVERIFY(annotator.state().isDirty);
         QVERIFY(!annotator.state().manifest->table.potRect);
 

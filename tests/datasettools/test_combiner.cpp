@@ -122,8 +122,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("de-duplicated across inputs and splits")
             << "combiner-classifier" << QStringList{"A", "B"} << true << "expected-dedup";
-        QTest::newRow("every file copied") << "combiner-classifier" << QStringList{"A", "B"} << false
-                                           << "expected-all";
+        // Without de-duplication too, a Validation picture that is in Training stays out.
+        QTest::newRow("every file copied, none in both splits")
+            << "combiner-classifier" << QStringList{"A", "B"} << false << "expected-all";
         QTest::newRow("one folder chosen twice") << "combiner-classifier" << QStringList{"A", "A"} << false
                                                  << "expected-same";
         QTest::newRow("the Training folder itself") << "combiner-classifier" << QStringList{"A/Training", "B"} << true
@@ -184,7 +185,8 @@ private slots:
         QTest::newRow("a path for a name") << board << "out" << "x/y" << true;
         QTest::newRow("annotations already there") << board << "out" << "Done" << true;
         QTest::newRow("annotations of the other target") << int(CombinerTarget::playerZones) << "out" << "Done" << false;
-        QTest::newRow("a classifier result with files") << classifier << "out" << "Done" << false;
+        QTest::newRow("a classifier result with files") << classifier << "out" << "Done" << true;
+        QTest::newRow("an empty classifier result") << classifier << "out" << "Empty" << false;
         QTest::newRow("through a link to an input") << board << "out" << "LinkToA" << true;
     }
 
@@ -195,7 +197,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, refused);
         QTemporaryDir dir;
-        for (const char *folder : {"A", "B", "out/Done/annotations", "up"})
+        for (const char *folder : {"A", "B", "out/Done/annotations", "out/Empty", "up"})
             QDir().mkpath(dir.filePath(QString::fromLatin1(folder)));
         QVERIFY(DatasetFiles::writeFile(dir.filePath(QStringLiteral("out/Done/annotations/board_cards.json")), "[]"));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("A")), dir.filePath(QStringLiteral("out/LinkToA"))));
@@ -240,25 +242,31 @@ private slots:
 
     // Nothing is written or read through a link: a result folder that is one,
     // or holds one, is refused by name, and so is an input whose annotations
-    // folder links elsewhere. What lies outside is left exactly as it was.
+    // folder links elsewhere (a classifier result that holds anything is no new
+    // dataset and is refused as such). What lies outside is left exactly as it
+    // was.
     void linksAreNotFollowed_data()
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("link"); // in the workspace, to the outside folder
-        QTest::newRow("the result folder") << "combiner-detector" << int(CombinerTarget::boardDetector) << "out/Linked";
-        QTest::newRow("annotations in the result")
-            << "combiner-detector" << int(CombinerTarget::boardDetector) << "out/Linked/annotations";
-        QTest::newRow("Training in the result")
-            << "combiner-classifier" << int(CombinerTarget::cardClassifier) << "out/Linked/Training";
-        QTest::newRow("annotations of an input")
-            << "combiner-detector" << int(CombinerTarget::boardDetector) << "A/annotations";
+        QTest::addColumn<QString>("reason");
+        const QString link = QStringLiteral("is a symbolic link");
+        const int board = int(CombinerTarget::boardDetector);
+        const int classifier = int(CombinerTarget::cardClassifier);
+        QTest::newRow("the result folder") << "combiner-detector" << board << "out/Linked" << link;
+        QTest::newRow("a classifier result folder") << "combiner-classifier" << classifier << "out/Linked" << link;
+        QTest::newRow("annotations in the result") << "combiner-detector" << board << "out/Linked/annotations" << link;
+        QTest::newRow("Training in a classifier result")
+            << "combiner-classifier" << classifier << "out/Linked/Training" << "already exists and is not empty";
+        QTest::newRow("annotations of an input") << "combiner-detector" << board << "A/annotations" << link;
     }
     void linksAreNotFollowed()
     {
         QFETCH(QString, fixture);
         QFETCH(int, target);
         QFETCH(QString, link);
+        QFETCH(QString, reason);
         Workspace work(fixture);
         QTemporaryDir outside;
         // An input's own annotations move outside, where the link leads.
@@ -282,7 +290,7 @@ private slots:
         model.combine();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 20000);
         QVERIFY2(model.state().status.startsWith(QStringLiteral("Failed: ")), qPrintable(model.state().status));
-        QVERIFY2(model.state().status.contains(QStringLiteral("symbolic link")), qPrintable(model.state().status));
+        QVERIFY2(model.state().status.contains(reason), qPrintable(model.state().status));
         QCOMPARE(filesBelow(outside.path()), before);
         QCOMPARE(readText(outside.filePath(QStringLiteral("board_cards.json"))), beforeText);
     }
@@ -307,6 +315,34 @@ private slots:
         model.combine();
         QVERIFY(!model.isBusy());
         QVERIFY(model.state().status.startsWith(QStringLiteral("Failed: ")));
+    }
+
+    // Combining into the same classifier result again is refused: the first
+    // result stays as it was, never doubled.
+    void aSecondClassifierMergeIsRefused()
+    {
+        Workspace work(QStringLiteral("combiner-classifier"));
+        CombinerViewModel model;
+        model.setOption(&CombinerState::target, CombinerTarget::cardClassifier);
+        model.setOption(&CombinerState::inputA, std::optional<QString>(work.path(QStringLiteral("A"))));
+        model.setOption(&CombinerState::inputB, std::optional<QString>(work.path(QStringLiteral("B"))));
+        model.setOption(&CombinerState::outputFolder, std::optional<QString>(work.path(QStringLiteral("out"))));
+        model.setOption(&CombinerState::outputName, QStringLiteral("Merged"));
+        model.combine();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 20000);
+        QCOMPARE(model.state().status,
+                 expectedText(QStringLiteral("combiner-classifier"), QStringLiteral("expected-dedup/status.txt")));
+        const QString result = work.path(QStringLiteral("out/Merged"));
+        const QStringList first = filesBelow(result);
+        QCOMPARE(first.size(), 5);
+        model.combine();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 20000);
+        QVERIFY2(model.state().status.startsWith(QStringLiteral("Failed: “Merged” already exists and is not empty.")),
+                 qPrintable(model.state().status));
+        QCOMPARE(filesBelow(result), first);
+        // Nothing is left beside the result.
+        QCOMPARE(QDir(work.path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({".keep", "Merged"}));
     }
 
     void theNameIsTrimmed_data()

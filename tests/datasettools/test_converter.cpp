@@ -1,4 +1,6 @@
 #include "DatasetToolsFixtures.h"
+#include "annotator/AnnotatorFixtures.h"
+#include "support/FileSizeLimit.h"
 
 #include "datasettools/CreateMLAnnotationFile.h"
 #include "datasettools/DatasetFiles.h"
@@ -183,7 +185,7 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<bool>("onlyTrain");
         QTest::newRow("labels, crops, sizes and duplicates") << "classifier-basic" << false;
-        QTest::newRow("only train leaves Validation alone") << "classifier-only-train" << true;
+        QTest::newRow("only train makes no Validation") << "classifier-only-train" << true;
     }
 
     void classifierExportMatchesItsGoldenFolder()
@@ -200,7 +202,10 @@ private slots:
         QCOMPARE(status, expectedText(fixture, QStringLiteral("status.txt"), dataset.folder));
         QCOMPARE(filesBelow(dataset.folder + QStringLiteral("/CardsDataset")).join(QLatin1Char('\n')),
                  expectedText(fixture, QStringLiteral("files.txt"), dataset.folder));
-        QVERIFY(QFileInfo(dataset.folder + QStringLiteral("/CardsDataset/Validation")).isDir());
+        QCOMPARE(QFileInfo(dataset.folder + QStringLiteral("/CardsDataset/Validation")).isDir(), !onlyTrain);
+        // Nothing is left beside the output but the output.
+        QCOMPARE(QDir(dataset.folder).entryList({QStringLiteral(".CardsDataset*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
     }
 
     void savedCropsAreCopiedAsTheyAre()
@@ -227,14 +232,13 @@ private slots:
     void cropsThatCannotBeWrittenAreNotCounted()
     {
         Dataset dataset(QStringLiteral("classifier-only-train"));
-        // A file where the class folder should go: no crop of that class can land.
-        QDir().mkpath(dataset.folder + QStringLiteral("/CardsDataset/Training"));
-        QVERIFY(DatasetFiles::writeFile(dataset.folder + QStringLiteral("/CardsDataset/Training/Js"), "in the way"));
         ClassifierExport::Options options;
         options.datasetFolder = dataset.folder;
         options.manifests = dataset.manifests;
         options.onlyTrain = true;
         ToolProgress progress;
+        // Folders can be made, but no file can grow past one byte: no crop lands.
+        const FileSizeLimit limit(1);
         QCOMPARE(ClassifierExport::run(options, progress),
                  QStringLiteral("Done: total candidates=2, written Train=0, Val=0, classes=[]\n"
                                 "Skipped: invalidLabel=0, tooSmall=0, noImage=0, duplicate=0, writeFailed=2\n"
@@ -343,6 +347,107 @@ private slots:
         const double picture = side * side * 4.0 / (1024 * 1024);
         QVERIFY2(sixteen - one < picture / 2,
                  qPrintable(QStringLiteral("peak %1 MiB with one picture, %2 MiB with sixteen").arg(one).arg(sixteen)));
+    }
+
+    // An export never adds to an earlier one: a second export into a folder
+    // that holds files is refused whatever changed (a new seed or ratio would
+    // otherwise put one crop in both splits), and leaves it as it was. An
+    // empty folder is taken.
+    void anExportNeverAddsToAnEarlierOne_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("onlyTrain");
+        QTest::newRow("the same settings") << 42 << 0.8 << false;
+        QTest::newRow("another seed") << 7 << 0.8 << false;
+        QTest::newRow("another ratio") << 42 << 0.5 << false;
+        QTest::newRow("only train") << 42 << 0.8 << true;
+    }
+    void anExportNeverAddsToAnEarlierOne()
+    {
+        QFETCH(int, seed);
+        QFETCH(double, ratio);
+        QFETCH(bool, onlyTrain);
+        Dataset dataset(QStringLiteral("classifier-basic"));
+        QVERIFY(QDir().mkpath(dataset.folder + QStringLiteral("/CardsDataset")));
+        ClassifierExport::Options options;
+        options.datasetFolder = dataset.folder;
+        options.manifests = dataset.manifests;
+        ToolProgress progress;
+        QVERIFY(ClassifierExport::run(options, progress).startsWith(QStringLiteral("Done: ")));
+        const QString output = dataset.folder + QStringLiteral("/CardsDataset");
+        const QStringList first = filesBelow(output);
+        QVERIFY(!first.isEmpty());
+        QByteArray bytes;
+        for (const QString &file : first)
+            bytes += readText(output + QLatin1Char('/') + file).toUtf8();
+        options.splitSeed = seed;
+        options.trainRatio = ratio;
+        options.onlyTrain = onlyTrain;
+        const QString status = ClassifierExport::run(options, progress);
+        QVERIFY2(status.startsWith(QStringLiteral("Failed: “CardsDataset” already exists and is not empty.")),
+                 qPrintable(status));
+        QCOMPARE(filesBelow(output), first);
+        QByteArray after;
+        for (const QString &file : first)
+            after += readText(output + QLatin1Char('/') + file).toUtf8();
+        QCOMPARE(after, bytes);
+        QCOMPARE(QDir(dataset.folder).entryList({QStringLiteral(".CardsDataset*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
+    // Cards cut from a 1-bit picture at x positions that are no multiple of 8:
+    // three exports write the same files with the same bytes.
+    void oneBitPicturesExportTheSameBytesEveryRun()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("dataset"));
+        QImage board(203, 61, QImage::Format_Mono);
+        board.fill(0);
+        for (int y = 0; y < board.height(); ++y)
+            for (int x = 0; x < board.width(); ++x)
+                board.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 ? 1 : 0);
+        QDir().mkpath(folder);
+        QVERIFY(board.save(folder + QStringLiteral("/board_09-00-00.png"), "PNG"));
+        Json::Value manifest = manifestJson(0);
+        Json::Value rects = Json::Value::array();
+        Json::Value labels = Json::Value::array();
+        const char *names[] = {"Ah", "Kd", "Qs", "Jc", "Th"};
+        for (int i = 0; i < 5; ++i) {
+            rects.push_back({{(3.0 + 37 * i) / 203.0, 5.0 / 61.0}, {(21.0 + i) / 203.0, 40.0 / 61.0}});
+            labels.push_back(names[i]);
+        }
+        manifest["table"]["boardCardsRects"] = rects;
+        manifest["table"]["boardCardsLabels"] = labels;
+        writeManifest(folder, QStringLiteral("09-00-00"), manifest);
+
+        QStringList names3;
+        QList<QByteArray> contents;
+        for (int run = 0; run < 3; ++run) {
+            ClassifierExport::Options options;
+            options.datasetFolder = folder;
+            options.manifests = ManifestFolder::listManifests(folder);
+            options.outputFolderName = QStringLiteral("Run%1").arg(run);
+            options.minCropWidth = 8;
+            ToolProgress progress;
+            const QString status = ClassifierExport::run(options, progress);
+            QVERIFY2(status.startsWith(QStringLiteral("Done: total candidates=5, written Train=")), qPrintable(status));
+            const QString output = folder + QLatin1Char('/') + options.outputFolderName;
+            const QStringList files = filesBelow(output);
+            QCOMPARE(files.size(), 5);
+            QByteArray all;
+            for (const QString &name : files) {
+                QFile crop(output + QLatin1Char('/') + name);
+                QVERIFY(crop.open(QIODevice::ReadOnly));
+                all += name.toUtf8() + crop.readAll();
+            }
+            names3 << files.join(QLatin1Char('|'));
+            contents << all;
+        }
+        QCOMPARE(names3[1], names3[0]);
+        QCOMPARE(names3[2], names3[0]);
+        QVERIFY(contents[1] == contents[0]);
+        QVERIFY(contents[2] == contents[0]);
     }
 
     void outputFolderNameIsOneFolder_data()

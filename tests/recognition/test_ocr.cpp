@@ -121,6 +121,7 @@ private slots:
     void twoReadingsJoinWithOneSpace();
     void nothingToReadGivesNothing();
     void tokensCarryTheirOwnBoxes();
+    void rendererNamesAMissingFont();
     void readsRenderedTables_data();
     void readsRenderedTables();
     void readsNoPictureAsText_data();
@@ -276,6 +277,18 @@ void TestOcr::nothingToReadGivesNothing()
     QVERIFY(VisionOCRService::detectRectangles(QImage()).empty());
     const QImage tiny(1, 1, QImage::Format_RGB32);
     QVERIFY(VisionOCRService::recognizeTokens(tiny).size() <= 1);
+}
+
+void TestOcr::rendererNamesAMissingFont()
+{
+    // fontconfig would draw a substitute, so the renderer refuses to draw
+    // without a family and says which package brings it.
+    QStringList installed = tables::TableRenderer::fontFamilies();
+    QVERIFY(tables::TableRenderer::missingFonts(installed).isEmpty());
+    installed.removeAll(QStringLiteral("Roboto Condensed"));
+    const QString message = tables::TableRenderer::missingFonts(installed);
+    QVERIFY2(message.contains(QStringLiteral("\"Roboto Condensed\" (Debian package fonts-roboto)")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("\"Roboto\"")), qPrintable(message));
 }
 
 void TestOcr::readsRenderedTables_data()

@@ -1,6 +1,7 @@
 #include "tables/TableRenderer.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -201,11 +202,47 @@ void drawChips(QPainter &painter, QPointF bottomCentre, double diameter, int cou
 
 } // namespace
 
+const std::vector<TableRenderer::FontFace> &TableRenderer::fontFaces()
+{
+    static const std::vector<FontFace> faces{
+        {QStringLiteral("DejaVu Sans"), QStringLiteral("fonts-dejavu-core")},
+        {QStringLiteral("Liberation Sans"), QStringLiteral("fonts-liberation2")},
+        {QStringLiteral("Open Sans"), QStringLiteral("fonts-open-sans")},
+        {QStringLiteral("Roboto"), QStringLiteral("fonts-roboto")},
+        {QStringLiteral("Roboto Condensed"), QStringLiteral("fonts-roboto")},
+        {QStringLiteral("DejaVu Serif"), QStringLiteral("fonts-dejavu-core")},
+        {QStringLiteral("Liberation Serif"), QStringLiteral("fonts-liberation2")},
+        {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("fonts-dejavu-core")},
+        {QStringLiteral("Liberation Mono"), QStringLiteral("fonts-liberation2")},
+    };
+    return faces;
+}
+
 QStringList TableRenderer::fontFamilies()
 {
-    return {QStringLiteral("DejaVu Sans"),     QStringLiteral("Liberation Sans"), QStringLiteral("Open Sans"),
-            QStringLiteral("Roboto"),          QStringLiteral("Roboto Condensed"), QStringLiteral("DejaVu Serif"),
-            QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")};
+    QStringList families;
+    for (const FontFace &face : fontFaces())
+        families << face.family;
+    return families;
+}
+
+QString TableRenderer::missingFonts()
+{
+    return missingFonts(QFontDatabase::families());
+}
+
+QString TableRenderer::missingFonts(const QStringList &installed)
+{
+    QStringList missing;
+    for (const FontFace &face : fontFaces()) {
+        if (!installed.contains(face.family))
+            missing << QStringLiteral("\"%1\" (Debian package %2)").arg(face.family, face.package);
+    }
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("The table renderer needs font families that are not installed: %1. "
+                          "tools/install-deps installs them.")
+        .arg(missing.join(QStringLiteral(", ")));
 }
 
 TableScene TableRenderer::makeScene(quint64 seed)
@@ -506,6 +543,9 @@ TableScene TableRenderer::makeScene(quint64 seed)
 
 QImage TableRenderer::render(const TableScene &scene)
 {
+    static const QString missing = missingFonts();
+    if (!missing.isEmpty())
+        qFatal("%s", qPrintable(missing));
     QImage image(scene.size, QImage::Format_RGB32);
     image.fill(scene.background);
     QPainter painter(&image);

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 namespace quorvel::tables {
 
 // Draws poker tables of the kinds clients show, for measuring recognition on
@@ -15,7 +17,9 @@ namespace quorvel::tables {
 // faces from 12 to 20 px per 720 lines; frames from 1280 × 720 to 2560 × 1440;
 // names with "_" and digits; amounts with "," or "." for thousands and decimals.
 // Needs a QGuiApplication and the fonts tools/install-deps installs (DejaVu,
-// Liberation, Open Sans, Roboto).
+// Liberation, Open Sans, Roboto): render() stops the program with a message
+// naming a missing family and its package, because fontconfig would quietly
+// draw another face and every reading measured on it would change.
 class TableRenderer {
 public:
     // The scene of table number `seed`: its contents, looks, region layout and
@@ -24,8 +28,19 @@ public:
 
     static QImage render(const TableScene &scene);
 
-    // The font families the scenes use, for a check that they are installed.
+    // A font family the scenes use and the Debian package that installs it.
+    struct FontFace {
+        QString family;
+        QString package;
+    };
+    static const std::vector<FontFace> &fontFaces();
     static QStringList fontFamilies();
+
+    // Empty when every family of fontFaces() is among the installed ones
+    // (QFontDatabase's by default); otherwise a message that names each missing
+    // family and its package.
+    static QString missingFonts();
+    static QString missingFonts(const QStringList &installedFamilies);
 };
 
 } // namespace quorvel::tables

@@ -151,6 +151,10 @@ void AnnotatorToolbar::refresh()
 
     m_revert->setVisible(loaded);
     m_save->setVisible(loaded);
+    // Off while the next manifest is on its way (they would act on the wrong
+    // file) and, for Save, while a batch tool rewrites the folder.
+    m_revert->setEnabled(m_model.canRevert());
+    m_save->setEnabled(m_model.canSave());
     const bool prominent = state.isDirty;
     if (m_save->property("prominent").toBool() != prominent) {
         m_save->setProperty("prominent", prominent);

@@ -57,7 +57,20 @@ void StatusBadge::setStatus(const QString &status)
 
 QString StatusBadge::shownText() const
 {
-    return QFontMetrics(AppStyle::caption()).elidedText(m_status, Qt::ElideRight, std::max(0, width() - 12));
+    const QFontMetrics metrics(AppStyle::caption());
+    const int room = std::max(0, width() - 12);
+    if (metrics.horizontalAdvance(m_status) <= room)
+        return m_status;
+    // A long status leads with a headline before its first colon ("Save
+    // failed: …", "Not reloaded: …"): whole, it says more than the text cut
+    // anywhere else. The popover has the rest.
+    const qsizetype colon = m_status.indexOf(QStringLiteral(": "));
+    if (colon > 0) {
+        const QString headline = m_status.left(colon) + QChar(0x2026);
+        if (metrics.horizontalAdvance(headline) <= room)
+            return headline;
+    }
+    return metrics.elidedText(m_status, Qt::ElideRight, room);
 }
 
 void StatusBadge::openPopover()

@@ -6,9 +6,10 @@ class QLabel;
 
 namespace quorvel {
 
-// The tool row's status line: the status text on one line, cut at the end, in
-// a thin rounded outline; a click opens a popover with the whole text,
-// selectable for copying.
+// The tool row's status line: the status text on one line in a thin rounded
+// outline; a text too long for it shows its headline (the words before its
+// first colon), else it is cut at the end. A click opens a popover with the
+// whole text, selectable for copying.
 class StatusBadge : public QPushButton {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "annotator/views/inspector/AnnotatorInspector.h"
 #include "widgets/controls/Divider.h"
 #include "widgets/controls/MaterialCard.h"
+#include "widgets/regions/KeyCaptureView.h"
 #include "widgets/regions/KeyEvent.h"
 #include "widgets/style/AppStyle.h"
 
@@ -117,6 +118,14 @@ VisualizerView::VisualizerView(QWidget *parent)
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_model->hasSelection())
             m_model->clearSelection();
+    });
+
+    // A box selected from the inspector is edited on the canvas, as one clicked
+    // there: the canvas takes the keyboard before the locked section disables
+    // the button that was pressed (which would pass focus on to whatever follows).
+    connect(m_model, &VisualizerViewModel::boxSelected, this, [this] {
+        if (m_canvas->isVisible())
+            m_canvas->keyView()->setFocus(Qt::OtherFocusReason);
     });
 
     connect(m_model, &VisualizerViewModel::changed, this, &VisualizerView::refresh);

@@ -18,8 +18,9 @@ BatchToolsController::BatchToolsController(VisualizerViewModel *annotator, QObje
 
 QString BatchToolsController::unsavedEditsWarning()
 {
-    return QStringLiteral("The batch tool rewrote the dataset's manifests, this one included; it has unsaved edits, "
-                          "and saving them replaces what the tool wrote into its file.");
+    return QStringLiteral("Not reloaded: the batch tool rewrote this manifest's file while it had unsaved edits. "
+                          "The edits are kept; saving them replaces what the tool wrote into the file, and Revert "
+                          "shows it instead.");
 }
 
 bool BatchToolsController::currentPlayerHasValidLabel() const
@@ -36,7 +37,8 @@ bool BatchToolsController::currentPlayerHasValidLabel() const
 bool BatchToolsController::canRun(Tool tool) const
 {
     const VisualizerState &state = m_annotator->state();
-    if (m_worker.isBusy() || !state.datasetFolder || state.manifests.isEmpty())
+    // A save on its way would land under or over the tool's rewrite of the same file.
+    if (m_worker.isBusy() || m_annotator->isSavePending() || !state.datasetFolder || state.manifests.isEmpty())
         return false;
     switch (tool) {
     case Tool::playerRegions:
@@ -55,11 +57,14 @@ bool BatchToolsController::canRun(Tool tool) const
 
 void BatchToolsController::finish(bool wrote, bool rebuildIndex, const QString &status)
 {
-    m_running.reset();
+    const std::optional<Tool> tool = std::exchange(m_running, std::nullopt);
+    m_leftUnsavedEdits.reset();
+    m_annotator->setDatasetRewriteInProgress(false);
     const bool reloaded = wrote && m_annotator->reloadSelectedManifestIfClean();
-    if (wrote && !reloaded && m_annotator->state().isDirty)
+    if (wrote && !reloaded && m_annotator->state().isDirty) {
+        m_leftUnsavedEdits = tool;
         m_annotator->setStatus(unsavedEditsWarning());
-    else if (!status.isEmpty() && !reloaded)
+    } else if (!status.isEmpty() && !reloaded)
         m_annotator->setStatus(status);
     else if (!status.isEmpty()) {
         // A reload ends with its own "Loaded": the tool's result goes after it.
@@ -78,8 +83,25 @@ void BatchToolsController::finish(bool wrote, bool rebuildIndex, const QString &
 
 void BatchToolsController::run(Tool tool, bool preview)
 {
-    if (m_worker.isBusy())
+    if (m_worker.isBusy() || m_annotator->isSavePending())
         return;
+    m_annotator->commitEditsInProgress();
+    // A run rewrites the open manifest's file too: edits not saved first would
+    // either undo the tool's change on their next save or be lost to a reload.
+    if (!preview && m_annotator->state().isDirty && m_unsavedEditsPrompt) {
+        if (m_unsavedEditsPrompt() == UnsavedEditsChoice::cancel)
+            return;
+        m_annotator->saveManifest([this, tool](bool saved) {
+            if (saved && !m_worker.isBusy())
+                start(tool, false);
+        });
+        return;
+    }
+    start(tool, preview);
+}
+
+void BatchToolsController::start(Tool tool, bool preview)
+{
     const VisualizerState &state = m_annotator->state();
     const QStringList manifests = state.manifests;
 
@@ -183,6 +205,8 @@ void BatchToolsController::run(Tool tool, bool preview)
     }
     if (m_worker.isBusy()) {
         m_running = tool;
+        if (!preview)
+            m_annotator->setDatasetRewriteInProgress(true);
         emit changed();
     }
 }

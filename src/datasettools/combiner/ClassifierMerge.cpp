@@ -3,6 +3,7 @@
 #include "annotator/files/ManifestFolder.h"
 #include "common/PlainFolder.h"
 #include "datasettools/DatasetFiles.h"
+#include "datasettools/StagedFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,6 +25,9 @@ const QString kValidation = QStringLiteral("Validation");
 
 struct RunState {
     QSet<QString> seenDigests;
+    // What went into Training: a Validation file with such content is left
+    // out even without de-duplication, so no picture is in both splits.
+    QSet<QString> trainingDigests;
     std::set<QString> classes;
     int copied = 0;
     int skippedDuplicates = 0;
@@ -110,15 +114,16 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
                 const QString source = QDir(label).filePath(name);
                 if (!from.hasPlainFile(source))
                     continue;
-                if (deduplicate) {
-                    // A file that cannot be read is copied without the check.
-                    if (const std::optional<QString> digest = contentDigest(from, source)) {
-                        if (state.seenDigests.contains(*digest)) {
-                            ++state.skippedDuplicates;
-                            continue;
-                        }
-                        state.seenDigests.insert(*digest);
+                // A file that cannot be read is copied without the checks.
+                if (const std::optional<QString> digest = contentDigest(from, source)) {
+                    if ((deduplicate && state.seenDigests.contains(*digest)) ||
+                        (split == kValidation && state.trainingDigests.contains(*digest))) {
+                        ++state.skippedDuplicates;
+                        continue;
                     }
+                    state.seenDigests.insert(*digest);
+                    if (split == kTraining)
+                        state.trainingDigests.insert(*digest);
                 }
                 QString newName = name;
                 for (int k = 1; output.exists(QDir(target).filePath(newName)); ++k)
@@ -149,14 +154,21 @@ bool isImageFileName(const QString &name)
 
 Expected<QString> run(const QStringList &inputs, const QString &output, bool deduplicate, ToolProgress &progress)
 {
-    const PlainFolder result(output);
-    if (Expected<void> made = result.makeFolders(kTraining); !made)
+    // Built beside the result and moved there whole: never merged into an
+    // earlier result, and a failed merge leaves nothing behind.
+    Expected<StagedFolder> staged = StagedFolder::beside(output, DatasetFiles::folderName(output));
+    if (!staged)
+        return makeError(staged.error());
+    const PlainFolder build(staged->path());
+    if (Expected<void> made = build.makeFolders(kTraining); !made)
         return makeError(made.error());
     RunState state;
     for (const QString &split : {kTraining, kValidation}) {
-        if (Expected<void> merged = mergeSplit(split, inputs, result, deduplicate, state, progress); !merged)
+        if (Expected<void> merged = mergeSplit(split, inputs, build, deduplicate, state, progress); !merged)
             return makeError(merged.error());
     }
+    if (Expected<void> published = staged->publish(); !published)
+        return makeError(published.error());
     return QStringLiteral("Done: copied=%1, skippedDup=%2, classes=[%3] -> %4 (%5)")
         .arg(QString::number(state.copied), QString::number(state.skippedDuplicates),
              QStringList(state.classes.begin(), state.classes.end()).join(QStringLiteral(", ")),

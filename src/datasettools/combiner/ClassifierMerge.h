@@ -13,7 +13,11 @@ namespace quorvel {
 // was already copied is skipped when de-duplicating, and a clashing name gets
 // "<label>_d<n>_<j>_<k>.<ext>". Folders and files are taken in name order, so a
 // merge gives the same names every run, and only plain files and folders count
-// (links are not followed).
+// (links are not followed). A Validation file whose content went into Training
+// is left out even without de-duplication: no picture is in both splits.
+//
+// The result is a new folder: one that already holds anything is refused, and
+// the merge is built beside it and moved into place whole when complete.
 namespace ClassifierMerge {
 
 // "Done: copied=…, skippedDup=…, classes=[…] -> <result name> (Training[ + Validation])",

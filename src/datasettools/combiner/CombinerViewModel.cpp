@@ -2,6 +2,7 @@
 
 #include "common/PlainFolder.h"
 #include "datasettools/DatasetFiles.h"
+#include "datasettools/StagedFolder.h"
 #include "datasettools/combiner/ClassifierMerge.h"
 #include "datasettools/combiner/DetectorMerge.h"
 #include "datasettools/converter/ClassifierExport.h"
@@ -83,6 +84,9 @@ std::optional<QString> CombinerViewModel::refusal(CombinerTarget target, const Q
 {
     if (!ClassifierExport::isFolderName(name))
         return QStringLiteral("Failed: The result name “%1” must be a single folder name.").arg(name);
+    // A link in the result's place would carry the merge elsewhere.
+    if (QFileInfo(QDir(outputFolder).filePath(name)).isSymLink())
+        return QStringLiteral("Failed: ") + PlainFolder::linkError(QDir(outputFolder).filePath(name));
     const QString result = realPath(QDir(outputFolder).filePath(name));
     for (const QString &input : {inputA, inputB}) {
         const QString real = realPath(input);
@@ -90,6 +94,11 @@ std::optional<QString> CombinerViewModel::refusal(CombinerTarget target, const Q
             return QStringLiteral("Failed: The result folder “%1” must lie apart from the input “%2”.")
                 .arg(QDir::toNativeSeparators(result), QDir::toNativeSeparators(input));
     }
+    // A classifier result is a new dataset: merged into an old one, a picture
+    // could be there twice or in both splits.
+    if (target == CombinerTarget::cardClassifier)
+        if (const std::optional<QString> taken = StagedFolder::occupied(result, name))
+            return QStringLiteral("Failed: ") + *taken;
     const QString annotations = CombinerTargets::annotationsFileName(target);
     if (!annotations.isEmpty() &&
         DatasetFiles::exists(QDir(result).filePath(QStringLiteral("annotations/") + annotations)))
@@ -132,16 +141,17 @@ void CombinerViewModel::combine()
     m_progressDone = 0;
     m_worker.run(
         [=](ToolProgress &progress) -> Expected<QString> {
-            // The result is made beneath the chosen folder without following a
-            // link: one there, or inside a result folder already there, would
-            // carry the merge's files elsewhere.
+            // The result lies beneath the chosen folder and is reached without
+            // following a link: one there, or inside a result folder already
+            // there, would carry the merge's files elsewhere.
             const PlainFolder chosen(outputFolder);
             if (Expected<void> plain = chosen.expectNoLinks(name); !plain)
                 return makeError(plain.error());
-            if (Expected<void> made = chosen.makeFolders(name); !made)
-                return makeError(made.error());
+            // The classifier merge makes its result folder whole, when it is complete.
             if (target == CombinerTarget::cardClassifier)
                 return ClassifierMerge::run({inputA, inputB}, result, deduplicate, progress);
+            if (Expected<void> made = chosen.makeFolders(name); !made)
+                return makeError(made.error());
             return DetectorMerge::run({inputA, inputB}, result, CombinerTargets::annotationsFileName(target), progress);
         },
         [this, outputFolder](Expected<QString> done) {

@@ -39,8 +39,9 @@ public:
     int progressDone() const { return m_progressDone; }
 
     // Why a result folder may not be used, or nothing: it is (or lies inside,
-    // or holds) an input, or a detector result would replace an annotations
-    // file, or the name is not one folder name.
+    // or holds) an input, a classifier result folder already holds anything,
+    // a detector result would replace an annotations file, or the name is not
+    // one folder name.
     static std::optional<QString> refusal(CombinerTarget target, const QString &inputA, const QString &inputB,
                                           const QString &outputFolder, const QString &name);
     // The failure text for an error that stopped a merge: a note about writing

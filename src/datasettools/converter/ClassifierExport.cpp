@@ -6,6 +6,7 @@
 #include "annotator/files/ManifestFolder.h"
 #include "common/PlainFolder.h"
 #include "datasettools/DatasetFiles.h"
+#include "datasettools/StagedFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,6 +43,19 @@ struct Card {
     std::optional<QString> crop;
     std::optional<QString> hash;
 };
+
+// A crop with whole bytes per pixel. A cut of a 1-bit picture at an x that is
+// no multiple of 8 keeps whatever bits lay in its rows' padding, which the PNG
+// writer stores: the same card would get other bytes, another hash and maybe
+// another split on every run.
+QImage withWholeBytePixels(QImage crop)
+{
+    if (crop.depth() >= 8)
+        return crop;
+    if (crop.allGray())
+        return crop.convertToFormat(QImage::Format_Grayscale8);
+    return crop.convertToFormat(crop.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
 
 std::optional<QString> entry(const std::optional<OptionalStrings> &list, std::size_t i)
 {
@@ -119,7 +133,8 @@ private:
         if (m_options.useSavedCrops && card.crop && !card.crop->isEmpty()) {
             if (const auto file = ManifestFolder::cropPath(m_options.datasetFolder, card.crop)) {
                 if (Expected<QByteArray> bytes = m_dataset.readFile(*file, ImageFile::kMaxBytes)) {
-                    crop = DatasetFiles::decodeImage(*bytes, ImageFile::kMaxPixels);
+                    if (std::optional<QImage> decoded = DatasetFiles::decodeImage(*bytes, ImageFile::kMaxPixels))
+                        crop = withWholeBytePixels(std::move(*decoded));
                     if (crop && !hash)
                         hash = DatasetFiles::sha256Hex(*bytes);
                 }
@@ -129,7 +144,7 @@ private:
             if (const QImage *image = region(regionImage)) {
                 const QRect pixels = cropRect(card.rect, image->size());
                 if (!pixels.isEmpty()) {
-                    crop = image->copy(pixels);
+                    crop = withWholeBytePixels(image->copy(pixels));
                     if (!hash) {
                         const QByteArray png = DatasetFiles::encodePNG(*crop);
                         if (!png.isEmpty())
@@ -255,10 +270,16 @@ QString run(const Options &options, ToolProgress &progress)
         return QStringLiteral("Failed: The output folder name “%1” must be a single folder name.")
             .arg(options.outputFolderName);
     const PlainFolder dataset(options.datasetFolder);
-    const QString root = options.outputFolderName;
     // Crops written through a linked folder would land outside the dataset.
-    if (Expected<void> plain = dataset.expectNoLinks(root); !plain)
+    if (Expected<void> plain = dataset.expectNoLinks(options.outputFolderName); !plain)
         return QStringLiteral("Failed: ") + plain.error();
+    // Built beside its place and moved there whole: a rerun never adds to an
+    // earlier export, and a failed one leaves nothing behind.
+    Expected<StagedFolder> staged =
+        StagedFolder::beside(dataset.filePath(options.outputFolderName), options.outputFolderName);
+    if (!staged)
+        return QStringLiteral("Failed: ") + staged.error();
+    const QString root = staged->path();
     const QString training = QDir(root).filePath(kTraining);
     std::optional<QString> validation;
     if (Expected<void> made = dataset.makeFolders(training); !made)
@@ -279,6 +300,9 @@ QString run(const Options &options, ToolProgress &progress)
             return QStringLiteral("Failed: ") + *error;
         progress.report(i + 1, total);
     }
+
+    if (Expected<void> published = staged->publish(); !published)
+        return QStringLiteral("Failed: ") + published.error();
 
     const Tally &tally = run.tally;
     QSet<QString> classSet;

@@ -15,6 +15,11 @@ namespace quorvel {
 // crop file the manifest names or cut anew from the region picture. Cards with
 // an invalid label, without a picture, too small or already seen are counted
 // and skipped.
+//
+// The output is a new dataset every time: an output folder that already holds
+// anything is refused, and the new one is built beside it and moved into
+// place when complete. Crops are written with whole bytes per pixel, so the
+// same folder exported again gives the same bytes, names and splits.
 namespace ClassifierExport {
 
 struct Options {

@@ -256,6 +256,9 @@ BatchToolSection::BatchToolSection(BatchToolsController *controller, Tool tool, 
     actionColumn->addWidget(m_status);
     m_secondStatus = statusLabel(action, name + QStringLiteral("SecondStatus"));
     actionColumn->addWidget(m_secondStatus);
+    m_unsavedEdits = statusLabel(action, name + QStringLiteral("UnsavedEdits"));
+    AppStyle::setTextColor(m_unsavedEdits, AppStyle::orange());
+    actionColumn->addWidget(m_unsavedEdits);
     actionColumn->addStretch(1);
     body->addWidget(action, 0, Qt::AlignTop);
     body->addStretch(1);
@@ -410,6 +413,11 @@ void BatchToolSection::refresh()
     m_status->setVisible(!first.isEmpty());
     m_secondStatus->setText(second);
     m_secondStatus->setVisible(!second.isEmpty());
+    // Shown while the status line still carries the warning (a save or a load replaces it).
+    const bool warned = m_controller->toolThatLeftUnsavedEdits() == m_tool
+                        && state.status == BatchToolsController::unsavedEditsWarning();
+    m_unsavedEdits->setText(warned ? state.status : QString());
+    m_unsavedEdits->setVisible(warned);
     showHelp(state.*popupFlag());
 }
 

@@ -68,6 +68,9 @@ private:
     QProgressBar *m_busy = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_secondStatus = nullptr;
+    // After this tool's run rewrote the open manifest's file under edits made
+    // meanwhile: what a save would do, where the user just looked.
+    QLabel *m_unsavedEdits = nullptr;
     QAbstractButton *m_potToggle = nullptr;
     std::vector<std::pair<QAbstractButton *, bool VisualizerState::*>> m_toggles;
     std::vector<std::tuple<QSlider *, QLabel *, double VisualizerState::*>> m_sliders;

@@ -241,14 +241,15 @@ void ROIOverlay::paintEvent(QPaintEvent *)
     const QFont font = AppStyle::caption2();
     const QFontMetricsF metrics(font);
     painter.setFont(font);
+    const bool detailed = m_items.size() <= kDetailedItems;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (rects[i])
-            paintItem(painter, metrics, m_items[i], *rects[i]);
+            paintItem(painter, metrics, m_items[i], *rects[i], detailed || m_items[i].isSelected);
     }
 }
 
 void ROIOverlay::paintItem(QPainter &painter, const QFontMetricsF &metrics, const ROIItem &item,
-                           const QRectF &body) const
+                           const QRectF &body, bool detailed) const
 {
     const bool selected = item.isSelected;
 
@@ -259,6 +260,8 @@ void ROIOverlay::paintItem(QPainter &painter, const QFontMetricsF &metrics, cons
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(selected ? item.color : withOpacity(item.color, 0.35), selected ? 3 : 1));
     painter.drawRect(body);
+    if (!detailed)
+        return;
 
     // Label chip, centred 6 right of and 10 below the body's top-left corner.
     const QSizeF text(metrics.horizontalAdvance(item.label), metrics.height());

@@ -47,6 +47,12 @@ public:
 
     enum class KeyboardSource { ownView, canvas };
 
+    // Past this many boxes only the selected one is drawn with its label and
+    // handles; the others are outlines. Hundreds of boxes (a seat's tokens read
+    // from noise) make chips and handles an unreadable heap that takes the
+    // window a fifth of a second to draw.
+    static constexpr std::size_t kDetailedItems = 100;
+
     explicit ROIOverlay(Parameters parameters, KeyboardSource keyboard = KeyboardSource::ownView,
                         QWidget *parent = nullptr);
 
@@ -96,7 +102,9 @@ private:
     const ROIItem *itemById(const QString &id) const;
     void applyDrag(QPointF translation);
     void updateCursor(QPointF point);
-    void paintItem(QPainter &painter, const QFontMetricsF &metrics, const ROIItem &item, const QRectF &body) const;
+    // `detailed` adds the label chip and the handles to the box.
+    void paintItem(QPainter &painter, const QFontMetricsF &metrics, const ROIItem &item, const QRectF &body,
+                   bool detailed) const;
 
     Parameters m_parameters;
     std::vector<ROIItem> m_items;

@@ -80,6 +80,9 @@ CardColumn::CardColumn(VisualizerViewModel &model, Kind kind, int index, QWidget
     m_field->setToolTip(m_field->placeholderText());
     m_field->setMinimumHeight(kControlHeight);
     connect(m_field, &QLineEdit::editingFinished, this, &CardColumn::commitText);
+    // Navigation, Save and a change of player store the typed text first, into
+    // the manifest it was typed on (a shortcut leaves the focus in the field).
+    connect(&m_model, &VisualizerViewModel::commitEditsRequested, this, &CardColumn::commitText);
     column->addWidget(m_field);
 
     m_statusRow = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -132,8 +135,9 @@ QMenu *CardColumn::labelMenu() const
 
 void CardColumn::commitText()
 {
-    // Leaving an untouched field is no edit.
-    if (!m_field->isModified())
+    // Leaving an untouched field is no edit, and a text typed on a document no
+    // longer shown goes nowhere.
+    if (!m_field->isModified() || m_typedOn != typingTarget())
         return;
     m_field->setModified(false);
     if (m_kind == Kind::player)
@@ -148,6 +152,11 @@ void CardColumn::pick(const QString &label)
         m_model.setPlayerCardLabel(m_playerPosition, m_index, label);
     else
         m_model.setBoardCardLabel(m_index, label);
+}
+
+CardColumn::Target CardColumn::typingTarget() const
+{
+    return Target{m_model.shownDocument(), m_playerPosition};
 }
 
 void CardColumn::refresh(std::size_t playerPosition, int width)
@@ -197,10 +206,15 @@ void CardColumn::refresh(std::size_t playerPosition, int width)
     }
     m_conflict->setVisible(conflict);
 
-    if ((!m_field->hasFocus() || !m_field->isModified()) && m_field->text() != label.value_or(QString())) {
+    // A text being typed stays while its document and player are shown; any
+    // other shows the stored label (a text typed on another manifest is never
+    // carried over to this one).
+    const bool typing = m_field->hasFocus() && m_field->isModified() && m_typedOn == typingTarget();
+    if (!typing && (m_field->text() != label.value_or(QString()) || m_field->isModified())) {
         m_field->setText(label.value_or(QString()));
         m_field->setModified(false);
     }
+    m_typedOn = typingTarget();
     const VisualizerViewModel::LabelCaption caption = VisualizerViewModel::labelCaption(label);
     m_caption->setText(caption.text);
     AppStyle::setTextColor(m_caption, caption.invalid ? AppStyle::red() : AppStyle::secondary());

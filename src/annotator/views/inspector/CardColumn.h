@@ -43,6 +43,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What a typed label belongs to: the document shown and the player.
+    struct Target {
+        quint64 document = 0;
+        std::size_t player = 0;
+        bool operator==(const Target &) const = default;
+    };
+    Target typingTarget() const;
     void commitText();
     void pick(const QString &label);
     void placeSuggestion();
@@ -51,6 +58,7 @@ private:
     const Kind m_kind;
     const int m_index;
     std::size_t m_playerPosition = 0;
+    Target m_typedOn;
     bool m_selected = false;
 
     QPushButton *m_title;

@@ -19,12 +19,11 @@ constexpr Field kFields[] = {Field::name, Field::stack, Field::bet};
 
 } // namespace
 
-TokenCell::TokenCell(VisualizerViewModel &model, int index, QWidget *parent)
+TokenCell::TokenCell(VisualizerViewModel &model, QWidget *parent)
     : QWidget(parent),
-      m_model(model),
-      m_index(index)
+      m_model(model)
 {
-    setObjectName(QStringLiteral("tokenCell%1").arg(index));
+    setObjectName(QStringLiteral("tokenCell"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);
@@ -64,15 +63,33 @@ QPushButton *TokenCell::assignButton(VisualizerViewModel::TokenField field) cons
     return m_assign[field == Field::name ? 0 : field == Field::stack ? 1 : 2];
 }
 
-void TokenCell::refresh(std::size_t playerPosition, const OCRToken &token, bool selected)
+QString TokenCell::shownText() const
 {
+    return m_shown;
+}
+
+void TokenCell::bind(int index, std::size_t playerPosition, const OCRToken &token, bool selected)
+{
+    if (m_index != index) {
+        m_index = index;
+        setObjectName(QStringLiteral("tokenCell%1").arg(index));
+    }
     m_playerPosition = playerPosition;
     const bool repaint = m_selected != selected;
     m_selected = selected;
-    // The token's text as read; a long one is cut in the middle, whole in the tooltip.
-    const int room = std::max(24, m_text->width() - 16);
-    m_text->setText(QFontMetrics(m_text->font()).elidedText(token.text, Qt::ElideMiddle, room));
-    m_text->setToolTip(token.text);
+    // The token's text as read; a long one is cut in the middle, whole in the
+    // tooltip. A button reads "&" as a shortcut mark, so it is doubled.
+    // Measured from the cell, which the list has just placed: the button's own
+    // width is only set once the cell's layout runs.
+    const int button = width() - 12 - m_info->sizeHint().width() - 6;
+    const int room = std::max(24, button - 16);
+    m_shown = QFontMetrics(m_text->font()).elidedText(token.text, Qt::ElideMiddle, room);
+    QString label = m_shown;
+    label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (m_text->text() != label)
+        m_text->setText(label);
+    // A tooltip takes text that looks like markup as rich text: escaped, it reads as typed.
+    m_text->setToolTip(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(token.text.toHtmlEscaped()));
     const QColor tint = selected ? AppStyle::accent() : AppStyle::gray(0.5);
     if (m_text->property("tint").value<QColor>() != tint)
         InspectorStyle::makeProminent(m_text, tint);

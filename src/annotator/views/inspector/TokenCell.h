@@ -12,13 +12,19 @@ class AnnotatorRectInfoButton;
 
 // One token of the tokens list: its text as a button that selects it, the
 // coordinates button, and "Name", "Stack" and "Bet", which take the token as
-// that value of the player.
+// that value of the player. The list hands a cell from token to token as it
+// scrolls; bind() tells it which one it shows now.
 class TokenCell : public QWidget {
     Q_OBJECT
 public:
-    TokenCell(VisualizerViewModel &model, int index, QWidget *parent = nullptr);
+    explicit TokenCell(VisualizerViewModel &model, QWidget *parent = nullptr);
 
-    void refresh(std::size_t playerPosition, const OCRToken &token, bool selected);
+    // Shows the token at position `index` of the player's list. Its text is
+    // shown as read: an "&" is a character, never a shortcut mark.
+    void bind(int index, std::size_t playerPosition, const OCRToken &token, bool selected);
+    int index() const { return m_index; }
+    // The token's text as the button shows it (cut in the middle when long).
+    QString shownText() const;
     QPushButton *textButton() const { return m_text; }
     QPushButton *assignButton(VisualizerViewModel::TokenField field) const;
 
@@ -27,7 +33,8 @@ protected:
 
 private:
     VisualizerViewModel &m_model;
-    const int m_index;
+    int m_index = -1;
+    QString m_shown;
     std::size_t m_playerPosition = 0;
     bool m_selected = false;
     QPushButton *m_text;

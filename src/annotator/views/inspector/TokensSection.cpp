@@ -4,11 +4,14 @@
 #include "annotator/views/inspector/TokenCell.h"
 #include "widgets/style/AppStyle.h"
 
-#include <QGridLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -33,49 +36,119 @@ TokensSection::TokensSection(VisualizerViewModel &model, QWidget *parent)
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("tokensScroll"));
-    m_scroll->setWidgetResizable(true);
+    // The grid's height is the whole list's; its width follows the viewport.
+    m_scroll->setWidgetResizable(false);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_grid = new QWidget(m_scroll);
-    m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setHorizontalSpacing(6);
-    m_gridLayout->setVerticalSpacing(6);
-    m_gridLayout->setColumnStretch(0, 1);
-    m_gridLayout->setColumnStretch(1, 1);
-    m_gridLayout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_grid->setObjectName(QStringLiteral("tokensGrid"));
     m_scroll->setWidget(m_grid);
+    // The cells sit on the inspector's own card, as the other sections do
+    // (setWidget turns the grid's fill on).
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_grid->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TokensSection::layoutCells);
     column->addWidget(m_scroll);
+}
+
+std::vector<TokenCell *> TokensSection::shownCells() const
+{
+    std::vector<int> tokens(m_bound.keyBegin(), m_bound.keyEnd());
+    std::sort(tokens.begin(), tokens.end());
+    std::vector<TokenCell *> cells;
+    for (int token : tokens)
+        cells.push_back(m_bound.value(token));
+    return cells;
+}
+
+int TokensSection::rowHeight()
+{
+    if (m_rowHeight == 0) {
+        // Every cell has the same rows, so one measures them all.
+        auto *probe = new TokenCell(m_model, m_grid);
+        m_rowHeight = probe->sizeHint().height();
+        probe->hide();
+        m_made.push_back(probe);
+        m_free.push_back(probe);
+    }
+    return m_rowHeight;
 }
 
 void TokensSection::refresh()
 {
     m_layerCaption->setText(tr("Active layer: ") + EditLayers::title(m_model.state().activeLayer));
     const std::optional<std::size_t> p = m_model.selectedPlayerPosition();
-    const std::vector<OCRToken> empty;
-    const std::vector<OCRToken> &tokens = p ? m_model.state().manifest->players[*p].tokens : empty;
-    m_empty->setVisible(tokens.empty());
-    m_scroll->setVisible(!tokens.empty());
-    if (m_cells.size() != tokens.size()) {
-        for (TokenCell *cell : m_cells) {
-            m_gridLayout->removeWidget(cell);
-            cell->hide();
-            cell->setParent(nullptr);
-            cell->deleteLater();
-        }
-        m_cells.clear();
-        for (std::size_t i = 0; i < tokens.size(); ++i) {
-            auto *cell = new TokenCell(m_model, int(i), m_grid);
-            m_gridLayout->addWidget(cell, int(i / 2), int(i % 2), Qt::AlignTop);
-            cell->setVisible(true);
-            m_cells.push_back(cell);
+    m_tokenCount = p ? int(m_model.state().manifest->players[*p].tokens.size()) : 0;
+    m_empty->setVisible(m_tokenCount == 0);
+    m_scroll->setVisible(m_tokenCount > 0);
+    const int rows = (m_tokenCount + 1) / 2;
+    const int listHeight = rows == 0 ? 0 : rows * rowHeight() + (rows - 1) * kSpacing;
+    // At most 180 points tall; more tokens scroll inside.
+    m_scroll->setFixedHeight(std::min(kMaximumListHeight, listHeight));
+    m_grid->resize(m_scroll->viewport()->width(), listHeight);
+    layoutCells();
+}
+
+bool TokensSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        m_grid->resize(m_scroll->viewport()->width(), m_grid->height());
+        layoutCells();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TokensSection::layoutCells()
+{
+    const std::optional<std::size_t> p = m_model.selectedPlayerPosition();
+    const std::vector<OCRToken> *tokens = p ? &m_model.state().manifest->players[*p].tokens : nullptr;
+    const int count = tokens ? std::min(m_tokenCount, int(tokens->size())) : 0;
+
+    // The rows in view and one either side.
+    int first = 0;
+    int last = -1;
+    if (count > 0) {
+        const int pitch = rowHeight() + kSpacing;
+        const int top = m_scroll->verticalScrollBar()->value();
+        const int height = std::max(m_scroll->viewport()->height(), m_scroll->height());
+        first = std::max(0, top / pitch - 1);
+        last = std::min((count + 1) / 2 - 1, (top + height) / pitch + 1);
+    }
+    const int firstToken = first * 2;
+    const int lastToken = std::min(count - 1, last * 2 + 1);
+
+    for (auto it = m_bound.begin(); it != m_bound.end();) {
+        if (it.key() < firstToken || it.key() > lastToken) {
+            it.value()->hide();
+            m_free.push_back(it.value());
+            it = m_bound.erase(it);
+        } else {
+            ++it;
         }
     }
-    for (std::size_t i = 0; i < tokens.size(); ++i)
-        m_cells[i]->refresh(p.value_or(0), tokens[i], m_model.state().selectedTokenIdx == int(i));
-    // At most 180 points tall; more tokens scroll inside.
-    m_scroll->setFixedHeight(std::min(180, m_grid->sizeHint().height()));
+    if (count == 0)
+        return;
+    const int width = m_grid->width();
+    const int cellWidth = std::max(10, (width - kSpacing) / 2);
+    const int pitch = rowHeight() + kSpacing;
+    for (int i = firstToken; i <= lastToken; ++i) {
+        TokenCell *cell = m_bound.value(i, nullptr);
+        if (!cell) {
+            if (m_free.empty()) {
+                cell = new TokenCell(m_model, m_grid);
+                m_made.push_back(cell);
+            } else {
+                cell = m_free.back();
+                m_free.pop_back();
+            }
+            m_bound.insert(i, cell);
+        }
+        cell->setGeometry((i % 2) * (cellWidth + kSpacing), (i / 2) * pitch, cellWidth, rowHeight());
+        cell->bind(i, p.value_or(0), (*tokens)[std::size_t(i)], m_model.state().selectedTokenIdx == i);
+        cell->show();
+    }
 }
 
 } // namespace quorvel
