@@ -94,7 +94,7 @@ auto list(const Value &array, Read &&read) -> std::vector<decltype(read(array))>
 void expectAtMost(const Value &array, std::size_t max, const char *what);
 
 // list for a list that may hold at most `max` elements: a longer one fails
-// before any element is read ("too many tokens (100000; at most 256)"), so a
+// before any element is read ("too many tokens (100000; at most 4096)"), so a
 // crafted document cannot make a reader build, or a screen show, without bound.
 template <class Read>
 auto list(const Value &array, std::size_t max, const char *what, Read &&read) -> std::vector<decltype(read(array))>

@@ -323,9 +323,9 @@ private slots:
         QTest::addColumn<QString>("reason"); // empty: read
         QTest::newRow("players at the bound") << "players" << 32 << "";
         QTest::newRow("players") << "players" << 33 << "too many players (33; at most 32)";
-        QTest::newRow("a player's tokens at the bound") << "tokens" << 256 << "";
-        QTest::newRow("a player's tokens") << "tokens" << 100000 << "too many tokens (100000; at most 256)";
-        QTest::newRow("table tokens") << "tableTokens" << 257 << "too many tokens";
+        QTest::newRow("a player's tokens at the bound") << "tokens" << 4096 << "";
+        QTest::newRow("a player's tokens") << "tokens" << 100000 << "too many tokens (100000; at most 4096)";
+        QTest::newRow("table tokens") << "tableTokens" << 4097 << "too many tokens";
         QTest::newRow("card boxes at the bound") << "cardsRects" << 32 << "";
         QTest::newRow("card boxes") << "cardsRects" << 20000 << "too many card boxes (20000; at most 32)";
         QTest::newRow("board boxes") << "boardCardsRects" << 33 << "too many card boxes";

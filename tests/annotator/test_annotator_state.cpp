@@ -332,7 +332,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not a manifest") << "shape" << "missing required key";
-        QTest::newRow("100,000 tokens") << "tokens" << "too many tokens (100000; at most 256)";
+        QTest::newRow("100,000 tokens") << "tokens" << "too many tokens (100000; at most 4096)";
         QTest::newRow("20,000 card boxes") << "boxes" << "too many card boxes (20000; at most 32)";
         QTest::newRow("nested 200,000 deep") << "deep" << "Nested more than 64 levels deep";
         QTest::newRow("a link elsewhere") << "link" << "symbolic link";

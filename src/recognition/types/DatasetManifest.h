@@ -67,9 +67,10 @@ struct DatasetManifest {
     // builds a row or a box per entry of a list 100,000 long. Card boxes:
     // ManifestLists::kMaxCardBoxes.
     static constexpr std::size_t kMaxPlayers = 32;
-    // Tokens of the table and of each player; the Annotator shows a seat's
-    // tokens all at once.
-    static constexpr std::size_t kMaxTokens = 256;
+    // Tokens of the table and of each player: a seat reads a few dozen at
+    // most. The Annotator makes a token's cell only once it scrolls into view,
+    // so even this many open at once.
+    static constexpr std::size_t kMaxTokens = 4096;
 
     // A snapshot's manifest is kilobytes; one past this is not one.
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
