@@ -7,8 +7,14 @@
 // model that reports the box the pot was drawn in (a little off, as a model's
 // box would be): what is measured is the reading of the text inside it.
 //
-//     build/bench/recognition_accuracy [--count N=240] [--first-seed S=1] [--misses] [--lines] [--dump FOLDER]
+//     build/bench/recognition_accuracy [--set classic|widened|reserved] [--count N=240] [--first-seed S=1]
+//                                      [--misses] [--lines] [--dump FOLDER]
 //     build/bench/recognition_accuracy --read IMAGE
+//
+// --set chooses the renderer's set of looks: seeds S … S+N-1 counted from the
+// set's first seed (TableRenderer::widenedFirstSeed, reservedFirstSeed). The
+// reserved set's faces, themes and layouts are for measuring a reading rule on
+// tables it was not tuned on: its figures are read, its misses never studied.
 //
 // --lines also reads each seat's lines on their own and counts the drawn texts
 // found among them exactly (the reading, apart from choosing name, stack and
@@ -79,8 +85,21 @@ int main(int argc, char **argv)
     bool misses = false;
     bool lines = false;
     QString dump;
+    quint64 setStart = 0;
+    const char *setName = "classic";
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
+        if (!std::strcmp(argv[i], "--set") && i + 1 < argc) {
+            setName = argv[++i];
+            if (!std::strcmp(setName, "widened"))
+                setStart = tables::TableRenderer::widenedFirstSeed;
+            else if (!std::strcmp(setName, "reserved"))
+                setStart = tables::TableRenderer::reservedFirstSeed;
+            else if (std::strcmp(setName, "classic")) {
+                std::fprintf(stderr, "recognition_accuracy: no set \"%s\" (classic, widened, reserved)\n", setName);
+                return 2;
+            }
+        }
+        else if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
             count = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--first-seed") && i + 1 < argc)
             firstSeed = std::strtoull(argv[++i], nullptr, 10);
@@ -107,7 +126,8 @@ int main(int argc, char **argv)
             return 0;
         }
         else {
-            std::fprintf(stderr, "usage: recognition_accuracy [--count N] [--first-seed S] [--misses] [--lines] [--dump FOLDER] [--read IMAGE]\n");
+            std::fprintf(stderr, "usage: recognition_accuracy [--set classic|widened|reserved] [--count N] [--first-seed S] "
+                                 "[--misses] [--lines] [--dump FOLDER] [--read IMAGE]\n");
             return 2;
         }
     }
@@ -115,6 +135,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "recognition_accuracy: %s\n", qPrintable(missing));
         return 1;
     }
+    firstSeed += setStart;
 
     std::map<QString, Tally> fields;
     Tally all, betsDrawn, emptySeats, linesRead;
@@ -212,7 +233,7 @@ int main(int argc, char **argv)
         check("blinds", scene.blinds, result.table.blinds, QStringLiteral("table"));
     }
 
-    std::printf("recognition_accuracy: %d tables (seeds %llu-%llu)\n", count,
+    std::printf("recognition_accuracy: %d %s tables (seeds %llu-%llu)\n", count, setName,
                 static_cast<unsigned long long>(firstSeed), static_cast<unsigned long long>(firstSeed + quint64(count) - 1));
     for (const char *field : {"name", "stack", "bet", "pot", "blinds"}) {
         const Tally &tally = fields[QString::fromLatin1(field)];

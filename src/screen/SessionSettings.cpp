@@ -184,12 +184,12 @@ void SessionSettings::copyInto(PokerLogViewModel &vm) const
     const double storedFps = fps();
     const double storedWidth = targetWidth();
     // A stored rate or width that cannot be read keeps the coordinator's own;
-    // any other comes within the sliders' ranges (a width of 1e300 would make
-    // every capture start fail).
+    // any other comes within the sliders' ranges, a width within 640 px and an
+    // 8K display's (a width of 1e300 would make every capture start fail).
     if (!std::isnan(storedFps))
         vm.setFps(clampInterval(storedFps, ControlsCaptureView::kFpsMin, ControlsCaptureView::kFpsMax));
     if (!std::isnan(storedWidth))
-        vm.setTargetWidth(clampInterval(storedWidth, ControlsCaptureView::kWidthMin, ControlsCaptureView::kWidthMax));
+        vm.setTargetWidth(clampInterval(storedWidth, ControlsCaptureView::kWidthMin, ControlsCaptureView::kWidthLimit));
     vm.setPlayersCount(clampPlayersCount(playersCount()));
     vm.setAutoCaptureEnabled(autoCaptureEnabled());
     vm.setAutoCaptureInterval(clampInterval(autoCaptureInterval(), 1, 300));

@@ -54,7 +54,18 @@ private slots:
         QTest::newRow("padded") << "  42  " << 42.0;
         QTest::newRow("two currency signs") << "$$5" << kNone;
         QTest::newRow("signs on both ends") << "$5€" << kNone;
-        QTest::newRow("thousands suffix") << "2.5K" << kNone;
+        QTest::newRow("thousands suffix") << "2.5K" << 2500.0;
+        QTest::newRow("shortened with a currency") << "$1.2K" << 1200.0;
+        QTest::newRow("shortened, decimal comma") << "12,5K" << 12500.0;
+        QTest::newRow("shortened, three decimals") << "1.250K" << 1250.0;
+        QTest::newRow("small k") << "250k" << 250000.0;
+        QTest::newRow("millions suffix") << "€1.25M" << 1250000.0;
+        QTest::newRow("suffix alone") << "K" << kNone;
+        QTest::newRow("spaced suffix") << "2.5 K" << kNone;
+        QTest::newRow("grouped and shortened") << "1,250.5K" << kNone;
+        QTest::newRow("five digits shortened") << "12500K" << kNone;
+        QTest::newRow("two suffixes") << "2KK" << kNone;
+        QTest::newRow("small m is no suffix") << "2m" << kNone;
         QTest::newRow("big blinds unit") << "12 BB" << kNone;
         QTest::newRow("inner space") << "1 250" << kNone;
         QTest::newRow("no-break space") << "1\u00A0250" << kNone;
@@ -97,6 +108,8 @@ private slots:
         QTest::newRow("label before") << "Blinds: 10/20" << 20.0;
         QTest::newRow("spaced") << "1 / 2" << 2.0;
         QTest::newRow("thousands") << "1,000/2,000" << 2000.0;
+        QTest::newRow("shortened") << "Blinds 1K/2K" << 2000.0;
+        QTest::newRow("a word after the amount") << "10/20 Kings" << 20.0;
         QTest::newRow("decimal comma") << "0,25/0,50" << 0.5;
         QTest::newRow("single amount") << "2" << 0.0;
         QTest::newRow("leading slash") << "/2" << 0.0;

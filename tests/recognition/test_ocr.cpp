@@ -126,6 +126,8 @@ private slots:
     void readsRenderedTables();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
+    void readsDigitsBetweenLetters_data();
+    void readsDigitsBetweenLetters();
 
     void componentsMatchOpenCVStatistics_data();
     void componentsMatchOpenCVStatistics();
@@ -223,6 +225,10 @@ void TestOcr::joinAndDigitFilter()
     QCOMPARE(VisionOCRService::joinReadings({" ", "a\n"}), QStringLiteral("a"));
     QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("$1,060.90 bb")), QStringLiteral("1,060.90"));
     QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("Pot")), QString());
+    // A shortened amount keeps its multiplier; a word after a number is no suffix.
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("Pot: $144K")), QStringLiteral("144K"));
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("Pot 1.25M")), QStringLiteral("1.25M"));
+    QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("12 Kings 3Kings")), QStringLiteral("123"));
     // Only ASCII digits count: other scripts' digits are not amounts here.
     QCOMPARE(VisionOCRService::keepDigits(QStringLiteral("\u0661\u0662 3")), QStringLiteral("3"));
 }
@@ -359,7 +365,8 @@ void TestOcr::readsRenderedTables()
 void TestOcr::readsNoPictureAsText_data()
 {
     // Seats of rendered tables with a picture beside a bet that reads as a
-    // digit when taken for text: a seed, the seat and that phantom reading.
+    // digit when taken for text, or another shape read as text: a seed, the
+    // seat and that phantom reading.
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<int>("seat");
     QTest::addColumn<QString>("phantom");
@@ -368,6 +375,9 @@ void TestOcr::readsNoPictureAsText_data()
     QTest::newRow("a chip's edge beside a bet") << quint64(5093) << 3 << "9";
     QTest::newRow("the table's rail cut by the crop's edge") << quint64(40031) << 7 << "4";
     QTest::newRow("a wedge between the rail and a plate") << quint64(50146) << 3 << "4";
+    // Outlined letters: the outline, of the other polarity, read as a second text.
+    QTest::newRow("an outlined action label's edge") << quint64(1000007) << 5 << "Seng";
+    QTest::newRow("an outlined name's edge") << quint64(1000024) << 7 << "Wae";
 }
 
 void TestOcr::readsNoPictureAsText()
@@ -377,6 +387,35 @@ void TestOcr::readsNoPictureAsText()
     QFETCH(QString, phantom);
     const QStringList read = renderedTexts(seed, seat);
     QVERIFY2(!read.contains(phantom), qPrintable(read.join(QStringLiteral(" | "))));
+}
+
+void TestOcr::readsDigitsBetweenLetters_data()
+{
+    // Names with a digit between letters, each in a face and size that once
+    // read it otherwise: the letter after the digit taken for the digit's
+    // second reading and dropped ("Ace4ife"), or turned into a digit
+    // ("ko41s", "O25sam").
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("an l beside a 4") << "Liberation Sans" << 15 << "Ace4life";
+    QTest::newRow("a 4 before an l after capitals, serif") << "Liberation Serif" << 15 << "JJ4life";
+    QTest::newRow("an l beside a 4 after capitals") << "Roboto" << 13 << "JJ4life";
+    QTest::newRow("an l beside a 1") << "Carlito" << 15 << "x1life";
+    QTest::newRow("an l beside a 4 before a letter") << "Carlito" << 17 << "ko4ls";
+    QTest::newRow("a z before a 5") << "Open Sans" << 13 << "Oz5sam";
+}
+
+void TestOcr::readsDigitsBetweenLetters()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(QString, text);
+    const QImage image = samples::renderLines({text}, samples::font(family, pixels, false), samples::palettes()[0], 12);
+    QStringList read;
+    for (const OCRToken &token : VisionOCRService::recognizeTokens(image))
+        read << token.text;
+    QVERIFY2(read.contains(text), qPrintable(read.join(QStringLiteral(" | "))));
 }
 
 void TestOcr::tokensCarryTheirOwnBoxes()

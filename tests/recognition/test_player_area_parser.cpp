@@ -25,6 +25,7 @@ Chosen chosen(const Tokens &tokens)
 } // namespace
 
 Q_DECLARE_METATYPE(PlayerAreaParser::TokenClass)
+Q_DECLARE_METATYPE(Tokens)
 Q_DECLARE_METATYPE(quorvel::Rect)
 
 class TestPlayerAreaParser : public QObject {
@@ -46,7 +47,9 @@ private slots:
         QTest::newRow("bad grouping") << "1.2.3" << C::neither;
         QTest::newRow("dash") << "\u2014" << C::neither;
         QTest::newRow("latin name") << "Ann_42" << C::lettered;
-        QTest::newRow("suffix") << "2.5K" << C::lettered;
+        QTest::newRow("shortened") << "2.5K" << C::numeric;
+        QTest::newRow("shortened with a currency") << "$1.2K" << C::numeric;
+        QTest::newRow("unit") << "2.5 BB" << C::lettered;
         QTest::newRow("cyrillic") << "\u0418\u0432\u0430\u043D" << C::lettered;
         QTest::newRow("yo is outside the range") << "\u0401\u0451" << C::neither;
         QTest::newRow("greek") << "\u03B1\u03B2" << C::neither;
@@ -170,18 +173,73 @@ private slots:
         QCOMPARE(chosen(tokens).bet, Field(winner));
     }
 
-    void betSkipsTheStackText()
+    void betMayReadAsTheStack()
     {
-        // The stack's text, read again higher up, is not the bet even though it
-        // would score best; the other amount is.
-        const Tokens tokens = {token("Ann", 0.5), token("1,200", 0.80), token("1,200", 0.15), token("50", 0.45)};
+        // A player betting 20 with 20 behind: the amount that reads as the
+        // stack is the bet all the same; only the stack's own token is not.
+        const Tokens tokens = {token("Ann", 0.5), token("$20", 0.80), token("$20", 0.15), token("50", 0.45)};
         const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
         QCOMPARE(h.stackTokenIndex, Field(1));
-        QCOMPARE(h.stack, QStringLiteral("1,200"));
-        QCOMPARE(h.betTokenIndex, Field(3));
-        QCOMPARE(h.bet, QStringLiteral("50"));
+        QCOMPARE(h.stack, QStringLiteral("$20"));
+        QCOMPARE(h.betTokenIndex, Field(2));
+        QCOMPARE(h.bet, QStringLiteral("$20"));
         QCOMPARE(h.name, QStringLiteral("Ann"));
-        QCOMPARE(h.nameTokenIndex, Field(0));
+    }
+
+    // Seats as clients lay them out, each token (text, midY, height): the name,
+    // stack and bet chosen ("" for none).
+    void seatLayouts_data()
+    {
+        QTest::addColumn<Tokens>("tokens");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stack");
+        QTest::addColumn<QString>("bet");
+        QTest::newRow("name over the stack, bet above the cards")
+            << Tokens{token("120", 0.08), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "120";
+        QTest::newRow("stack over the name, bet above the cards at the top edge")
+            << Tokens{token("120", 0.06), token("1,500", 0.74), token("Ann", 0.88)} << "Ann" << "1,500" << "120";
+        QTest::newRow("stack over the name low in the area, no bet")
+            << Tokens{token("1,500", 0.80), token("Ann", 0.92)} << "Ann" << "1,500" << "";
+        QTest::newRow("stack over the name in the middle, bet beside the plate")
+            << Tokens{token("1,500", 0.45), token("Ann", 0.58), token("40", 0.52, 0.1, 0.9)} << "Ann" << "1,500"
+            << "40";
+        QTest::newRow("an action over the cards, taller than the name")
+            << Tokens{token("Raise", 0.45, 0.16), token("Ann", 0.62), token("1,500", 0.78), token("40", 0.12)}
+            << "Ann" << "1,500" << "40";
+        QTest::newRow("an action over the cards of a plate printed the other way up")
+            << Tokens{token("40", 0.05), token("All-In", 0.40, 0.16), token("1,500", 0.72), token("Ann", 0.86)}
+            << "Ann" << "1,500" << "40";
+        QTest::newRow("an action misread, taller than the name")
+            << Tokens{token("Fol", 0.43, 0.16), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "";
+        QTest::newRow("a name of small letters under its stack")
+            << Tokens{token("1,00", 0.12), token("80,64", 0.70, 0.10), token("sam", 0.86, 0.05)} << "sam" << "80,64"
+            << "1,00";
+        QTest::newRow("an action in two words")
+            << Tokens{token("Sitting Out", 0.5, 0.14), token("Ann", 0.66), token("1,500", 0.80)} << "Ann" << "1,500"
+            << "";
+        QTest::newRow("actions in any case")
+            << Tokens{token("WINNER", 0.5, 0.14), token("ann", 0.66), token("1,500", 0.80)} << "ann" << "1,500"
+            << "";
+        QTest::newRow("an action alone names nobody") << Tokens{token("Fold", 0.5), token("1,500", 0.80)} << ""
+                                                       << "1,500" << "";
+        QTest::newRow("a name that holds an action word")
+            << Tokens{token("Bet4Fun", 0.5), token("1,500", 0.80)} << "Bet4Fun" << "1,500" << "";
+        QTest::newRow("a bet close over the name, the stack under it")
+            << Tokens{token("1,000", 0.42, 0.12), token("Lucky_7", 0.62, 0.12), token("15,750", 0.85, 0.14)}
+            << "Lucky_7" << "15,750" << "1,000";
+        QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
+                                           << "Ann" << "$1.2M" << "$12K";
+    }
+    void seatLayouts()
+    {
+        QFETCH(Tokens, tokens);
+        QFETCH(QString, name);
+        QFETCH(QString, stack);
+        QFETCH(QString, bet);
+        const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        QCOMPARE(h.name.value_or(QString()), name);
+        QCOMPARE(h.stack.value_or(QString()), stack);
+        QCOMPARE(h.bet.value_or(QString()), bet);
     }
 
     void noTokensGiveNothing()
@@ -300,14 +358,16 @@ private slots:
 
     void betZoneWithoutMatchKeepsTheBandChoice()
     {
-        const Tokens tokens = {token("Ann", 0.5), token("40", 0.3)};
+        // (The bet stands well above the name: an amount right over it would be
+        // the stack of a plate printed the other way up.)
+        const Tokens tokens = {token("Ann", 0.5), token("40", 0.25)};
         PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
         const DetectedRect farZone{Rect{0.0, 0.9, 0.05, 0.05}, 0.9f, QStringLiteral("bet")};
         PlayerAreaParser::applyZoneDetections({farZone}, tokens, h, 0.3, 0.12);
         QCOMPARE(h.bet, QStringLiteral("40"));
         QCOMPARE(h.betTokenIndex, Field(1));
         // A bet zone over a token with a comma stores it as read, like the bands do.
-        const Tokens more = {token("Ann", 0.5), token("40", 0.3), token("2,5", 0.2, 0.05, 0.8)};
+        const Tokens more = {token("Ann", 0.5), token("40", 0.25), token("2,5", 0.2, 0.05, 0.8)};
         PlayerAreaParser::applyZoneDetections({DetectedRect{more[2].box, 0.9f, QStringLiteral("Bet")}}, more, h, 0.3,
                                               0.12);
         QCOMPARE(h.bet, QStringLiteral("2,5"));

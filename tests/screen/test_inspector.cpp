@@ -422,6 +422,42 @@ private slots:
         QCOMPARE(f.service()->startCalls, 1);
     }
 
+    // The width slider's top is the chosen display's own width (1920 at
+    // least); choosing a display leaves the width as it was.
+    void widthSliderReachesTheChosenDisplaysWidth()
+    {
+        InspectorFixture f;
+        const CaptureDisplay wide{303, QStringLiteral("DP-2"), QRect(0, 0, 2560, 1440), false};
+        const CaptureDisplay small{404, QStringLiteral("eDP-1"), QRect(0, 0, 1366, 768), false};
+        f.show();
+        f.displays->displays = {InspectorFixture::kFirst, wide, small};
+        QTest::mouseClick(f.find<QToolButton>(QStringLiteral("refreshDisplaysButton")), Qt::LeftButton);
+        QTest::mouseClick(f.find<AdvancedToggleButton>(QStringLiteral("captureAdvancedButton")), Qt::LeftButton);
+        auto *picker = f.find<QComboBox>(QStringLiteral("displayPicker"));
+        auto *width = f.find<QSlider>(QStringLiteral("targetWidthSlider"));
+        auto choose = [&](int index) {
+            picker->setCurrentIndex(index);
+            emit picker->activated(index);
+        };
+
+        choose(1);
+        QCOMPARE(f.vm().targetWidth(), 1280.0);
+        QVERIFY(!stored(QStringLiteral("PokerLog.targetWidth")).isValid());
+        QCOMPARE(width->value(), (1280 - 640) / 80);
+        width->setValue(width->maximum());
+        QCOMPARE(f.vm().targetWidth(), 2560.0);
+        QCOMPARE(f.find<QLabel>(QStringLiteral("targetWidthValue"))->text(), QStringLiteral("2560 px"));
+        QCOMPARE(stored(QStringLiteral("PokerLog.targetWidth")).toDouble(), 2560.0);
+
+        // A narrower display keeps the width chosen; its slider stops at 1920.
+        choose(2);
+        QCOMPARE(f.vm().targetWidth(), 2560.0);
+        QCOMPARE(width->value(), width->maximum());
+        width->setValue(width->maximum() - 1);
+        width->setValue(width->maximum());
+        QCOMPARE(f.vm().targetWidth(), 1920.0);
+    }
+
     // ---- models and thresholds ----
 
     void modelSlotsShowBuiltInAtFirst()

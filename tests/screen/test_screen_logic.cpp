@@ -338,14 +338,16 @@ private slots:
     }
 
     // Stored capture settings come within the sliders' ranges (15…60 fps,
-    // 640…1920 px) when read; the keys keep what they hold.
+    // 640 px up to the widest display's width) when read; the keys keep what
+    // they hold.
     void storedCaptureSettingsAreClamped_data()
     {
         QTest::addColumn<QVariant>("fps");
         QTest::addColumn<QVariant>("width");
         QTest::addColumn<double>("expectedFps");
         QTest::addColumn<double>("expectedWidth");
-        QTest::newRow("absurd width") << QVariant(30) << QVariant(1e300) << 30.0 << 1920.0;
+        QTest::newRow("absurd width") << QVariant(30) << QVariant(1e300) << 30.0 << 7680.0;
+        QTest::newRow("a wide display's width") << QVariant(30) << QVariant(2560) << 30.0 << 2560.0;
         QTest::newRow("infinite rate, negative width") << QVariant(std::numeric_limits<double>::infinity())
                                                        << QVariant(-5) << 60.0 << 640.0;
         QTest::newRow("below the ranges") << QVariant(1) << QVariant(100) << 15.0 << 640.0;

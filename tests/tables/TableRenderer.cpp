@@ -57,10 +57,27 @@ struct Money {
     NumberStyle style = NumberStyle::commaThousands;
     int decimals = 0;
     QString currency;
+    bool suffixes = false; // thousands as "K", millions as "M"
 
-    // The amount as a client shows it, e.g. "12,500", "1.234,50", "87.50".
+    // The amount as a client shows it, e.g. "12,500", "1.234,50", "87.50",
+    // "1.2K", "12,5K", "3.25M".
     QString format(double value) const
     {
+        if (suffixes && value >= 1000) {
+            const bool millions = value >= 1e6;
+            const double shortened = value / (millions ? 1e6 : 1e3);
+            const int places = shortened >= 100 ? 0 : shortened >= 10 ? 1 : 2;
+            QString digits = QString::number(shortened, 'f', places);
+            if (digits.contains(u'.')) {
+                while (digits.endsWith(u'0'))
+                    digits.chop(1);
+                if (digits.endsWith(u'.'))
+                    digits.chop(1);
+            }
+            if (style == NumberStyle::pointThousands)
+                digits.replace(u'.', u',');
+            return digits + (millions ? u'M' : u'K');
+        }
         const double scale = std::pow(10.0, decimals);
         const qint64 cents = qint64(std::llround(value * scale));
         const qint64 whole = cents / qint64(scale);
@@ -109,6 +126,26 @@ QString makeName(Random &random)
     if (name.endsWith(u'_'))
         name.chop(1);
     return name;
+}
+
+// Names of shapes the word list above never makes: a short first word
+// ("o_Oracle", "JJ_vega"), digits between letters ("JJ4life", "go2win"),
+// a long word ending in digits ("Dmitri88").
+QString makeOddName(Random &random)
+{
+    static const std::vector<QString> shortWords{"o", "x", "J", "JJ", "mr", "DJ", "el", "Oz", "q", "AA"};
+    static const std::vector<QString> words{"Oracle", "vega", "Dmitri", "life", "win", "Bluff", "rosa", "Kaiser",
+                                            "nuts", "Ronin", "tilt", "Hunter", "gold", "Panda", "river"};
+    switch (random.integer(0, 2)) {
+    case 0:
+        return random.pick(shortWords) + (random.chance(0.7) ? QStringLiteral("_") : QString()) + random.pick(words);
+    case 1: {
+        static const std::vector<QString> links{"4", "2", "8", "1", "3", "0"};
+        return random.pick(shortWords) + random.pick(links) + random.pick(words).toLower();
+    }
+    default:
+        return random.pick(words) + QString::number(random.integer(10, 99));
+    }
 }
 
 QString cardLabel(Random &random)
@@ -200,20 +237,110 @@ void drawChips(QPainter &painter, QPointF bottomCentre, double diameter, int cou
     }
 }
 
+// A text drawn as QPainter::drawText would draw it in `box` (left-aligned or
+// centred, vertically centred, never clipped), plain, outlined or over a
+// shadow.
+void drawText(QPainter &painter, const QRectF &box, Qt::Alignment horizontal, const QString &text, const QFont &font,
+              const QColor &colour, TextEffect effect, const QColor &effectColour, double scale)
+{
+    painter.setFont(font);
+    // Clients set an outline or a shadow off from the letters: dark under
+    // light letters, a light halo round dark ones.
+    const QColor edge = colour.lightness() < 110 ? QColor(236, 236, 232) : effectColour;
+    if (effect == TextEffect::shadowed) {
+        const double offset = std::max(1.0, std::round(1.5 * scale));
+        painter.setPen(QColor(edge.red(), edge.green(), edge.blue(), 210));
+        painter.drawText(box.translated(offset, offset), horizontal | Qt::AlignVCenter | Qt::TextDontClip, text);
+    }
+    if (effect != TextEffect::outlined) {
+        painter.setPen(colour);
+        painter.drawText(box, horizontal | Qt::AlignVCenter | Qt::TextDontClip, text);
+        return;
+    }
+    const QFontMetricsF metrics(font);
+    const double advance = metrics.horizontalAdvance(text);
+    const double x = horizontal & Qt::AlignHCenter ? box.center().x() - advance / 2 : box.left();
+    const double baseline = box.center().y() - metrics.height() / 2 + metrics.ascent();
+    QPainterPath path;
+    path.addText(QPointF(x, baseline), font, text);
+    painter.save();
+    painter.setPen(QPen(edge, std::max(1.5, font.pixelSize() / 7.0), Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.fillPath(path, colour);
+    painter.restore();
+}
+
+// A round picture of a player: a shaded backdrop, a head and shoulders.
+void drawPortrait(QPainter &painter, const QRectF &box, quint64 look)
+{
+    const QColor backdrop = QColor::fromHsv(int(look % 360), 90 + int(look / 360 % 120), 90 + int(look / 7 % 120));
+    QRadialGradient shade(box.center() - QPointF(box.width() * 0.2, box.height() * 0.2), box.width() * 0.8);
+    shade.setColorAt(0, backdrop.lighter(150));
+    shade.setColorAt(1, backdrop.darker(160));
+    QPainterPath circle;
+    circle.addEllipse(box);
+    painter.save();
+    painter.setClipPath(circle);
+    painter.fillRect(box, shade);
+    const QColor skin = QColor::fromHsv(25, 80 + int(look / 11 % 90), 120 + int(look / 13 % 120));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv(int(look / 17 % 360), 160, 120));
+    painter.drawEllipse(QRectF(box.left() + box.width() * 0.12, box.top() + box.height() * 0.62, box.width() * 0.76,
+                               box.height() * 0.7));
+    painter.setBrush(skin);
+    painter.drawEllipse(QRectF(box.left() + box.width() * 0.3, box.top() + box.height() * 0.18, box.width() * 0.4,
+                               box.height() * 0.46));
+    painter.restore();
+    painter.setPen(QPen(QColor(230, 230, 230), std::max(1.0, box.width() / 30)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(box);
+}
+
 } // namespace
+
+TableSet TableRenderer::setOf(quint64 seed)
+{
+    return seed >= reservedFirstSeed ? TableSet::reserved
+           : seed >= widenedFirstSeed ? TableSet::widened
+                                      : TableSet::classic;
+}
 
 const std::vector<TableRenderer::FontFace> &TableRenderer::fontFaces()
 {
+    using F = FontFace;
+    const TableSet classic = TableSet::classic, widened = TableSet::widened, reserved = TableSet::reserved;
+    // Within a set and kind the order is the order scenes pick from: a new face
+    // goes after the faces of its set and kind, never between them.
     static const std::vector<FontFace> faces{
-        {QStringLiteral("DejaVu Sans"), QStringLiteral("fonts-dejavu-core")},
-        {QStringLiteral("Liberation Sans"), QStringLiteral("fonts-liberation2")},
-        {QStringLiteral("Open Sans"), QStringLiteral("fonts-open-sans")},
-        {QStringLiteral("Roboto"), QStringLiteral("fonts-roboto")},
-        {QStringLiteral("Roboto Condensed"), QStringLiteral("fonts-roboto")},
-        {QStringLiteral("DejaVu Serif"), QStringLiteral("fonts-dejavu-core")},
-        {QStringLiteral("Liberation Serif"), QStringLiteral("fonts-liberation2")},
-        {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("fonts-dejavu-core")},
-        {QStringLiteral("Liberation Mono"), QStringLiteral("fonts-liberation2")},
+        {QStringLiteral("DejaVu Sans"), QStringLiteral("fonts-dejavu-core"), classic, F::sans},
+        {QStringLiteral("Liberation Sans"), QStringLiteral("fonts-liberation2"), classic, F::sans},
+        {QStringLiteral("Open Sans"), QStringLiteral("fonts-open-sans"), classic, F::sans},
+        {QStringLiteral("Roboto"), QStringLiteral("fonts-roboto"), classic, F::sans},
+        {QStringLiteral("Roboto Condensed"), QStringLiteral("fonts-roboto"), classic, F::sans},
+        {QStringLiteral("DejaVu Serif"), QStringLiteral("fonts-dejavu-core"), classic, F::serif},
+        {QStringLiteral("Liberation Serif"), QStringLiteral("fonts-liberation2"), classic, F::serif},
+        {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("fonts-dejavu-core"), classic, F::mono},
+        {QStringLiteral("Liberation Mono"), QStringLiteral("fonts-liberation2"), classic, F::mono},
+        {QStringLiteral("Noto Sans"), QStringLiteral("fonts-noto-core"), widened, F::sans},
+        {QStringLiteral("Lato"), QStringLiteral("fonts-lato"), widened, F::sans},
+        {QStringLiteral("Cantarell"), QStringLiteral("fonts-cantarell"), widened, F::sans},
+        {QStringLiteral("Cabin"), QStringLiteral("fonts-cabin"), widened, F::sans},
+        {QStringLiteral("Carlito"), QStringLiteral("fonts-crosextra-carlito"), widened, F::sans},
+        {QStringLiteral("Noto Serif"), QStringLiteral("fonts-noto-core"), widened, F::serif},
+        {QStringLiteral("Fira Code"), QStringLiteral("fonts-firacode"), widened, F::mono},
+        {QStringLiteral("Hack"), QStringLiteral("fonts-hack"), widened, F::mono},
+        {QStringLiteral("Inter"), QStringLiteral("fonts-inter"), reserved, F::sans},
+        {QStringLiteral("Karla"), QStringLiteral("fonts-karla"), reserved, F::sans},
+        {QStringLiteral("PT Sans"), QStringLiteral("fonts-paratype"), reserved, F::sans},
+        {QStringLiteral("Go"), QStringLiteral("fonts-go"), reserved, F::sans},
+        {QStringLiteral("Clear Sans"), QStringLiteral("fonts-clear-sans"), reserved, F::sans},
+        {QStringLiteral("Manrope"), QStringLiteral("fonts-manrope"), reserved, F::sans},
+        {QStringLiteral("Roboto Slab"), QStringLiteral("fonts-roboto-slab"), reserved, F::serif},
+        {QStringLiteral("PT Serif"), QStringLiteral("fonts-paratype"), reserved, F::serif},
+        {QStringLiteral("JetBrains Mono"), QStringLiteral("fonts-jetbrains-mono"), reserved, F::mono},
+        {QStringLiteral("Go Mono"), QStringLiteral("fonts-go"), reserved, F::mono},
     };
     return faces;
 }
@@ -250,6 +377,12 @@ TableScene TableRenderer::makeScene(quint64 seed)
     Random random(seed);
     TableScene scene;
     scene.seed = seed;
+    scene.set = setOf(seed);
+    // What the classic set does not have is decided from a stream of its own,
+    // so a classic seed's stream, and its table, stay as they were.
+    const bool widened = scene.set != TableSet::classic;
+    const bool reserved = scene.set == TableSet::reserved;
+    Random looks(seed ^ 0xA3C59AC2F1E4D7B5ull);
     static const std::vector<QSize> sizes{QSize(1280, 720),  QSize(1366, 768),  QSize(1440, 810),
                                           QSize(1600, 900),  QSize(1920, 1080), QSize(2560, 1440)};
     scene.size = random.pick(sizes);
@@ -263,10 +396,13 @@ TableScene TableRenderer::makeScene(quint64 seed)
     scene.background = jitter(random, QColor(18, 18, 24), 8);
     scene.rim = jitter(random, random.chance(0.5) ? QColor(60, 38, 24) : QColor(34, 34, 38), 8);
 
-    const QStringList families = fontFamilies();
-    const std::vector<QString> sans{families[0], families[1], families[2], families[3], families[4]};
-    const std::vector<QString> serif{families[5], families[6]};
-    const std::vector<QString> mono{families[7], families[8]};
+    std::vector<QString> sans, serif, mono;
+    for (const FontFace &face : fontFaces()) {
+        const bool drawn = reserved ? face.set == TableSet::reserved
+                                    : face.set == TableSet::classic || (widened && face.set == TableSet::widened);
+        if (drawn)
+            (face.kind == FontFace::sans ? sans : face.kind == FontFace::serif ? serif : mono).push_back(face.family);
+    }
     auto family = [&] {
         const double kind = random.unit();
         return random.pick(kind < 0.55 ? sans : kind < 0.8 ? serif : mono);
@@ -303,8 +439,15 @@ TableScene TableRenderer::makeScene(quint64 seed)
     const double bigBlind = random.pick(bigBlinds);
     money.decimals = bigBlind < 1 || random.chance(0.25) ? 2 : 0;
     const double currencyRoll = random.unit();
-    const QString currency = currencyRoll < 0.12 ? QStringLiteral("$") : currencyRoll < 0.2 ? QStringLiteral("€") : QString();
-    const bool stacksWithCurrency = !currency.isEmpty() && random.chance(0.5);
+    QString currency = currencyRoll < 0.12 ? QStringLiteral("$") : currencyRoll < 0.2 ? QStringLiteral("€") : QString();
+    bool stacksWithCurrency = !currency.isEmpty() && random.chance(0.5);
+    if (widened) {
+        const double roll = looks.unit();
+        currency = roll < 0.2 ? QStringLiteral("$") : roll < 0.3 ? QStringLiteral("€") : roll < 0.36 ? QStringLiteral("£")
+                                                                                               : QString();
+        stacksWithCurrency = !currency.isEmpty() && looks.chance(0.7);
+        money.suffixes = looks.chance(0.3);
+    }
     auto amount = [&](double inBigBlinds) {
         const double step = money.decimals > 0 ? 0.01 : 1;
         const double value = std::max(step, std::round(inBigBlinds * bigBlind / step) * step);
@@ -317,16 +460,49 @@ TableScene TableRenderer::makeScene(quint64 seed)
                                                 QColor(46, 34, 30)};
     static const std::vector<QColor> lightPlateColours{QColor(232, 232, 228), QColor(210, 216, 222),
                                                        QColor(245, 238, 222), QColor(196, 200, 196)};
-    const QColor plate = jitter(random, random.pick(lightPlates ? lightPlateColours : darkPlates), 6);
-    const QColor nameOnPlate = lightPlates ? jitter(random, QColor(24, 24, 28), 12)
+    QColor plate = jitter(random, random.pick(lightPlates ? lightPlateColours : darkPlates), 6);
+    QColor nameOnPlate = lightPlates ? jitter(random, QColor(24, 24, 28), 12)
                                            : jitter(random, random.chance(0.7) ? QColor(236, 236, 236)
                                                                                : QColor(226, 222, 170), 8);
     static const std::vector<QColor> stacksOnDark{QColor(120, 220, 120), QColor(240, 200, 80), QColor(236, 236, 236),
                                                   QColor(150, 200, 255)};
     static const std::vector<QColor> stacksOnLight{QColor(20, 100, 30), QColor(20, 20, 20), QColor(130, 40, 40),
                                                    QColor(30, 50, 130)};
-    const QColor stackOnPlate = jitter(random, random.pick(lightPlates ? stacksOnLight : stacksOnDark), 8);
+    QColor stackOnPlate = jitter(random, random.pick(lightPlates ? stacksOnLight : stacksOnDark), 8);
     const bool avatars = random.chance(0.25);
+
+    // The looks the classic set lacks.
+    bool avatarsBeside = false;
+    bool stackAboveName = false, onlyLowerSeats = false, stackPills = false;
+    double actionChance = 0;
+    if (widened) {
+        const double effect = looks.unit();
+        scene.textEffect = effect < 0.55 ? TextEffect::plain : effect < 0.78 ? TextEffect::outlined : TextEffect::shadowed;
+        scene.effectColour = jitter(looks, QColor(12, 12, 14), 8);
+        if (looks.chance(0.14)) {
+            // Low contrast: olive and khaki on green.
+            scene.felt = jitter(looks, QColor(30, 92, 44), 8);
+            plate = jitter(looks, QColor(34, 72, 38), 6);
+            nameOnPlate = jitter(looks, QColor(150, 150, 72), 8);
+            stackOnPlate = jitter(looks, QColor(176, 168, 96), 8);
+            scene.betColour = jitter(looks, QColor(160, 160, 80), 8);
+        }
+        avatarsBeside = !avatars && looks.chance(0.25);
+        stackAboveName = looks.chance(0.35);
+        onlyLowerSeats = looks.chance(0.5);
+        actionChance = looks.chance(0.6) ? 0.3 : 0;
+        scene.actionFamily = looks.pick(sans);
+    }
+    if (reserved) {
+        static const std::vector<QColor> reservedFelts{QColor(44, 46, 50), QColor(12, 58, 78), QColor(86, 58, 34),
+                                                       QColor(30, 40, 70)};
+        if (looks.chance(0.45))
+            scene.felt = jitter(looks, looks.pick(reservedFelts), 8);
+        const double theme = looks.unit();
+        scene.translucentPlates = theme < 0.3;
+        scene.gradientPlates = theme >= 0.3 && theme < 0.6;
+        stackPills = !stackAboveName && looks.chance(0.35);
+    }
 
     const QFontMetricsF nameMetrics(textFont(scene.nameFamily, scene.namePixels, scene.nameBold));
     const QFontMetricsF stackMetrics(textFont(scene.stackFamily, scene.stackPixels, scene.stackBold));
@@ -362,6 +538,25 @@ TableScene TableRenderer::makeScene(quint64 seed)
             seat.plate = lightPlates ? jitter(random, QColor(250, 214, 90), 8) : jitter(random, QColor(40, 96, 60), 8);
         }
         seat.avatar = avatars && seat.occupied;
+        if (seat.occupied && widened && looks.chance(0.3))
+            seat.name = makeOddName(looks);
+        if (seat.occupied && avatarsBeside)
+            seat.avatarStyle = AvatarStyle::beside;
+        else if (seat.avatar)
+            seat.avatarStyle = AvatarStyle::onPlate;
+        seat.stackPill = stackPills;
+        if (seat.occupied && looks.chance(actionChance)) {
+            static const std::vector<QString> actions{
+                QStringLiteral("Fold"),  QStringLiteral("Check"),  QStringLiteral("Call"),
+                QStringLiteral("Bet"),   QStringLiteral("Raise"),  QStringLiteral("All-In"),
+                QStringLiteral("Winner"), QStringLiteral("Sitting Out")};
+            seat.action = looks.pick(actions);
+            if (seat.action == u"Fold" || seat.action == u"Sitting Out") {
+                seat.folded = k != 0;
+                if (seat.action == u"Sitting Out")
+                    seat.bet.reset();
+            }
+        }
         scene.seats.push_back(seat);
     }
 
@@ -380,6 +575,19 @@ TableScene TableRenderer::makeScene(quint64 seed)
     const double betZoneWidth = betMetrics.height() * 1.2 + 6 * scale
         + betMetrics.horizontalAdvance(currency + money.format(88888.88) + QStringLiteral("0"));
     const double betZoneHeight = betMetrics.height() + 6 * scale;
+    if (widened) {
+        // Action labels fill the cards' visible part above the plate and are no
+        // wider than the plate's neighbourhood.
+        const double visible = cardHeight - plateHeight * 0.45 - 2 * scale;
+        scene.actionPixels = int(std::lround(scene.namePixels * looks.uniform(1.3, 1.8)));
+        while (scene.actionPixels > 8) {
+            const QFontMetricsF metrics(textFont(scene.actionFamily, scene.actionPixels, true));
+            if (metrics.height() <= visible * 1.1 && metrics.horizontalAdvance(QStringLiteral("Sitting Out")) <= plateWidth * 1.2)
+                break;
+            --scene.actionPixels;
+        }
+    }
+    const QFontMetricsF actionMetrics(textFont(scene.actionFamily, scene.actionPixels, true));
 
     // The window's header bar with the blinds covers the top of the frame.
     const double headerBottom = 16 * scale + QFontMetricsF(textFont(scene.nameFamily, scene.blindsPixels, false)).height();
@@ -408,9 +616,20 @@ TableScene TableRenderer::makeScene(quint64 seed)
         } else {
             placement = beside;
         }
+        if (stackAboveName && (!onlyLowerSeats || std::sin(angle) > 0.3)) {
+            // Seats printed the other way up: the stack over the name, the bet
+            // at the seat's top edge beyond the cards.
+            seat.stackAboveName = true;
+            placement = BetPlacement::above;
+        }
         const double gap = random.uniform(3, 10) * scale;
+        if (seat.avatarStyle == AvatarStyle::beside) {
+            const double side = plateHeight * 1.2;
+            seat.avatarBox = QRectF(seat.plateBox.left() - 3 * scale - side, at.y() - side / 2, side, side);
+        }
         auto zoneFor = [&](BetPlacement p) {
-            const QRectF &plateBox = seat.plateBox;
+            // A bet on the plate's left stands clear of the avatar there.
+            const QRectF plateBox = seat.avatarBox.isNull() ? seat.plateBox : seat.plateBox.united(seat.avatarBox);
             switch (p) {
             case BetPlacement::above:
                 return QRectF(at.x() - betZoneWidth / 2, seat.cardsBox.top() - gap - betZoneHeight, betZoneWidth,
@@ -432,8 +651,16 @@ TableScene TableRenderer::makeScene(quint64 seed)
             zone = zoneFor(placement = BetPlacement::above);
         seat.betPlacement = placement;
         seat.betZone = zone;
-        seat.region = marginAround(random, seat.plateBox.united(seat.cardsBox).united(seat.betZone), scale)
-                          .intersected(QRectF(0, headerBottom, width, height - headerBottom));
+        QRectF framed = seat.plateBox.united(seat.cardsBox).united(seat.betZone);
+        if (seat.avatarStyle == AvatarStyle::beside)
+            framed = framed.united(seat.avatarBox);
+        if (seat.action) {
+            const QSizeF size(actionMetrics.horizontalAdvance(*seat.action), actionMetrics.height());
+            seat.actionBox = QRectF(at.x() - size.width() / 2, seat.plateBox.top() - 2 * scale - size.height(),
+                                    size.width(), size.height());
+            framed = framed.united(seat.actionBox);
+        }
+        seat.region = marginAround(random, framed, scale).intersected(QRectF(0, headerBottom, width, height - headerBottom));
     }
 
     // Board and pot.
@@ -584,11 +811,40 @@ QImage TableRenderer::render(const TableScene &scene)
                     drawCardBack(painter, card, scene.cardBack, scale);
             }
         }
+        const QColor plateColour = seat.occupied ? seat.plate : seat.plate.darker(115);
         painter.setPen(QPen(seat.plate.darker(140), std::max(1.0, scale)));
-        painter.setBrush(seat.occupied ? seat.plate : seat.plate.darker(115));
-        painter.drawRoundedRect(plate, plate.height() / 4, plate.height() / 4);
+        if (scene.translucentPlates) {
+            // The felt shows through, the cards tucked under the plate do not.
+            const double share = 120.0 / 255;
+            const QColor mixed(int(plateColour.red() * share + scene.felt.red() * (1 - share)),
+                               int(plateColour.green() * share + scene.felt.green() * (1 - share)),
+                               int(plateColour.blue() * share + scene.felt.blue() * (1 - share)));
+            painter.setBrush(mixed);
+        } else if (scene.gradientPlates) {
+            QLinearGradient shade(plate.topLeft(), plate.bottomLeft());
+            shade.setColorAt(0, plateColour.lighter(135));
+            shade.setColorAt(1, plateColour.darker(125));
+            painter.setBrush(shade);
+        } else {
+            painter.setBrush(plateColour);
+        }
+        const QFontMetricsF nameLine(nameFont);
+        QRectF pill;
+        if (seat.stackPill && seat.occupied) {
+            // The name's plate on top, the stack in a narrower pill under it.
+            const QRectF top(plate.left(), plate.top(), plate.width(), 6 * scale + nameLine.height());
+            const double pillWidth = stackMetrics.horizontalAdvance(seat.stack) + 16 * scale;
+            pill = QRectF(plate.center().x() - pillWidth / 2, top.bottom() + 2 * scale, pillWidth,
+                          plate.bottom() - top.bottom() - 2 * scale);
+            painter.drawRoundedRect(top, top.height() / 4, top.height() / 4);
+            painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        } else {
+            painter.drawRoundedRect(plate, plate.height() / 4, plate.height() / 4);
+        }
         if (!seat.occupied)
             continue;
+        if (seat.avatarStyle == AvatarStyle::beside)
+            drawPortrait(painter, seat.avatarBox, qHash(seat.name) ^ scene.seed);
         QRectF textArea = plate.adjusted(8 * scale, 4 * scale, -8 * scale, -4 * scale);
         if (seat.avatar) {
             const double side = plate.height() - 4 * scale;
@@ -605,15 +861,22 @@ QImage TableRenderer::render(const TableScene &scene)
         // Texts are never clipped to their boxes: a monospaced face's
         // underscore lies below its font's descent and would vanish.
         const Qt::Alignment horizontal = scene.centredPlateText ? Qt::AlignHCenter : Qt::AlignLeft;
-        painter.setFont(nameFont);
-        painter.setPen(seat.nameColour);
-        painter.drawText(QRectF(textArea.left(), textArea.top(), textArea.width(), nameMetrics.height()),
-                         horizontal | Qt::AlignVCenter | Qt::TextDontClip, seat.name);
-        painter.setFont(stackFont);
-        painter.setPen(seat.stackColour);
-        painter.drawText(QRectF(textArea.left(), textArea.bottom() - stackMetrics.height(), textArea.width(),
-                                stackMetrics.height()),
-                         horizontal | Qt::AlignVCenter | Qt::TextDontClip, seat.stack);
+        const QRectF firstLine(textArea.left(), textArea.top(), textArea.width(), nameMetrics.height());
+        QRectF secondLine(textArea.left(), textArea.bottom() - stackMetrics.height(), textArea.width(),
+                          stackMetrics.height());
+        if (seat.stackPill)
+            secondLine = QRectF(pill.left(), pill.center().y() - stackMetrics.height() / 2, pill.width(),
+                                stackMetrics.height());
+        QRectF nameBox = firstLine, stackBox = secondLine;
+        if (seat.stackAboveName) {
+            stackBox = QRectF(textArea.left(), textArea.top(), textArea.width(), stackMetrics.height());
+            nameBox = QRectF(textArea.left(), textArea.bottom() - nameMetrics.height(), textArea.width(),
+                             nameMetrics.height());
+        }
+        drawText(painter, nameBox, horizontal, seat.name, nameFont, seat.nameColour, scene.textEffect,
+                 scene.effectColour, scale);
+        drawText(painter, stackBox, seat.stackPill ? Qt::AlignHCenter : horizontal, seat.stack, stackFont,
+                 seat.stackColour, scene.textEffect, scene.effectColour, scale);
 
         if (seat.bet) {
             const QRectF &zone = seat.betZone;
@@ -632,11 +895,20 @@ QImage TableRenderer::render(const TableScene &scene)
             const int count = 1 + int(qHash(*seat.bet) % 3);
             drawChips(painter, QPointF(left + chip / 2, zone.center().y() + chip / 2), chip, count,
                       chipColours[qHash(seat.name) % chipColours.size()]);
-            painter.setFont(betFont);
-            painter.setPen(scene.betColour);
-            painter.drawText(QRectF(left + chip + chipGap, zone.top(), textWidth + 2, zone.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, *seat.bet);
+            drawText(painter, QRectF(left + chip + chipGap, zone.top(), textWidth + 2, zone.height()), Qt::AlignLeft,
+                     *seat.bet, betFont, scene.betColour, scene.textEffect, scene.effectColour, scale);
         }
+    }
+    // Action labels over the cards, in large outlined letters.
+    const QFont actionFont = textFont(scene.actionFamily, scene.actionPixels, true);
+    for (const SeatScene &seat : scene.seats) {
+        if (!seat.action)
+            continue;
+        static const std::array<QColor, 3> actionColours{QColor(255, 255, 255), QColor(255, 214, 64),
+                                                         QColor(255, 120, 90)};
+        drawText(painter, seat.actionBox, Qt::AlignHCenter, *seat.action, actionFont,
+                 actionColours[qHash(*seat.action) % actionColours.size()], TextEffect::outlined, QColor(10, 10, 10),
+                 scale);
     }
 
     // Board and pot.

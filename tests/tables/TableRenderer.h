@@ -16,12 +16,22 @@ namespace quorvel::tables {
 // blinds line with antes or a currency; sans, serif, mono, condensed and bold
 // faces from 12 to 20 px per 720 lines; frames from 1280 × 720 to 2560 × 1440;
 // names with "_" and digits; amounts with "," or "." for thousands and decimals.
-// Needs a QGuiApplication and the fonts tools/install-deps installs (DejaVu,
-// Liberation, Open Sans, Roboto): render() stops the program with a message
-// naming a missing family and its package, because fontconfig would quietly
-// draw another face and every reading measured on it would change.
+// Seeds from widenedFirstSeed on add more faces, outlined and shadowed letters,
+// olive on green, avatars beside plates, action labels over the cards, stacks
+// printed above names, names of other shapes ("o_Oracle", "JJ4life"), "$",
+// "€", "£" and "1.2K" amounts; seeds from
+// reservedFirstSeed on draw faces, themes (translucent and shaded plates) and a
+// layout (the stack in a pill under the name) that no other seed draws.
+// Needs a QGuiApplication and the fonts tools/install-deps installs (fontFaces()):
+// render() stops the program with a message naming a missing family and its
+// package, because fontconfig would quietly draw another face and every
+// reading measured on it would change.
 class TableRenderer {
 public:
+    static constexpr quint64 widenedFirstSeed = 1'000'000;
+    static constexpr quint64 reservedFirstSeed = 1'000'000'000;
+    static TableSet setOf(quint64 seed);
+
     // The scene of table number `seed`: its contents, looks, region layout and
     // the board model's answer. Pure: the same seed gives the same scene.
     static TableScene makeScene(quint64 seed);
@@ -32,6 +42,8 @@ public:
     struct FontFace {
         QString family;
         QString package;
+        TableSet set;  // the first set whose scenes draw it
+        enum Kind { sans, serif, mono } kind;
     };
     static const std::vector<FontFace> &fontFaces();
     static QStringList fontFamilies();

@@ -14,8 +14,28 @@
 
 namespace quorvel::tables {
 
-// Where a seat's bet is drawn relative to its name plate.
+// Where a seat's bet is drawn relative to its name plate. "above" is the
+// seat's top edge, beyond the hole cards.
 enum class BetPlacement { above, below, left, right };
+
+// Which set of looks a scene is drawn from (TableRenderer::setOf names the
+// seeds of each).
+//  - classic: the first looks, kept as they were so that a seed named anywhere
+//    still draws the same table;
+//  - widened: the classic looks and more faces, outlined and shadowed letters,
+//    olive on green, avatars beside plates, action labels, stacks above names,
+//    currency signs and "K"/"M" amounts: the tables reading rules are tuned on;
+//  - reserved: faces, themes and layouts kept out of tuning, with the widened
+//    set's effects, for measuring whether a rule holds beyond what it was
+//    tuned on. Never study its misses.
+enum class TableSet { classic, widened, reserved };
+
+// How plate and bet texts are drawn.
+enum class TextEffect { plain, outlined, shadowed };
+
+// How a seat's avatar is drawn: none, a small picture on the plate's left, or a
+// round picture standing beside the plate.
+enum class AvatarStyle { none, onPlate, beside };
 
 // How one seat looks and what it shows. Geometry is in frame pixels.
 struct SeatScene {
@@ -31,6 +51,12 @@ struct SeatScene {
     QColor nameColour;
     QColor stackColour;
     bool avatar = false;       // a picture on the plate's left
+    AvatarStyle avatarStyle = AvatarStyle::none; // avatar set means onPlate
+    QRectF avatarBox;          // the picture beside the plate
+    bool stackAboveName = false; // the plate's first line is the stack
+    bool stackPill = false;    // the stack in a pill of its own under the name
+    std::optional<QString> action; // "Fold", "All-In", … drawn over the cards
+    QRectF actionBox;
     QRectF plateBox;
     QRectF cardsBox;
     QRectF betZone;            // where this seat's bets appear
@@ -42,6 +68,7 @@ struct SeatScene {
 // same scene on every machine.
 struct TableScene {
     quint64 seed = 0;
+    TableSet set = TableSet::classic;
     QSize size;
     QColor background;
     QColor felt;
@@ -53,6 +80,12 @@ struct TableScene {
     QColor potColour;
     QColor cardBack;
     bool centredPlateText = true;
+    TextEffect textEffect = TextEffect::plain;
+    QColor effectColour;          // the outline or shadow of light letters (dark ones get a light one)
+    bool translucentPlates = false;
+    bool gradientPlates = false;
+    QString actionFamily;
+    int actionPixels = 20;
     std::vector<SeatScene> seats; // seat 0 is the hero, at the bottom
     QString potLabel;             // "Pot: ", "Total pot: ", …
     std::optional<QString> pot;   // the amount as drawn, without a currency sign

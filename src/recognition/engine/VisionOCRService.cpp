@@ -161,8 +161,11 @@ QString VisionOCRService::keepDigits(const QString &text)
 {
     static const QString allowed = QStringLiteral("0123456789.,");
     QString kept;
-    for (const QChar c : text) {
-        if (allowed.contains(c))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool suffix = (c == u'K' || c == u'k' || c == u'M') && i > 0 && text[i - 1].isDigit()
+            && (i + 1 == text.size() || !text[i + 1].isLetter());
+        if (allowed.contains(c) || suffix)
             kept.append(c);
     }
     return kept;

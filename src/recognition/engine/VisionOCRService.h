@@ -138,7 +138,9 @@ public:
     // Runs a work item on the shared vision pool and waits for it.
     static Expected<void> performVision(VisionQueue::WorkItem work);
 
-    // The digitsOnly filter of recognizeString.
+    // The digitsOnly filter of recognizeString: digits, "," and ".", and the
+    // "K" or "M" of a shortened amount right after a digit ("Pot: 1.2K" is
+    // 1.2K, never 1.2).
     static QString keepDigits(const QString &text);
     // Step 5 of recognizeString: texts joined by single spaces, then trimmed.
     static QString joinReadings(const std::vector<QString> &readings);

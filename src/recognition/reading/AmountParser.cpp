@@ -85,11 +85,49 @@ std::optional<double> parseNumber(QStringView text)
     return value;
 }
 
+// The multiplier of a shortened amount's last character ("1.2K", "3M").
+double suffixMultiplier(QChar c)
+{
+    return c == u'K' || c == u'k' ? 1e3 : c == u'M' ? 1e6 : 0;
+}
+
+// A shortened amount: at most four digits, then at most one separator with
+// one to three digits after it, which is the decimal mark whatever it is
+// ("1.250K" is 1250, never 1,250,000), then the suffix.
+std::optional<double> parseShortened(QStringView text)
+{
+    const double multiplier = text.size() >= 2 ? suffixMultiplier(text.back()) : 0;
+    if (multiplier == 0)
+        return std::nullopt;
+    const QStringView number = text.chopped(1);
+    qsizetype separator = -1;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        if (isSeparator(number[i]) && separator < 0)
+            separator = i;
+        else if (!isDigit(number[i]))
+            return std::nullopt;
+    }
+    const qsizetype whole = separator < 0 ? number.size() : separator;
+    const qsizetype fraction = separator < 0 ? 0 : number.size() - separator - 1;
+    if (whole < 1 || whole > 4 || (separator >= 0 && (fraction < 1 || fraction > 3)))
+        return std::nullopt;
+    QString digits = number.toString();
+    if (separator >= 0)
+        digits[separator] = u'.';
+    const std::optional<double> value = Numbers::parseDouble(digits);
+    if (!value)
+        return std::nullopt;
+    return *value * multiplier;
+}
+
 } // namespace
 
 std::optional<double> AmountParser::parseAmount(QStringView text)
 {
-    return parseNumber(withoutCurrency(text));
+    const QStringView number = withoutCurrency(text);
+    if (!number.isEmpty() && suffixMultiplier(number.back()) != 0)
+        return parseShortened(number);
+    return parseNumber(number);
 }
 
 std::optional<double> AmountParser::parseOptionalAmount(const std::optional<QString> &text)
@@ -120,6 +158,10 @@ double AmountParser::parseBigBlind(const std::optional<QString> &blinds)
         while (begin > 0 && isSeparator(part[begin - 1]))
             --begin;
         while (end < part.size() && (isDigit(part[end]) || isSeparator(part[end])))
+            ++end;
+        // A shortened amount's suffix ("1K/2K"), not the first letter of a word.
+        if (end < part.size() && suffixMultiplier(part[end]) != 0
+            && (end + 1 == part.size() || !part[end + 1].isLetter()))
             ++end;
         if (++piece == 2) {
             const std::optional<double> big = parseAmount(part.mid(begin, end - begin));

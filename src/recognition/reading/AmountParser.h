@@ -23,19 +23,23 @@ public:
     //    starting with 0 ("1.2.3", "1234,567", "0.250", ",500" are not amounts).
     //    Without thousands groups the decimal mark may lead or end the number
     //    (".5", "5.").
+    //  - A shortened amount ends in "K" or "k" (thousands) or "M" (millions)
+    //    right after its digits: at most four digits, then at most one
+    //    separator, which is the decimal mark, and one to three digits ("1.2K"
+    //    → 1200, "12,5K" → 12500, "250K", "1.25M" → 1250000).
     //  - One currency sign may stand right before or after the number, spaced or
-    //    not ("$1,250", "12 €"). Spaces around the text are ignored.
-    //  - Anything else makes the text not an amount: a sign, a letter, a unit or
-    //    a suffix ("2.5K", "12 BB"), a space inside the number ("1 250"). A
-    //    multiplier guessed from a misread letter would turn noise into a large
-    //    number, so such texts stay unread.
+    //    not ("$1,250", "12 €", "$1.2K"). Spaces around the text are ignored.
+    //  - Anything else makes the text not an amount: a sign, another letter, a
+    //    unit ("12 BB", "2.5 K"), a space inside the number ("1 250"), a
+    //    grouped number shortened ("1,250.5K").
     static std::optional<double> parseAmount(QStringView text);
     // The same for a text that may be absent.
     static std::optional<double> parseOptionalAmount(const std::optional<QString> &text);
 
     // The big blind of a blinds text "small/big": the second of the pieces
     // between "/" that hold a digit, each piece filtered to its first run of
-    // digits, "," and "." and read with parseAmount ("1/2" → 2, "$0.5/$1" → 1,
+    // digits, "," and "." (and a "K" or "M" right after them) and read with
+    // parseAmount ("1/2" → 2, "$0.5/$1" → 1, "1K/2K" → 2000,
     // "5/10/20" → 10, "Blinds 10/20 BB" → 20, "NL $1/$2 USD" → 2, "Blinds:
     // 1,000/2,000" → 2000, "10/20 ante 5" → 20); 0 when there is no second piece
     // or its run is not one amount ("2", "/2", "1/2.3.4").

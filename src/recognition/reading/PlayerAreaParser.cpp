@@ -40,26 +40,68 @@ std::optional<qsizetype> choose(const std::vector<qsizetype> &candidates, Better
     return chosen;
 }
 
-// The nearest amount whose centre lies half to three of the name's heights below
-// the name's centre and that shares some of the name's width: the second line
-// of a name plate (in a font of its own, often larger), whether its texts are
-// centred or left-aligned. A bet drawn beside the plate shares none of the
-// name's width; one drawn below it lies further down than the stack.
-std::optional<qsizetype> amountUnderName(const std::vector<OCRToken> &tokens,
-                                         const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name)
+bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a.minX() < b.maxX(); }
+
+// The nearest amount that shares some of the name's width and whose centre
+// lies half to three of the name's heights below the name's centre, or, when
+// there is none, half a height to two heights of the taller of the two above
+// it (a name of small letters, "sam", stands far lower than its digits are
+// tall), with no other text between them: the other line of a name plate (in a font of its own,
+// often larger), whether its texts are centred or left-aligned, and whichever
+// way up the plate is printed. A bet drawn beside the plate shares none of the
+// name's width; one drawn below it lies further down than the stack, and one
+// beyond the cards above the plate further up. An action label over the cards
+// has the name between it and the stack.
+std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
+                                          const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name)
 {
     const Rect &nameBox = tokens[size_t(name)].box;
-    std::optional<qsizetype> nearest;
+    // The plate printed the usual way up (stack under the name) first: an
+    // amount over the name is then the bet, right above the plate.
+    std::optional<qsizetype> nearest[2];
+    double nearestDistance[2] = {0, 0};
     for (qsizetype i = 0; i < qsizetype(tokens.size()); ++i) {
         const Rect &box = tokens[size_t(i)].box;
         const double below = box.midY() - nameBox.midY();
-        if (classes[size_t(i)] != PlayerAreaParser::TokenClass::numeric || below <= 0.5 * nameBox.height
-            || below > 3 * nameBox.height || box.maxX() <= nameBox.minX() || box.minX() >= nameBox.maxX())
+        const double distance = std::abs(below);
+        const double reach = below > 0 ? 3 * nameBox.height : 2 * std::max(nameBox.height, box.height);
+        if (classes[size_t(i)] != PlayerAreaParser::TokenClass::numeric || distance <= 0.5 * nameBox.height
+            || distance > reach || !sharesWidth(box, nameBox))
             continue;
-        if (!nearest || below < tokens[size_t(*nearest)].box.midY() - nameBox.midY())
-            nearest = i;
+        const double top = std::min(box.midY(), nameBox.midY()), bottom = std::max(box.midY(), nameBox.midY());
+        bool between = false;
+        for (qsizetype j = 0; j < qsizetype(tokens.size()) && !between; ++j) {
+            const Rect &other = tokens[size_t(j)].box;
+            between = j != i && j != name && other.midY() > top && other.midY() < bottom && sharesWidth(other, nameBox);
+        }
+        if (between)
+            continue;
+        const int side = below > 0 ? 0 : 1;
+        if (!nearest[side] || distance < nearestDistance[side]) {
+            nearest[side] = i;
+            nearestDistance[side] = distance;
+        }
     }
-    return nearest;
+    return nearest[0] ? nearest[0] : nearest[1];
+}
+
+// A player's action as clients print it over a seat ("Fold", "All-In",
+// "Sitting Out"): what it reads after case, spaces and dashes are dropped.
+bool isActionWord(const QString &text)
+{
+    static const QStringList actions{
+        QStringLiteral("fold"),   QStringLiteral("folded"), QStringLiteral("check"),  QStringLiteral("call"),
+        QStringLiteral("bet"),    QStringLiteral("raise"),  QStringLiteral("allin"),  QStringLiteral("winner"),
+        QStringLiteral("winners"), QStringLiteral("sittingout"), QStringLiteral("sitout"), QStringLiteral("away"),
+        QStringLiteral("muck"),   QStringLiteral("mucked"), QStringLiteral("post"),   QStringLiteral("posted"),
+        QStringLiteral("postsb"), QStringLiteral("postbb"), QStringLiteral("straddle"), QStringLiteral("show"),
+        QStringLiteral("thinking"), QStringLiteral("timebank"), QStringLiteral("disconnected")};
+    QString folded;
+    for (QChar c : text) {
+        if (c != u' ' && c != u'-' && c != u'_' && c != u'!')
+            folded += c.toLower();
+    }
+    return actions.contains(folded);
 }
 
 } // namespace
@@ -101,7 +143,11 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         classes[size_t(i)] = classify(token.text);
         switch (classes[size_t(i)]) {
         case TokenClass::lettered:
-            if (inBand(midY, kNameTop, kNameBottom))
+            // No player is named after an action, so a label drawn over the
+            // seat (often its tallest text) is never the name.
+            if (isActionWord(token.text))
+                classes[size_t(i)] = TokenClass::neither;
+            else if (inBand(midY, kNameTop, kNameBottom))
                 nameCandidates.push_back(i);
             break;
         case TokenClass::numeric:
@@ -120,33 +166,32 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
             return std::abs(box(q).midY() - 0.5) < std::abs(box(p).midY() - 0.5);
         return box(q).height > box(p).height;
     };
-    std::optional<qsizetype> name = choose(nameCandidates, betterName);
-    if (!name) {
-        // A name plate (a name with its stack right under it) lying above or
-        // below the name band: the area was framed around a seat whose bet or
-        // cards take more room on one side than the bands allow for.
-        std::vector<qsizetype> plateNames;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (classes[size_t(i)] == TokenClass::lettered && amountUnderName(tokens, classes, i))
-                plateNames.push_back(i);
-        }
-        name = choose(plateNames, betterName);
+    // A name stands on its plate with the stack right under or over it,
+    // wherever the plate lies in the area (the area may be framed around a seat
+    // whose bet or cards take more room on one side than the bands allow for);
+    // only without such a plate do the bands choose. A text that stands alone
+    // (an action label over the cards, however it reads) names nobody then.
+    std::vector<qsizetype> plateNames;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (classes[size_t(i)] == TokenClass::lettered && amountBesideName(tokens, classes, i))
+            plateNames.push_back(i);
     }
+    std::optional<qsizetype> name = choose(plateNames, betterName);
+    if (!name)
+        name = choose(nameCandidates, betterName);
 
-    // The amount on the name's plate, right under the name, is the stack
-    // wherever the plate sits in the area; only without one do the bands choose.
-    const std::optional<qsizetype> plateStack = name ? amountUnderName(tokens, classes, *name) : std::nullopt;
+    // The amount on the name's plate, right under or over the name, is the
+    // stack wherever the plate sits in the area; only without one do the bands
+    // choose.
+    const std::optional<qsizetype> plateStack = name ? amountBesideName(tokens, classes, *name) : std::nullopt;
     auto stackScore = [&](qsizetype i) { return box(i).height + 0.001 * values[size_t(i)]; };
     const std::optional<qsizetype> stack = plateStack ? plateStack : choose(stackCandidates, [&](qsizetype p, qsizetype q) {
         return stackScore(q) > stackScore(p);
     });
 
-    // The bet band does not overlap the stack band; the text test keeps a second
-    // reading of the stack (say, in a summary line) from passing as the bet.
-    auto isOtherAmount = [&](qsizetype i) {
-        return classes[size_t(i)] == TokenClass::numeric && i != stack
-            && !(stack && tokens[size_t(i)].text == tokens[size_t(*stack)].text);
-    };
+    // Any amount but the stack's token may be the bet, even one that reads as
+    // the stack does: a player betting 20 with 20 behind.
+    auto isOtherAmount = [&](qsizetype i) { return classes[size_t(i)] == TokenClass::numeric && i != stack; };
     std::vector<qsizetype> betCandidates;
     for (qsizetype i = 0; i < count; ++i) {
         if (isOtherAmount(i) && inBand(tokens[size_t(i)].box.midY(), kBetTop, kBetBottom))

@@ -495,7 +495,8 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
                     return true;
                 // A glyph read twice, once as a digit and once as a letter
                 // drawn like one ("8g" for "8", "l1" for "1"): their boxes
-                // overlap far more than neighbouring letters' do.
+                // overlap by much of the wider one, far more than a narrow
+                // letter kerned against a digit does ("4l" of "Ace4life").
                 if (g.word.glyphs.size() != std::size_t(text.size()) || digitsLike(text[i]).empty())
                     return false;
                 for (const qsizetype j : {i - 1, i + 1}) {
@@ -503,7 +504,7 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
                         continue;
                     const cv::Rect &a = g.word.glyphs[std::size_t(i)], &b = g.word.glyphs[std::size_t(j)];
                     const int across = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-                    if (across >= 0.4 * std::min(a.width, b.width))
+                    if (across >= 0.4 * std::max(a.width, b.width))
                         return true;
                 }
                 return false;
@@ -705,14 +706,18 @@ TextObservation toObservation(const Piece &piece, const TextImagePreprocessor::T
 }
 
 
-// The characters of a word that look like a digit beside a digit ("rosa3l",
-// "ninjal9", "tilt5S", "nitg2"): the recogniser picks the letter when it is
-// about as sure of the digit.
+// The characters of a word that look like a digit beside a digit, with
+// nothing but digits after them ("rosa3l", "ninjal9", "tilt5S", "nitg2"): the
+// recogniser picks the letter when it is about as sure of the digit. Letters
+// after them make them the first letter of a word after a number ("JJ4life",
+// not "JJ41ife").
 std::vector<qsizetype> digitsInDoubt(const QString &text)
 {
     std::vector<qsizetype> positions;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!digitsLike(text[i]).empty()
+        const QStringView after = QStringView(text).mid(i + 1);
+        const bool digitsAfter = std::all_of(after.begin(), after.end(), [](QChar c) { return c.isDigit(); });
+        if (!digitsLike(text[i]).empty() && digitsAfter
             && ((i > 0 && text[i - 1].isDigit()) || (i + 1 < text.size() && text[i + 1].isDigit())))
             positions.push_back(i);
     }
@@ -808,6 +813,32 @@ void capitaliseUndottedJ(Word &word, const cv::Mat &image)
             word.text[i] = u'J';
     }
 }
+// Letters drawn with an outline or over a shadow are found twice, as the
+// letters and as their edge, which has the other polarity: two lines that
+// cover much the same place are one text. The surer reading stays (the
+// edge's reads as other letters, "Seng" for "Sitting Out").
+void dropSecondReadings(std::vector<TextObservation> &observations, const std::vector<std::size_t> &lineOf)
+{
+    std::vector<char> dropped(observations.size(), 0);
+    for (std::size_t a = 0; a < observations.size(); ++a) {
+        for (std::size_t b = a + 1; b < observations.size(); ++b) {
+            if (dropped[a] || dropped[b] || lineOf[a] == lineOf[b])
+                continue;
+            const QRectF first = observations[a].box.toQRectF(), second = observations[b].box.toQRectF();
+            const QRectF both = first.intersected(second);
+            const double smaller = std::min(first.width() * first.height(), second.width() * second.height());
+            if (both.isEmpty() || smaller <= 0 || both.width() * both.height() < 0.5 * smaller)
+                continue;
+            dropped[observations[a].confidence >= observations[b].confidence ? b : a] = 1;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < observations.size(); ++i) {
+        if (!dropped[i])
+            observations[kept++] = std::move(observations[i]);
+    }
+    observations.resize(kept);
+}
 } // namespace
 
 std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
@@ -817,10 +848,14 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return observations;
     const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(image, settings.preprocessing);
-    for (const TextImagePreprocessor::TextLine &line : prepared.lines) {
-        for (TextObservation &observation : readLine(api, line, settings, image.size()))
+    std::vector<std::size_t> lineOf;
+    for (std::size_t l = 0; l < prepared.lines.size(); ++l) {
+        for (TextObservation &observation : readLine(api, prepared.lines[l], settings, image.size())) {
             observations.push_back(std::move(observation));
+            lineOf.push_back(l);
+        }
     }
+    dropSecondReadings(observations, lineOf);
     return observations;
 }
 

@@ -120,7 +120,8 @@ ControlsCaptureView::ControlsCaptureView(QWidget *parent) : QWidget(parent)
     m_fpsValue->setObjectName(QStringLiteral("fpsValue"));
     m_fpsValue->setTextFormat(Qt::PlainText);
     advanced->addWidget(sliderBlock(QStringLiteral("FPS"), m_fpsSlider, m_fpsValue, m_advanced));
-    // The width slider moves in steps of 80 px: position i is 640 + 80 i.
+    // The width slider moves in steps of 80 px: position i is 640 + 80 i, the
+    // last position the display's own width.
     m_widthSlider = new QSlider(Qt::Horizontal);
     m_widthSlider->setObjectName(QStringLiteral("targetWidthSlider"));
     m_widthSlider->setRange(0, (kWidthMax - kWidthMin) / kWidthStep);
@@ -148,7 +149,7 @@ ControlsCaptureView::ControlsCaptureView(QWidget *parent) : QWidget(parent)
     });
     connect(m_fpsSlider, &QSlider::valueChanged, this, [this](int value) { emit fpsChangeRequested(value); });
     connect(m_widthSlider, &QSlider::valueChanged, this,
-            [this](int position) { emit targetWidthChangeRequested(kWidthMin + kWidthStep * position); });
+            [this](int position) { emit targetWidthChangeRequested(std::min(kWidthMin + kWidthStep * position, m_widthMax)); });
 
     m_advancedButton->setCollapsed(m_advancedCollapsed);
     m_advanced->setVisible(!m_advancedCollapsed);
@@ -177,6 +178,24 @@ void ControlsCaptureView::setDisplays(const std::vector<CaptureDisplay> &display
     setSelectedDisplayID(m_selected);
 }
 
+int ControlsCaptureView::widthMaxFor(int displayWidth)
+{
+    return std::clamp(displayWidth, kWidthMax, kWidthLimit);
+}
+
+void ControlsCaptureView::updateWidthRange()
+{
+    int displayWidth = 0;
+    for (const CaptureDisplay &display : m_displays) {
+        if (m_selected && display.id == *m_selected && display.frame.isValid())
+            displayWidth = display.frame.width();
+    }
+    m_widthMax = widthMaxFor(displayWidth);
+    const QSignalBlocker block(m_widthSlider);
+    m_widthSlider->setMaximum((m_widthMax - kWidthMin + kWidthStep - 1) / kWidthStep);
+    setTargetWidth(m_targetWidth);
+}
+
 void ControlsCaptureView::setSelectedDisplayID(std::optional<quint32> id)
 {
     m_selected = id;
@@ -187,6 +206,7 @@ void ControlsCaptureView::setSelectedDisplayID(std::optional<quint32> id)
     // A selection that matches no entry shows no choice.
     const QSignalBlocker block(m_picker);
     m_picker->setCurrentIndex(current);
+    updateWidthRange();
 }
 
 void ControlsCaptureView::setFps(double fps)
@@ -203,9 +223,11 @@ void ControlsCaptureView::setTargetWidth(double width)
 {
     m_targetWidth = width;
     if (std::isfinite(width)) {
-        const double position = (std::clamp(width, double(kWidthMin), double(kWidthMax)) - kWidthMin) / kWidthStep;
+        const double shown = std::clamp(width, double(kWidthMin), double(m_widthMax));
+        const int position = shown >= m_widthMax ? m_widthSlider->maximum()
+                                                 : static_cast<int>(std::lround((shown - kWidthMin) / kWidthStep));
         const QSignalBlocker block(m_widthSlider);
-        m_widthSlider->setValue(static_cast<int>(std::lround(position)));
+        m_widthSlider->setValue(std::min(position, m_widthSlider->maximum()));
     }
     updateValueLabels();
 }

@@ -29,8 +29,15 @@ public:
     static constexpr int kFpsMin = 15;
     static constexpr int kFpsMax = 60;
     static constexpr int kWidthMin = 640;
+    // The width slider reaches the chosen display's own width, and 1920 at
+    // least: a 2560 px display read at 1920 loses a quarter of every glyph.
     static constexpr int kWidthMax = 1920;
     static constexpr int kWidthStep = 80;
+    // The widest frame any width may ask for (an 8K display's), so that a
+    // stored width from outside stays a size a capture can allocate.
+    static constexpr int kWidthLimit = 7680;
+    // The slider's top for a display this many pixels wide (0: unknown).
+    static int widthMaxFor(int displayWidth);
 
     explicit ControlsCaptureView(QWidget *parent = nullptr);
 
@@ -59,12 +66,14 @@ signals:
 
 private:
     void updateValueLabels();
+    void updateWidthRange();
     void spaceShortcut();
 
     bool m_capturing = false;
     bool m_advancedCollapsed = true;
     double m_fps = 24;
     double m_targetWidth = 1280;
+    int m_widthMax = kWidthMax;
     std::vector<CaptureDisplay> m_displays;
     std::optional<quint32> m_selected;
 
