@@ -9,7 +9,9 @@
 // - the Annotator's image-hash index over the folder and "Copy Player Regions"
 //   run on every manifest (each one read, matched and rewritten), files per
 //   second;
-// - SHA-256 on one core, MB per second (the ceiling of any hashing here).
+// - SHA-256 on one core, MB per second (the ceiling of any hashing here);
+// - the peak memory of the card-classifier export over one snapshot with one or
+//   sixteen seat pictures of 5600 × 5600 pixels (120 KB each on disk).
 //
 //     datasettools_bench                 # the figures, then summary lines
 
@@ -22,6 +24,7 @@
 
 #include "annotator/files/ManifestFolder.h"
 #include "common/Json.h"
+#include "support/LargePictureDataset.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,7 +35,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quorvel;
 
@@ -157,6 +165,47 @@ void BM_ClassifierExport(benchmark::State &state)
 BENCHMARK(BM_ClassifierExport)->ArgName("saved_crops")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Peak resident memory of a child process that runs the export over one
+// snapshot whose `pictures` seats each have a 5600 × 5600 picture (120 KB on
+// disk, 120 MiB decoded) with two card boxes: the export must not hold every
+// decoded picture of a manifest at once. Each run gets a child of its own, so
+// earlier runs cannot raise the figure.
+double g_peakMiB[2] = {0, 0};
+
+void BM_ClassifierExportPeakMemory(benchmark::State &state)
+{
+    const int pictures = int(state.range(0));
+    QTemporaryDir dir;
+    test::writeLargePictureDataset(dir.path(), pictures, 5600);
+    ClassifierExport::Options options;
+    options.datasetFolder = dir.path();
+    options.manifests = ManifestFolder::listManifests(dir.path());
+    options.deduplicateByHash = false;
+    double peak = 0;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ToolProgress progress;
+            ::_exit(ClassifierExport::run(options, progress).startsWith(QStringLiteral("Done: ")) ? 0 : 2);
+        }
+        int status = 0;
+        rusage usage {};
+        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        peak = std::max(peak, double(usage.ru_maxrss) / 1024.0);
+        QDir(dir.filePath(options.outputFolderName)).removeRecursively();
+    }
+    state.counters["peak_rss_MiB"] = peak;
+    g_peakMiB[pictures > 1 ? 1 : 0] = peak;
+}
+BENCHMARK(BM_ClassifierExportPeakMemory)->ArgName("pictures")->Arg(1)->Arg(16)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
 double g_indexFilesPerSecond = 0;
 double g_copyFilesPerSecond = 0;
 double g_sha256MBPerSecond = 0;
@@ -246,5 +295,8 @@ int main(int argc, char **argv)
     std::printf("image-hash index: %.0f manifests/s; copy player regions to all: %.0f manifests/s rewritten; "
                 "SHA-256: %.0f MB/s on one core (target 200)\n",
                 g_indexFilesPerSecond, g_copyFilesPerSecond, g_sha256MBPerSecond);
+    std::printf("classifier export peak memory: %.0f MiB with one 5600 x 5600 picture, %.0f MiB with sixteen "
+                "(target under 300)\n",
+                g_peakMiB[0], g_peakMiB[1]);
     return 0;
 }

@@ -65,13 +65,13 @@ bool isLoopbackHost(const QString &host)
 
 QString serverMessage(const QByteArray &body)
 {
-    const Json::Value document = Json::Value::parse(body.toStdString(), nullptr, false);
-    if (!document.is_object())
+    const Expected<Json::Value> document = Json::parse(body);
+    if (!document || !document->is_object())
         return {};
     // GoTrue has answered with each of these over its versions.
     for (const char *key : {"msg", "message", "error_description", "error"}) {
-        auto it = document.find(key);
-        if (it != document.end() && it->is_string() && !it->get_ref<const std::string &>().empty())
+        auto it = document->find(key);
+        if (it != document->end() && it->is_string() && !it->get_ref<const std::string &>().empty())
             return QString::fromStdString(it->get<std::string>());
     }
     return {};
@@ -85,9 +85,9 @@ bool isDefinitiveRefreshFailure(int status) { return status >= 400 && status < 5
 // Whether `document` has the shape of a session this client stored.
 bool isStoredSession(const QByteArray &bytes)
 {
-    const Json::Value document = Json::Value::parse(bytes.toStdString(), nullptr, false);
-    return document.is_object() && document.contains("project") && document["project"].is_string()
-           && document.contains("session") && document["session"].is_object();
+    const Expected<Json::Value> document = Json::parse(bytes);
+    return document && document->is_object() && document->contains("project") && (*document)["project"].is_string()
+           && document->contains("session") && (*document)["session"].is_object();
 }
 
 // Runs on the store's worker: the stored session, after moving one that an
@@ -425,8 +425,11 @@ Expected<Json::Value> SupabaseAuthClient::interpretAnswer(int code, const QByteA
     }
     if (body.trimmed().isEmpty())
         return Json::Value(Json::Value::object());
-    Json::Value document = Json::Value::parse(body.toStdString(), nullptr, false);
-    if (document.is_discarded())
+    Expected<Json::Value> document = Json::parse(body);
+    if (!document && document.error() == Json::tooDeepError())
+        return makeError(QStringLiteral("The account server sent an answer nested more than %1 levels deep.")
+                             .arg(Json::kMaxDepth));
+    if (!document)
         return makeError(QStringLiteral("The account server sent an answer that is not JSON."));
     return document;
 }

@@ -6,6 +6,7 @@
 
 #include "annotator/files/ImageFile.h"
 #include "annotator/files/ManifestFolder.h"
+#include "common/PlainFolder.h"
 
 
 namespace quorvel {
@@ -169,9 +170,10 @@ void VisualizerViewModel::loadSelectedManifest(const std::optional<QString> &pat
             for (const DatasetManifest::Player &player : manifest.players)
                 collectCropPaths(player.hypothesis.cardsCrops, crops);
             collectCropPaths(manifest.table.boardCardsCrops, crops);
+            const PlainFolder dataset(*folder);
             for (const QString &stored : crops) {
-                if (const std::optional<QString> file = ManifestFolder::openableCropFile(folder, stored))
-                    if (std::optional<QImage> image = ImageFile::read(*file, kMaxCropBytes, kMaxCropPixels))
+                if (const std::optional<QString> file = ManifestFolder::cropPath(folder, stored))
+                    if (std::optional<QImage> image = ImageFile::read(dataset, *file, kMaxCropBytes, kMaxCropPixels))
                         result.savedCrops.insert(stored, std::move(*image));
             }
             return result;

@@ -8,8 +8,14 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace quorvel::Json {
 
@@ -159,6 +165,19 @@ QDateTime readDate(const Value &value)
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
+void expectAtMost(const Value &array, std::size_t max, const char *what)
+{
+    if (array.is_array() && array.size() > max)
+        throw JsonError("too many " + std::string(what) + " (" + std::to_string(array.size()) + "; at most "
+                        + std::to_string(max) + ")");
+}
+
+std::vector<std::optional<QString>> readOptionalStrings(const Value &array, std::size_t max, const char *what)
+{
+    expectAtMost(array, max, what);
+    return readOptionalStrings(array);
+}
+
 std::vector<std::optional<QString>> readOptionalStrings(const Value &array)
 {
     return list(array, [](const Value &entry) -> std::optional<QString> {
@@ -217,18 +236,148 @@ Value date(const QDateTime &dateTime)
     return string(formatDate(dateTime));
 }
 
+namespace {
+
+// nlohmann's own document builder, stopped at the first object or array that
+// would nest deeper than kMaxDepth. Its parser keeps its place in a heap stack,
+// so only what is built afterwards recurses; with the bound that stays shallow.
+class BoundedBuilder : public nlohmann::detail::json_sax_dom_parser<Value> {
+    using Builder = nlohmann::detail::json_sax_dom_parser<Value>;
+
+public:
+    explicit BoundedBuilder(Value &root) : Builder(root, true) {}
+
+    bool start_object(std::size_t size) { return enter() && Builder::start_object(size); }
+    bool start_array(std::size_t size) { return enter() && Builder::start_array(size); }
+    bool end_object()
+    {
+        --m_depth;
+        return Builder::end_object();
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return Builder::end_array();
+    }
+
+    bool tooDeep() const { return m_tooDeep; }
+
+private:
+    bool enter()
+    {
+        if (++m_depth <= kMaxDepth)
+            return true;
+        m_tooDeep = true;
+        return false;
+    }
+
+    int m_depth = 0;
+    bool m_tooDeep = false;
+};
+
+QString tooDeepText() { return QStringLiteral("Nested more than %1 levels deep").arg(kMaxDepth); }
+
+Expected<Value> parseAs(const QByteArray &bytes, nlohmann::json::input_format_t format, const char *syntax)
+{
+    Value document;
+    BoundedBuilder builder(document);
+    try {
+        const auto *begin = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+        const bool complete = Value::sax_parse(begin, begin + bytes.size(), &builder, format);
+        if (builder.tooDeep())
+            return makeError(tooDeepText());
+        if (!complete)
+            return makeError(QStringLiteral("Invalid %1").arg(QLatin1String(syntax)));
+    } catch (const nlohmann::json::exception &error) {
+        return makeError(QStringLiteral("Invalid %1: %2").arg(QLatin1String(syntax), QString::fromUtf8(error.what())));
+    }
+    return document;
+}
+
+// Collects printed text, refusing any past its cap, so a document that prints
+// far larger than it reads never reaches memory whole.
+class CappedText : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    struct Full {};
+
+    CappedText(std::string &text, std::size_t cap) : m_text(text), m_cap(cap) {}
+
+    void write_character(char c) override
+    {
+        if (m_text.size() >= m_cap)
+            throw Full{};
+        m_text.push_back(c);
+    }
+    void write_characters(const char *s, std::size_t length) override
+    {
+        if (length > m_cap - m_text.size())
+            throw Full{};
+        m_text.append(s, length);
+    }
+
+private:
+    std::string &m_text;
+    std::size_t m_cap;
+};
+
+} // namespace
+
 Expected<Value> parse(const QByteArray &bytes)
 {
-    try {
-        return Value::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception &error) {
-        return makeError(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(error.what())));
+    return parseAs(bytes, nlohmann::json::input_format_t::json, "JSON");
+}
+
+Expected<Value> parseUbjson(const QByteArray &bytes)
+{
+    return parseAs(bytes, nlohmann::json::input_format_t::ubjson, "UBJSON");
+}
+
+QString tooDeepError() { return tooDeepText(); }
+
+int depth(const Value &document, int limit)
+{
+    int deepest = 0;
+    std::vector<std::pair<const Value *, int>> pending{{&document, 0}};
+    while (!pending.empty()) {
+        const auto [value, level] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured())
+            continue;
+        deepest = std::max(deepest, level + 1);
+        if (deepest > limit)
+            return deepest;
+        for (const Value &child : *value)
+            pending.emplace_back(&child, level + 1);
     }
+    return deepest;
 }
 
 QByteArray serialize(const Value &document)
 {
     std::string text = document.dump(2, ' ', false, Value::error_handler_t::replace);
+    text += '\n';
+    return QByteArray::fromStdString(text);
+}
+
+Expected<QByteArray> serialize(const Value &document, qint64 maxBytes)
+{
+    if (depth(document) > kMaxDepth)
+        return makeError(QStringLiteral("the document nests more than %1 levels deep").arg(kMaxDepth));
+    const auto tooLarge = [&] {
+        return makeError(QStringLiteral("the document would take more than %1 bytes once written, too large to be read back")
+                             .arg(maxBytes));
+    };
+    if (maxBytes < 1)
+        return tooLarge();
+    std::string text;
+    try {
+        // The final newline takes the last byte.
+        nlohmann::detail::serializer<Value> printer(std::make_shared<CappedText>(text, std::size_t(maxBytes - 1)), ' ',
+                                                    Value::error_handler_t::replace);
+        printer.dump(document, true, false, 2);
+    } catch (const CappedText::Full &) {
+        return tooLarge();
+    }
     text += '\n';
     return QByteArray::fromStdString(text);
 }
@@ -244,9 +393,12 @@ Expected<Value> readFile(const QString &path, qint64 maxBytes)
     return document;
 }
 
-Expected<void> writeFile(const QString &path, const Value &document)
+Expected<void> writeFile(const QString &path, const Value &document, qint64 maxBytes)
 {
-    return AtomicFile::write(path, serialize(document));
+    Expected<QByteArray> text = serialize(document, maxBytes);
+    if (!text)
+        return makeError(QStringLiteral("Could not write %1: %2").arg(path, text.error()));
+    return AtomicFile::write(path, *text);
 }
 
 } // namespace quorvel::Json

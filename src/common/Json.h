@@ -90,8 +90,23 @@ auto list(const Value &array, Read &&read) -> std::vector<decltype(read(array))>
     return out;
 }
 
+// Throws JsonError when the value is an array of more than `max` elements.
+void expectAtMost(const Value &array, std::size_t max, const char *what);
+
+// list for a list that may hold at most `max` elements: a longer one fails
+// before any element is read ("too many tokens (100000; at most 4096)"), so a
+// crafted document cannot make a reader build, or a screen show, without bound.
+template <class Read>
+auto list(const Value &array, std::size_t max, const char *what, Read &&read) -> std::vector<decltype(read(array))>
+{
+    expectAtMost(array, max, what);
+    return list(array, std::forward<Read>(read));
+}
+
 // A list of optional texts: null entries stay in place as absent entries.
 std::vector<std::optional<QString>> readOptionalStrings(const Value &array);
+// The same, of at most `max` entries.
+std::vector<std::optional<QString>> readOptionalStrings(const Value &array, std::size_t max, const char *what);
 
 // ---- writing ----
 
@@ -139,15 +154,37 @@ Value array(const std::vector<T> &items, Write &&write)
 
 // ---- documents and files ----
 
+// How deeply a document read from outside (a file, a server's answer, a model's
+// description) may nest objects and arrays. Real documents stay under ten
+// levels; copying, printing or comparing a document recurses once per level,
+// so one nested a hundred thousand deep would overflow the stack. The parser
+// stops at the first level past the bound, before anything deeper is built.
+constexpr int kMaxDepth = 64;
+
+// JSON text; a document nested deeper than kMaxDepth is an error.
 Expected<Value> parse(const QByteArray &bytes);
+// UBJSON, with the same bound on nesting.
+Expected<Value> parseUbjson(const QByteArray &bytes);
+// The error of parse and parseUbjson for a document nested deeper than kMaxDepth.
+QString tooDeepError();
+// How deeply the document nests: 0 for a single value, 1 for a flat object or
+// array. Counts without recursing, and stops once past `limit`.
+int depth(const Value &document, int limit = kMaxDepth);
 // Pretty-printed, keys sorted, UTF-8, with a final newline.
 QByteArray serialize(const Value &document);
+// The same text, but only when the document could be read back: nested at most
+// kMaxDepth deep, and at most `maxBytes` long once printed (indentation grows
+// with the depth, so a document well under a reader's cap can print far over
+// it). Stops printing as soon as the text passes `maxBytes`.
+Expected<QByteArray> serialize(const Value &document, qint64 maxBytes);
 // The largest JSON file read when the caller names no smaller limit.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 // A regular file of at most `maxBytes` (never a FIFO, device or folder).
 Expected<Value> readFile(const QString &path, qint64 maxBytes = kMaxFileBytes);
 // Atomic: the previous file stays as it was unless the whole new one is written.
-Expected<void> writeFile(const QString &path, const Value &document);
+// A document that readFile could not read back (over `maxBytes` once printed, or
+// nested too deeply) is not written.
+Expected<void> writeFile(const QString &path, const Value &document, qint64 maxBytes = kMaxFileBytes);
 
 // Runs a throwing reader or writer and reports its JsonError as an Expected.
 template <class Fn>

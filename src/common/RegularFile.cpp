@@ -24,6 +24,11 @@ Expected<std::unique_ptr<QFile>> open(const QString &path, qint64 maxBytes, Link
             return makeError(QStringLiteral("%1 is a symbolic link, not a file.").arg(path));
         return makeError(QStringLiteral("Could not read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
+    return adopt(fd, path, maxBytes);
+}
+
+Expected<std::unique_ptr<QFile>> adopt(int fd, const QString &path, qint64 maxBytes)
+{
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
@@ -49,13 +54,18 @@ Expected<QByteArray> read(const QString &path, qint64 maxBytes, Links links)
     Expected<std::unique_ptr<QFile>> file = open(path, maxBytes, links);
     if (!file)
         return makeError(file.error());
+    return readAll(**file, path, maxBytes);
+}
+
+Expected<QByteArray> readAll(QFile &file, const QString &path, qint64 maxBytes)
+{
     QByteArray bytes;
-    bytes.reserve(qsizetype(std::min((*file)->size(), maxBytes)));
+    bytes.reserve(qsizetype(std::min(file.size(), maxBytes)));
     char buffer[64 * 1024];
     for (;;) {
-        const qint64 count = (*file)->read(buffer, sizeof buffer);
+        const qint64 count = file.read(buffer, sizeof buffer);
         if (count < 0)
-            return makeError(QStringLiteral("Could not read %1: %2").arg(path, (*file)->errorString()));
+            return makeError(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
         if (count == 0)
             break;
         // A file that grew after it was opened still stops at the limit.

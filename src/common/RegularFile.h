@@ -21,7 +21,14 @@ enum class Links { follow, refuse };
 // path and says why.
 Expected<std::unique_ptr<QFile>> open(const QString &path, qint64 maxBytes, Links links = Links::follow);
 
+// The same checks on a descriptor the caller opened without blocking (which
+// this takes over, closing it on failure); `path` names it in errors.
+Expected<std::unique_ptr<QFile>> adopt(int fd, const QString &path, qint64 maxBytes);
+
 // The whole file, with the same checks.
 Expected<QByteArray> read(const QString &path, qint64 maxBytes, Links links = Links::follow);
+// What is left of an opened file, with the cap checked again while reading: the
+// file may have grown since it was opened.
+Expected<QByteArray> readAll(QFile &file, const QString &path, qint64 maxBytes);
 
 } // namespace quorvel::RegularFile

@@ -2,6 +2,8 @@
 
 #include "datasettools/DatasetFiles.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace quorvel {
@@ -59,9 +61,11 @@ Json::Value CreateMLAnnotationFile::toJson(const std::vector<Entry> &entries)
     });
 }
 
-Expected<std::vector<CreateMLAnnotationFile::Entry>> CreateMLAnnotationFile::read(const QString &path)
+Expected<std::vector<CreateMLAnnotationFile::Entry>> CreateMLAnnotationFile::read(const PlainFolder &folder,
+                                                                                 const QString &relative)
 {
-    Expected<QByteArray> bytes = DatasetFiles::readPlainFile(path, DatasetFiles::kMaxJsonBytes);
+    const QString path = folder.filePath(relative);
+    Expected<QByteArray> bytes = folder.readFile(relative, DatasetFiles::kMaxJsonBytes);
     if (!bytes)
         return makeError(bytes.error());
     Expected<Json::Value> document = Json::parse(*bytes);
@@ -73,12 +77,22 @@ Expected<std::vector<CreateMLAnnotationFile::Entry>> CreateMLAnnotationFile::rea
     return entries;
 }
 
-Expected<void> CreateMLAnnotationFile::write(const QString &path, const std::vector<Entry> &entries)
+Expected<std::vector<CreateMLAnnotationFile::Entry>> CreateMLAnnotationFile::read(const QString &path)
+{
+    const QFileInfo file(path);
+    return read(PlainFolder(file.absolutePath()), file.fileName());
+}
+
+Expected<void> CreateMLAnnotationFile::write(const PlainFolder &folder, const QString &path,
+                                             const std::vector<Entry> &entries)
 {
     Expected<Json::Value> document = Json::attempt([&] { return toJson(entries); });
     if (!document)
         return makeError(document.error());
-    return DatasetFiles::writeFile(path, Json::serialize(*document));
+    Expected<QByteArray> text = Json::serialize(*document, DatasetFiles::kMaxJsonBytes);
+    if (!text)
+        return makeError(QStringLiteral("Could not write “%1”: %2").arg(folder.filePath(path), text.error()));
+    return folder.writeFile(path, *text);
 }
 
 } // namespace quorvel

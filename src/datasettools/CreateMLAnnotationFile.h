@@ -2,6 +2,7 @@
 
 #include "common/Expected.h"
 #include "common/Json.h"
+#include "common/PlainFolder.h"
 
 #include <QString>
 
@@ -41,10 +42,14 @@ struct CreateMLAnnotationFile {
     // Throws JsonError for a coordinate that is not finite.
     static Json::Value toJson(const std::vector<Entry> &entries);
 
-    // A plain file of at most DatasetFiles::kMaxJsonBytes.
+    // A plain file of at most DatasetFiles::kMaxJsonBytes beneath the folder,
+    // reached without a link.
+    static Expected<std::vector<Entry>> read(const PlainFolder &folder, const QString &path);
+    // The file at the path, only its last part checked for a link.
     static Expected<std::vector<Entry>> read(const QString &path);
-    // Pretty-printed with sorted keys, written atomically.
-    static Expected<void> write(const QString &path, const std::vector<Entry> &entries);
+    // Pretty-printed with sorted keys, written atomically beneath the folder;
+    // refused when read could not take the file back (over the size cap).
+    static Expected<void> write(const PlainFolder &folder, const QString &path, const std::vector<Entry> &entries);
 };
 
 } // namespace quorvel

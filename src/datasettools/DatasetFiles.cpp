@@ -1,5 +1,6 @@
 #include "datasettools/DatasetFiles.h"
 
+#include "annotator/files/ImageFile.h"
 #include "common/BoundedRead.h"
 #include "common/RegularFile.h"
 
@@ -8,15 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <limits>
 #include <memory>
 
@@ -82,84 +76,19 @@ Expected<void> ensureFolder(const QString &path)
     return {};
 }
 
-namespace {
-
-// Makes room for a file at the path: a link there is removed (a write never goes
-// through it), a folder is an error.
-Expected<void> clearWritePath(const QString &path)
-{
-    if (const auto status = linkStatus(path)) {
-        if (S_ISDIR(status->st_mode))
-            return makeError(QStringLiteral("“%1” is a folder.").arg(shown(path)));
-        if (S_ISLNK(status->st_mode) && !QFile::remove(path))
-            return makeError(QStringLiteral("Could not replace the link “%1”.").arg(shown(path)));
-    }
-    return {};
-}
-
-// Writes through `fill` into a new file beside the path, then renames it into
-// place, synced first when asked.
-Expected<void> writeAtomically(const QString &path, Flush flush, const std::function<QString(QFileDevice &)> &fill)
-{
-    if (Expected<void> clear = clearWritePath(path); !clear)
-        return clear;
-    if (flush == Flush::synced) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
-        if (const QString error = fill(file); !error.isEmpty()) {
-            file.cancelWriting();
-            return makeError(error);
-        }
-        if (!file.commit())
-            return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
-        return {};
-    }
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open())
-        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
-    if (const QString error = fill(file); !error.isEmpty())
-        return makeError(error);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    if (!file.flush())
-        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString()));
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return makeError(QStringLiteral("Could not write “%1”: %2").arg(shown(path), QString::fromLocal8Bit(strerror(errno))));
-    file.setAutoRemove(false);
-    return {};
-}
-
-} // namespace
-
 Expected<void> writeFile(const QString &path, const QByteArray &bytes, Flush flush)
 {
-    return writeAtomically(path, flush, [&](QFileDevice &file) {
-        if (file.write(bytes) != bytes.size())
-            return QStringLiteral("Could not write “%1”: %2").arg(shown(path), file.errorString());
-        return QString();
-    });
+    const QFileInfo file(path);
+    return PlainFolder(file.absolutePath()).writeFile(file.fileName(), bytes, flush);
 }
 
-Expected<void> copyPlainFile(const QString &source, const QString &destination, Flush flush)
+Expected<void> copyPlainFile(const PlainFolder &from, const QString &source, const PlainFolder &to,
+                             const QString &destination, Flush flush)
 {
-    if (!isPlainFile(source))
-        return makeError(QStringLiteral("“%1” is not a regular file.").arg(shown(source)));
-    Expected<std::unique_ptr<QFile>> opened =
-        RegularFile::open(source, std::numeric_limits<qint64>::max(), RegularFile::Links::refuse);
+    Expected<std::unique_ptr<QFile>> opened = from.openFile(source, std::numeric_limits<qint64>::max());
     if (!opened)
         return makeError(opened.error());
-    QFile &in = **opened;
-    return writeAtomically(destination, flush, [&](QFileDevice &out) {
-        QByteArray chunk;
-        while (!(chunk = in.read(1 << 20)).isEmpty()) {
-            if (out.write(chunk) != chunk.size())
-                return QStringLiteral("Could not write “%1”: %2").arg(shown(destination), out.errorString());
-        }
-        if (in.error() != QFileDevice::NoError)
-            return QStringLiteral("Could not read “%1”: %2").arg(shown(source), in.errorString());
-        return QString();
-    });
+    return to.writeFile(destination, **opened, flush);
 }
 
 std::optional<QImage> decodeImage(const QByteArray &bytes, qint64 maxPixels)
@@ -167,15 +96,7 @@ std::optional<QImage> decodeImage(const QByteArray &bytes, qint64 maxPixels)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
-        return std::nullopt;
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return ImageFile::decode(buffer, maxPixels);
 }
 
 QByteArray encodePNG(const QImage &image)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Expected.h"
+#include "common/PlainFolder.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -12,9 +13,9 @@ namespace quorvel {
 
 // File operations the dataset tools share. Folders and files chosen by the user
 // or named in a dataset are outside data: only regular files are read or copied
-// (a link is never followed to its target), reads are capped, a link in the way
-// of a write is replaced rather than written through, and nothing is deleted
-// but a file the tool is about to replace.
+// (a link is never followed, neither to a file nor into a folder), reads are
+// capped, a link in the way of a write is replaced rather than written through,
+// and nothing is deleted but a file the tool is about to replace.
 namespace DatasetFiles {
 
 inline constexpr qint64 kMaxJsonBytes = 64LL * 1024 * 1024;
@@ -30,21 +31,19 @@ bool isPlainFolder(const QString &path);
 Expected<QByteArray> readPlainFile(const QString &path, qint64 maxBytes);
 
 // Creates the folder with its missing parents when nothing is at the path;
-// anything already there (even a file) is left as it is.
+// anything already there (even a file) is left as it is. Tools write beneath a
+// chosen folder through PlainFolder, which refuses links on the way; this is
+// for a folder the user picked.
 Expected<void> ensureFolder(const QString &path);
 
-// How a write ends: synced to the disk before it replaces the old file (for
-// files a user edits or a tool reads back, such as manifests and annotation
-// files), or only renamed into place, which still never shows a half-written
-// file but leaves flushing to the system: thousands of exported crops would
-// otherwise wait on a disk flush each.
-enum class Flush { synced, unsynced };
+using Flush = PlainFolder::Flush;
 
-// Writes the bytes to the path atomically. A link at the path is removed first,
-// so the write lands at the path itself; a folder there is an error.
+// Writes the bytes to the path atomically. A link at the path is replaced,
+// never written through; a folder there is an error.
 Expected<void> writeFile(const QString &path, const QByteArray &bytes, Flush flush = Flush::synced);
-// Copies a plain file to the destination the same way.
-Expected<void> copyPlainFile(const QString &source, const QString &destination, Flush flush = Flush::synced);
+// Copies a plain file (never through a link) beneath a folder, the same way.
+Expected<void> copyPlainFile(const PlainFolder &from, const QString &source, const PlainFolder &to,
+                             const QString &destination, Flush flush = Flush::synced);
 
 // The image encoded in the bytes, when its pixel size (read before decoding)
 // is within `maxPixels`.

@@ -2,6 +2,7 @@
 #include "FakeAuthServer.h"
 #include "MemorySecretStore.h"
 #include "support/HostileHttpServer.h"
+#include "support/NestedJson.h"
 
 #include "account/AuthService.h"
 #include "account/KeychainSecretStore.h"
@@ -205,6 +206,13 @@ private slots:
         QTest::newRow("success without a session") << 200 << QByteArray(R"({"user":null})")
                                                     << "The account server sent a session that cannot be read";
         QTest::newRow("success not JSON") << 200 << QByteArray("ok") << "The account server sent an answer that is not JSON.";
+        // 600 KB, under the 1 MiB cap: copying the user's metadata would recurse 300,000 deep.
+        QByteArray deep = QByteArray::fromStdString(sessionJson("access-1", "refresh-1").dump());
+        QVERIFY(deep.contains(R"("user_metadata":{"display_name":"Ann"})"));
+        deep.replace(R"("user_metadata":{"display_name":"Ann"})",
+                     R"("user_metadata":{"a":)" + test::nestedArrays(300000) + "}");
+        QTest::newRow("success nested 300,000 deep")
+            << 200 << deep << "The account server sent an answer nested more than 64 levels deep.";
     }
     void serverErrorTexts()
     {

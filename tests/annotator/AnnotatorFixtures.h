@@ -55,6 +55,23 @@ inline void writeText(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// An array of `count` copies of one item, as a crafted manifest holds them.
+inline Json::Value repeated(const Json::Value &item, int count)
+{
+    Json::Value out = Json::Value::array();
+    for (int i = 0; i < count; ++i)
+        out.push_back(item);
+    return out;
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
 inline void writeManifest(const QString &folder, const QString &stamp, const Json::Value &json)
 {
     writeText(folder + QStringLiteral("/manifest_") + stamp + QStringLiteral(".json"), Json::serialize(json));

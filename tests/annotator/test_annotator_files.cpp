@@ -6,6 +6,7 @@
 #include "annotator/files/ImageFile.h"
 #include "annotator/files/ManifestDocument.h"
 #include "annotator/files/ManifestFolder.h"
+#include "support/NestedJson.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -196,13 +197,19 @@ private slots:
         const std::optional<QString> folder = dataset.path();
         QCOMPARE(ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/b1.png")).value_or(""),
                  dataset.filePath("CardsCrops/b1.png"));
-        QVERIFY(ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/alias.png")));
+        // A link is not followed even when it stays inside the folder.
+        QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/alias.png")));
         QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/escape.png")));
         QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/folder.png")));
         QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/fifo.png")));
         QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/missing.png")));
         QVERIFY(!ImageFile::read(dataset.filePath("CardsCrops/fifo.png")));
         QVERIFY(ImageFile::read(dataset.filePath("CardsCrops/b1.png")));
+        QVERIFY(!ImageFile::read(dataset.filePath("CardsCrops/escape.png")));
+        QVERIFY(!ImageFile::read(dataset.filePath("CardsCrops/alias.png")));
+        // Nor is a folder on the way that is a link.
+        QVERIFY(QFile::link(outside.path(), dataset.filePath("CardsCrops/Linked")));
+        QVERIFY(!ManifestFolder::openableCropFile(folder, QStringLiteral("CardsCrops/Linked/secret.png")));
     }
 
     // A rewrite puts back every key the manifest type does not know, at every
@@ -266,12 +273,16 @@ private slots:
         QTest::newRow("FIFO") << "fifo" << "is not a regular file";
         QTest::newRow("too large") << "large" << "is larger than 16 MiB";
         QTest::newRow("missing") << "missing" << "does not exist";
+        // 400 KB of brackets: a copy of the document would recurse 200,000 deep.
+        QTest::newRow("nested 200,000 deep") << "deep" << "Nested more than 64 levels deep";
+        QTest::newRow("a link to a manifest elsewhere") << "link" << "symbolic link";
     }
     void unreadableManifests()
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         QTemporaryDir dir;
+        QTemporaryDir outside;
         const QString path = dir.filePath("manifest_x.json");
         Json::Value json = test::manifestJson(1);
         if (kind == "text") {
@@ -290,10 +301,124 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(file.resize(ManifestDocument::kMaxBytes + 1));
+        } else if (kind == "deep") {
+            test::writeText(path, "{\"notes\": " + test::nestedArrays(200000) + ", " + Json::serialize(json).mid(1));
+        } else if (kind == "link") {
+            test::writeManifest(outside.path(), "x", json);
+            QVERIFY(QFile::link(outside.filePath("manifest_x.json"), path));
         }
         const Expected<ManifestDocument> document = ManifestDocument::read(path);
         QVERIFY(!document);
         QVERIFY2(document.error().contains(reason), qPrintable(document.error()));
+        QVERIFY2(document.error().contains(path), qPrintable(document.error()));
+    }
+
+    // What one manifest may hold is bounded far past any real table; a crafted
+    // one beyond it is refused at once, naming the list, instead of giving
+    // every screen and tool a list 100,000 long to build rows and boxes for.
+    void countsAreBounded_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("reason"); // empty: read
+        QTest::newRow("players at the bound") << "players" << 32 << "";
+        QTest::newRow("players") << "players" << 33 << "too many players (33; at most 32)";
+        QTest::newRow("a player's tokens at the bound") << "tokens" << 4096 << "";
+        QTest::newRow("a player's tokens") << "tokens" << 100000 << "too many tokens (100000; at most 4096)";
+        QTest::newRow("table tokens") << "tableTokens" << 4097 << "too many tokens";
+        QTest::newRow("card boxes at the bound") << "cardsRects" << 32 << "";
+        QTest::newRow("card boxes") << "cardsRects" << 20000 << "too many card boxes (20000; at most 32)";
+        QTest::newRow("board boxes") << "boardCardsRects" << 33 << "too many card boxes";
+        QTest::newRow("card labels") << "cardsLabels" << 100000 << "too many card entries";
+        QTest::newRow("board hashes") << "boardCardsHashes" << 33 << "too many card entries";
+    }
+    void countsAreBounded()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, count);
+        QFETCH(QString, reason);
+        Json::Value json = test::manifestJson(list == "players" ? count : 1);
+        const Json::Value token = json["players"][0]["tokens"][0];
+        const Json::Value box = json["table"]["boardCardsRects"][0];
+        const auto repeated = [&](const Json::Value &item) { return test::repeated(item, count); };
+        if (list == "tokens")
+            json["players"][0]["tokens"] = repeated(token);
+        else if (list == "tableTokens")
+            json["table"]["tokens"] = repeated(token);
+        else if (list == "cardsRects")
+            json["players"][0]["hypothesis"]["cardsRects"] = repeated(box);
+        else if (list == "boardCardsRects")
+            json["table"]["boardCardsRects"] = repeated(box);
+        else if (list == "cardsLabels")
+            json["players"][0]["hypothesis"]["cardsLabels"] = repeated("Ah");
+        else if (list == "boardCardsHashes")
+            json["table"]["boardCardsHashes"] = repeated(nullptr);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("manifest_x.json");
+        // Compact, as a crafted file would be: 100,000 tokens in 8 MB.
+        test::writeText(path, QByteArray::fromStdString(json.dump()));
+        const Expected<ManifestDocument> document = ManifestDocument::read(path);
+        QCOMPARE(bool(document), reason.isEmpty());
+        if (!document) {
+            QVERIFY2(document.error().contains(reason), qPrintable(document.error()));
+            QVERIFY2(document.error().contains(path), qPrintable(document.error()));
+        }
+    }
+
+    // A save never leaves a file that a load cannot read: printing indents each
+    // line by its depth, so a manifest holding a deep list of many small values
+    // under a key of its own prints many times larger than it reads. That save
+    // is refused and the file keeps what it held.
+    void saveNeverLeavesAnUnreadableFile()
+    {
+        Json::Value deep = Json::Value::array();
+        for (int i = 0; i < 150000; ++i)
+            deep.push_back(0);
+        for (int level = 1; level < 58; ++level)
+            deep = Json::Value::array({std::move(deep)});
+        Json::Value json = test::manifestJson(1);
+        json["notes"] = std::move(deep);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("manifest_x.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray::fromStdString(json.dump())) > 0);
+        file.close();
+        const QByteArray before = test::readBytes(path);
+        QVERIFY(before.size() < 2 * 1024 * 1024);
+
+        Expected<ManifestDocument> document = ManifestDocument::read(path);
+        QVERIFY2(document, qPrintable(document.error()));
+        document->manifest.table.pot = QStringLiteral("99");
+        const Expected<void> written = document->write(path);
+        QVERIFY(!written);
+        QVERIFY2(written.error().contains(path), qPrintable(written.error()));
+        QCOMPARE(test::readBytes(path), before);
+        QVERIFY(ManifestDocument::read(path));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"manifest_x.json"});
+    }
+
+    // A manifest swapped for a link after it was read is replaced by the saved
+    // file; the file the link points to is left alone.
+    void saveReplacesALinkNotWhatItPointsTo()
+    {
+        QTemporaryDir outside;
+        QTemporaryDir dir;
+        test::writeManifest(dir.path(), "x", test::manifestJson(1));
+        test::writeManifest(outside.path(), "x", test::manifestJson(2));
+        const QString path = dir.filePath("manifest_x.json");
+        const QString target = outside.filePath("manifest_x.json");
+        Expected<ManifestDocument> document = ManifestDocument::read(path);
+        QVERIFY2(document, qPrintable(document.error()));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(target, path));
+        const QByteArray elsewhere = test::readBytes(target);
+
+        document->manifest.table.pot = QStringLiteral("99");
+        QVERIFY(document->write(path));
+        QCOMPARE(test::readBytes(target), elsewhere);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(ManifestDocument::read(path)->manifest.table.pot, std::optional<QString>(QStringLiteral("99")));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "AnnotatorFixtures.h"
 
 #include "annotator/VisualizerViewModel.h"
+#include "support/NestedJson.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -267,6 +268,35 @@ private slots:
         QVERIFY(!vm.state().playerImage);
     }
 
+    // A picture that is a link is not the dataset's own: it is neither shown
+    // nor cut, wherever it points, and neither is one behind a linked folder.
+    void picturesThatAreLinksAreNotShown()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        test::writeSnapshot(dir.path(), "a", 2);
+        test::writeImage(outside.filePath("secret.png"), QSize(400, 120), Qt::red);
+        for (const char *name : {"board_a.png", "player1_a.png"}) {
+            QVERIFY(QFile::remove(dir.filePath(name)));
+            QVERIFY(QFile::link(outside.filePath("secret.png"), dir.filePath(name)));
+        }
+        test::writeImage(outside.filePath("crop.png"), QSize(20, 28), Qt::red);
+        QVERIFY(QFile::link(outside.path(), dir.filePath("CardsCrops")));
+        Json::Value json = test::manifestJson(2);
+        json["table"]["boardCardsCrops"] = {"CardsCrops/crop.png", nullptr};
+        test::writeManifest(dir.path(), "a", json);
+
+        VisualizerViewModel vm;
+        openFolder(vm, dir.path());
+        QCOMPARE(vm.state().status, QStringLiteral("Loaded"));
+        QVERIFY(!vm.state().boardImage);
+        QVERIFY(!vm.state().playerImage);
+        QVERIFY(!vm.savedCrop(QStringLiteral("CardsCrops/crop.png")));
+        vm.setSelectedPlayerIndex(2);
+        settle(vm);
+        QVERIFY(vm.state().playerImage);
+    }
+
     // A load keeps the player number within 1…the number of players.
     void playerNumberClamped_data()
     {
@@ -294,12 +324,44 @@ private slots:
     }
 
     // A manifest that cannot be read leaves the editor empty with the reason;
-    // the list and the selection stay, so navigation goes on past it.
+    // the list and the selection stay, so navigation goes on past it. A
+    // crafted manifest says why at once: nothing is built for it, and a link
+    // to a manifest elsewhere is neither shown nor saved over.
+    void failedLoad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a manifest") << "shape" << "missing required key";
+        QTest::newRow("100,000 tokens") << "tokens" << "too many tokens (100000; at most 4096)";
+        QTest::newRow("20,000 card boxes") << "boxes" << "too many card boxes (20000; at most 32)";
+        QTest::newRow("nested 200,000 deep") << "deep" << "Nested more than 64 levels deep";
+        QTest::newRow("a link elsewhere") << "link" << "symbolic link";
+    }
     void failedLoad()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
+        QTemporaryDir outside;
         makeSnapshots(dir.path(), 3);
-        test::writeText(dir.filePath("manifest_b.json"), "{\"players\": 3}");
+        const QString path = dir.filePath("manifest_b.json");
+        Json::Value json = test::manifestJson(2);
+        if (kind == "shape") {
+            test::writeText(path, "{\"players\": 3}");
+        } else if (kind == "tokens") {
+            json["players"][0]["tokens"] = test::repeated(json["players"][0]["tokens"][0], 100000);
+            test::writeText(path, QByteArray::fromStdString(json.dump()));
+        } else if (kind == "boxes") {
+            json["players"][0]["hypothesis"]["cardsRects"] = test::repeated(json["table"]["boardCardsRects"][0], 20000);
+            test::writeText(path, QByteArray::fromStdString(json.dump()));
+        } else if (kind == "deep") {
+            test::writeText(path, "{\"notes\": " + test::nestedArrays(200000) + ", " + Json::serialize(json).mid(1));
+        } else if (kind == "link") {
+            test::writeManifest(outside.path(), "b", json);
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(outside.filePath("manifest_b.json"), path));
+        }
+        const QByteArray elsewhere = test::readBytes(outside.filePath("manifest_b.json"));
         VisualizerViewModel vm;
         openFolder(vm, dir.path());
         vm.stepManifest(1);
@@ -307,7 +369,11 @@ private slots:
         QVERIFY(!vm.state().manifest);
         QVERIFY2(vm.state().status.startsWith(QStringLiteral("Failed to load: ")), qPrintable(vm.state().status));
         QVERIFY(vm.state().status.contains(QStringLiteral("manifest_b.json")));
+        QVERIFY2(vm.state().status.contains(reason), qPrintable(vm.state().status));
         QVERIFY(!vm.state().isDirty);
+        vm.saveManifest();
+        settle(vm);
+        QCOMPARE(test::readBytes(outside.filePath("manifest_b.json")), elsewhere);
         QCOMPARE(vm.positionCaption(), QStringLiteral("2 of 3"));
         vm.stepManifest(1);
         settle(vm);

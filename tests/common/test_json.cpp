@@ -1,6 +1,7 @@
 #include "common/Json.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/NestedJson.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,6 +237,86 @@ private slots:
         } else {
             QVERIFY(!result);
             QVERIFY2(result.error().contains(error) && result.error().contains(path), qPrintable(result.error()));
+        }
+    }
+
+    // Documents from outside nest at most 64 levels. A deeper one is refused
+    // while it is parsed, before a copy, a print or a comparison of it could
+    // recurse off the stack; the error says why and, for a file, which file.
+    void nestingIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("64 arrays") << test::nestedArrays(64) << true;
+        QTest::newRow("65 arrays") << test::nestedArrays(65) << false;
+        QTest::newRow("64 objects") << test::nestedObjects(64) << true;
+        QTest::newRow("65 objects") << test::nestedObjects(65) << false;
+        QTest::newRow("deep inside a record") << "{\"name\": \"x\", \"extra\": " + test::nestedArrays(70) + "}" << false;
+        QTest::newRow("300,000 levels") << test::nestedArrays(300000) << false;
+        QTest::newRow("300,000 levels, never closed") << QByteArray(300000, '[') << false;
+    }
+    void nestingIsBounded()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        const Expected<Json::Value> parsed = Json::parse(text);
+        QCOMPARE(bool(parsed), read);
+        if (read) {
+            // What was read can be copied and printed.
+            const Json::Value copy = *parsed;
+            QVERIFY(!Json::serialize(copy).isEmpty());
+            return;
+        }
+        if (text.endsWith(']') || text.endsWith('}'))
+            QVERIFY2(parsed.error().contains(QStringLiteral("more than 64 levels")), qPrintable(parsed.error()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("deep.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+        const Expected<Json::Value> fromFile = Json::readFile(path);
+        QVERIFY(!fromFile);
+        QVERIFY2(fromFile.error().contains(path), qPrintable(fromFile.error()));
+    }
+
+    // A document is written only when readFile could take it back. Printing
+    // indents every line by its depth, so a document far inside the size cap
+    // can print far past it; one nested deeper than any reader takes is not
+    // written either. Either way the previous file stays as it was.
+    void writesOnlyWhatReadsBack_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("elements"); // in the innermost array
+        QTest::addColumn<bool>("written");
+        QTest::newRow("ordinary") << 3 << 10 << true;
+        QTest::newRow("64 levels") << 64 << 10 << true;
+        // 150,000 numbers 60 levels deep: 300 KB as compact text, 18 MB printed.
+        QTest::newRow("printed past the cap") << 60 << 150000 << false;
+        QTest::newRow("65 levels") << 65 << 1 << false;
+    }
+    void writesOnlyWhatReadsBack()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, elements);
+        QFETCH(bool, written);
+        Json::Value document = Json::Value::array();
+        for (int i = 0; i < elements; ++i)
+            document.push_back(0);
+        for (int level = 1; level < depth; ++level)
+            document = Json::Value::array({std::move(document)});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.json"));
+        QVERIFY(Json::writeFile(path, Json::Value::object({{"previous", true}})));
+        const Expected<void> write = Json::writeFile(path, document);
+        QCOMPARE(bool(write), written);
+        const Expected<Json::Value> reread = Json::readFile(path);
+        QVERIFY2(reread, qPrintable(reread.error()));
+        if (written) {
+            QVERIFY(*reread == document);
+        } else {
+            QVERIFY2(write.error().contains(path), qPrintable(write.error()));
+            QVERIFY((*reread)["previous"] == true);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.json"});
         }
     }
 

@@ -173,6 +173,64 @@ private slots:
         QCOMPARE(folder.digest(), before);
     }
 
+    // A manifest of the folder that is a link to one elsewhere is neither read
+    // nor rewritten by any tool: the file it points to stays as it was.
+    void manifestLinksAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("board boxes") << "board" << "Done: updated=2/2, boards applied=2";
+        QTest::newRow("pot box") << "pot" << "Done: updated=2/2, pot applied=2";
+        QTest::newRow("player regions") << "player" << "";
+        QTest::newRow("labels by hash") << "labels" << "";
+        QTest::newRow("card values") << "values" << "";
+    }
+    void manifestLinksAreLeftAlone()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, status);
+        const auto make = [](int i) {
+            Json::Value m = manifestJson(2);
+            m["table"]["boardCardsHashes"] = {kH1.toStdString(), kH2.toStdString()};
+            m["players"][0]["hypothesis"]["cardsHashes"] = {kH1.toStdString(), kH2.toStdString()};
+            // The one elsewhere lacks what every tool would give it.
+            if (i == 9) {
+                m["table"]["boardCardsLabels"] = strings({nullptr, nullptr});
+                m["players"][1]["area"] = {{0.5, 0.5}, {0.2, 0.2}};
+                m["players"][1]["hypothesis"]["cardsRects"] = Json::Value::array();
+            } else {
+                m["table"]["boardCardsLabels"] = strings({"Kd", "Qs"});
+            }
+            return m;
+        };
+        Folder folder(2, make);
+        QTemporaryDir outside;
+        writeManifest(outside.path(), QStringLiteral("10-00-09"), make(9));
+        const QString elsewhere = outside.filePath(QStringLiteral("manifest_10-00-09.json"));
+        QVERIFY(QFile::link(elsewhere, folder.dir.filePath(QStringLiteral("manifest_10-00-09.json"))));
+        const QStringList manifests = ManifestFolder::listManifests(folder.dir.path());
+        QCOMPARE(manifests.size(), 3);
+        const QByteArray before = readBytes(elsewhere);
+
+        ToolProgress progress;
+        QString done;
+        if (tool == "board")
+            done = BoardRegionsCopy::copyBoardRects(manifests, {Rect{0.1, 0.1, 0.1, 0.1}}, false, progress);
+        else if (tool == "pot")
+            done = BoardRegionsCopy::copyPotRect(manifests, Rect{0.1, 0.1, 0.1, 0.1}, false, progress);
+        else if (tool == "player")
+            done = PlayerRegionsCopy::run(manifests, sourcePlayer(2), {}, false, progress);
+        else if (tool == "labels")
+            done = LabelsByHashFill::run(LabelsByHashFill::Cards::board, manifests,
+                                         HashIndexBuilder::build(folder.dir.path(), manifests), true, false, progress);
+        else
+            done = CardValuesCopy::run(manifests, {QStringLiteral("Kd"), QStringLiteral("Qs")}, 1, true, false, progress);
+        if (!status.isEmpty())
+            QCOMPARE(done, status);
+        QCOMPARE(readBytes(elsewhere), before);
+        QVERIFY(QFileInfo(manifests[2]).isSymLink());
+    }
+
     void tokensAreMatchedByOverlapThenDistance_data()
     {
         QTest::addColumn<QList<Rect>>("tokens");

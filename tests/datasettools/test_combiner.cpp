@@ -240,6 +240,61 @@ private slots:
         QCOMPARE(CombinerViewModel::failureText(error, output), text.replace(QStringLiteral("<output>"), output));
     }
 
+    // Nothing is written or read through a link: a result folder that is one,
+    // or holds one, is refused by name, and so is an input whose annotations
+    // folder links elsewhere (a classifier result that holds anything is no new
+    // dataset and is refused as such). What lies outside is left exactly as it
+    // was.
+    void linksAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("link"); // in the workspace, to the outside folder
+        QTest::addColumn<QString>("reason");
+        const QString link = QStringLiteral("is a symbolic link");
+        const int board = int(CombinerTarget::boardDetector);
+        const int classifier = int(CombinerTarget::cardClassifier);
+        QTest::newRow("the result folder") << "combiner-detector" << board << "out/Linked" << link;
+        QTest::newRow("a classifier result folder") << "combiner-classifier" << classifier << "out/Linked" << link;
+        QTest::newRow("annotations in the result") << "combiner-detector" << board << "out/Linked/annotations" << link;
+        QTest::newRow("Training in a classifier result")
+            << "combiner-classifier" << classifier << "out/Linked/Training" << "already exists and is not empty";
+        QTest::newRow("annotations of an input") << "combiner-detector" << board << "A/annotations" << link;
+    }
+    void linksAreNotFollowed()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, target);
+        QFETCH(QString, link);
+        QFETCH(QString, reason);
+        Workspace work(fixture);
+        QTemporaryDir outside;
+        // An input's own annotations move outside, where the link leads.
+        const QString annotations = work.path(QStringLiteral("A/annotations/board_cards.json"));
+        if (link == QLatin1String("A/annotations")) {
+            QVERIFY(QFile::copy(annotations, outside.filePath(QStringLiteral("board_cards.json"))));
+            QVERIFY(QDir(work.path(QStringLiteral("A/annotations"))).removeRecursively());
+        }
+        QDir().mkpath(QFileInfo(work.path(link)).absolutePath());
+        QVERIFY(QFile::link(outside.path(), work.path(link)));
+        const QStringList before = filesBelow(outside.path());
+        const QString beforeText = readText(outside.filePath(QStringLiteral("board_cards.json")));
+
+        CombinerViewModel model;
+        model.setOption(&CombinerState::target, CombinerTarget(target));
+        model.setOption(&CombinerState::inputA, std::optional<QString>(work.path(QStringLiteral("A"))));
+        const QString inputB = fixture == QLatin1String("combiner-detector") ? QStringLiteral("Bparent/B") : QStringLiteral("B");
+        model.setOption(&CombinerState::inputB, std::optional<QString>(work.path(inputB)));
+        model.setOption(&CombinerState::outputFolder, std::optional<QString>(work.path(QStringLiteral("out"))));
+        model.setOption(&CombinerState::outputName, QStringLiteral("Linked"));
+        model.combine();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 20000);
+        QVERIFY2(model.state().status.startsWith(QStringLiteral("Failed: ")), qPrintable(model.state().status));
+        QVERIFY2(model.state().status.contains(reason), qPrintable(model.state().status));
+        QCOMPARE(filesBelow(outside.path()), before);
+        QCOMPARE(readText(outside.filePath(QStringLiteral("board_cards.json"))), beforeText);
+    }
+
     void combineChecksThenMergesOffTheGuiThread()
     {
         Workspace work(QStringLiteral("combiner-detector"));

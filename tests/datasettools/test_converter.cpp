@@ -8,13 +8,19 @@
 #include "datasettools/converter/DetectionExport.h"
 
 #include "annotator/files/ManifestFolder.h"
+#include "support/LargePictureDataset.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -41,6 +47,22 @@ QString expectedText(const QString &fixture, const QString &name, const QString 
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text.replace(QStringLiteral("<dataset>"), folder);
+}
+
+// The peak resident memory, in MiB, of a child process that runs `work`: the
+// test process's own peak says nothing once anything before grew it.
+double peakMemoryOfChild(const std::function<void()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
 } // namespace
@@ -221,6 +243,110 @@ private slots:
                  QStringLiteral("Done: total candidates=2, written Train=0, Val=0, classes=[]\n"
                                 "Skipped: invalidLabel=0, tooSmall=0, noImage=0, duplicate=0, writeFailed=2\n"
                                 "Output: CardsDataset/Training"));
+    }
+
+    // Nothing is read or written through a link: an output folder that is a
+    // link, or holds one, is refused by name; a picture that is a link is not
+    // the dataset's and gives neither boxes nor crops. What lies outside the
+    // dataset is left exactly as it was.
+    void linksAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("link");   // inside the dataset, to the outside folder or its picture
+        QTest::addColumn<QString>("tool"); // "detection" or "classifier"
+        QTest::addColumn<QString>("status"); // the start of the status text
+        QTest::newRow("annotations folder") << "detection-basic" << "annotations" << "detection" << "Failed: ";
+        QTest::newRow("output folder") << "classifier-basic" << "CardsDataset" << "classifier" << "Failed: ";
+        QTest::newRow("Training in the output folder")
+            << "classifier-basic" << "CardsDataset/Training" << "classifier" << "Failed: ";
+        QTest::newRow("a player picture") << "detection-basic" << "player1_12-30-05.png" << "detection" << "Done: ";
+        QTest::newRow("the board picture") << "classifier-basic" << "board_12-34-56.png" << "classifier" << "Done: ";
+    }
+    void linksAreNotFollowed()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, link);
+        QFETCH(QString, tool);
+        QFETCH(QString, status);
+        Dataset dataset(fixture);
+        QTemporaryDir outside;
+        // A picture no crop or box of the dataset may come from: another size, another colour.
+        {
+            QImage magenta(QSize(999, 777), QImage::Format_RGB32);
+            magenta.fill(Qt::magenta);
+            QVERIFY(magenta.save(outside.filePath(QStringLiteral("picture.png"))));
+        }
+        QVERIFY(DatasetFiles::writeFile(outside.filePath(QStringLiteral("cards.json")), "[]\n"));
+        const QString inside = dataset.folder + QLatin1Char('/') + link;
+        QFile::remove(inside);
+        QDir().mkpath(QFileInfo(inside).absolutePath());
+        const bool picture = link.endsWith(QStringLiteral(".png"));
+        QVERIFY(QFile::link(picture ? outside.filePath(QStringLiteral("picture.png")) : outside.path(), inside));
+        const auto contents = [&] {
+            QStringList files;
+            for (const QString &file : filesBelow(outside.path())) {
+                QFile in(outside.filePath(file));
+                files << file + QLatin1Char(' ')
+                             + (in.open(QIODevice::ReadOnly) ? DatasetFiles::sha256Hex(in.readAll()) : QString());
+            }
+            return files;
+        };
+        const QStringList before = contents();
+
+        ToolProgress progress;
+        QString done;
+        if (tool == QLatin1String("detection")) {
+            done = DetectionExport::run({dataset.folder, dataset.manifests, true, true}, progress);
+        } else {
+            ClassifierExport::Options options;
+            options.datasetFolder = dataset.folder;
+            options.manifests = dataset.manifests;
+            options.useSavedCrops = false; // every crop is cut from its picture
+            done = ClassifierExport::run(options, progress);
+        }
+        QVERIFY2(done.startsWith(status), qPrintable(done));
+        if (status == QLatin1String("Failed: "))
+            QVERIFY2(done.contains(QStringLiteral("symbolic link")), qPrintable(done));
+        QCOMPARE(contents(), before);
+        if (!picture)
+            return;
+        // The linked picture gave nothing: no box names it, no crop shows it.
+        for (const QString &file : filesBelow(dataset.folder + QStringLiteral("/annotations")))
+            QVERIFY2(!readText(dataset.folder + QStringLiteral("/annotations/") + file).contains(link), qPrintable(file));
+        for (const QString &file : filesBelow(dataset.folder + QStringLiteral("/CardsDataset"))) {
+            const QImage crop(dataset.folder + QStringLiteral("/CardsDataset/") + file);
+            QVERIFY2(crop.pixelColor(crop.width() / 2, crop.height() / 2) != QColor(Qt::magenta), qPrintable(file));
+        }
+    }
+
+    // The export decodes one region picture at a time: its peak memory over a
+    // snapshot with sixteen seat pictures is that over a snapshot with one.
+    // Holding them all, sixteen 5600 × 5600 pictures of 120 KB each on disk took
+    // 2 GB (bench/datasettools_bench measures that case); here smaller pictures
+    // keep the test quick.
+    void exportMemoryDoesNotGrowWithThePictures()
+    {
+        constexpr int side = 2400; // 22 MiB decoded
+        const auto peakFor = [&](int pictures) {
+            QTemporaryDir dir;
+            writeLargePictureDataset(dir.path(), pictures, side);
+            ClassifierExport::Options options;
+            options.datasetFolder = dir.path();
+            options.manifests = ManifestFolder::listManifests(dir.path());
+            options.deduplicateByHash = false;
+            const QString done = QStringLiteral("Done: total candidates=%1, written Train=").arg(2 * pictures);
+            return peakMemoryOfChild([&] {
+                ToolProgress progress;
+                if (!ClassifierExport::run(options, progress).startsWith(done))
+                    ::_exit(2);
+            });
+        };
+        const double one = peakFor(1);
+        const double sixteen = peakFor(16);
+        QVERIFY2(one > 0 && sixteen > 0, "the export did not finish");
+        const double picture = side * side * 4.0 / (1024 * 1024);
+        QVERIFY2(sixteen - one < picture / 2,
+                 qPrintable(QStringLiteral("peak %1 MiB with one picture, %2 MiB with sixteen").arg(one).arg(sixteen)));
     }
 
     // An export never adds to an earlier one: a second export into a folder

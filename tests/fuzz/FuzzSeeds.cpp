@@ -35,6 +35,33 @@ QByteArray modelBytes(const QString &scratch, const QString &name, Make &&make)
     return readAll(make(scratch, name));
 }
 
+// Each decoder of JSON or UBJSON gets a document nested 200,000 levels deep
+// where it reads a value of its own (600 KB at most): parsing such a document
+// is cheap, but copying, printing or comparing it recursed once per level and
+// ran off the stack.
+void writeDeepNestingSeeds(const QString &folder)
+{
+    const QByteArray arrays = QByteArray(200000, '[') + QByteArray(200000, ']');
+    const auto inside = [&](const QByteArray &before, const QByteArray &after = "}") { return before + arrays + after; };
+    write(folder, QStringLiteral("manifest"), QStringLiteral("deep-nesting"),
+          inside(R"({"version": 3, "timestamp": "2025-01-31T12:34:56Z", "notes": )"));
+    write(folder, QStringLiteral("createml_annotations"), QStringLiteral("deep-nesting"),
+          inside(R"([{"image": "a.png", "annotations": [], "extra": )", "}]"));
+    write(folder, QStringLiteral("preset"), QStringLiteral("deep-nesting"),
+          inside(R"({"id": "6F9619FF-8B86-D011-B42D-00CF4FC964FF", "name": "x", "config": )"));
+    write(folder, QStringLiteral("region_config"), QStringLiteral("deep-nesting"), inside(R"({"boardArea": )"));
+    write(folder, QStringLiteral("update_feed"), QStringLiteral("deep-nesting"),
+          inside(R"({"version": "1.5.0", "url": "https://example.com/download", "notes": )"));
+    write(folder, QStringLiteral("xgboost_json"), QStringLiteral("deep-nesting"), inside(R"({"learner": )"));
+    write(folder, QStringLiteral("xgboost_ubj"), QStringLiteral("deep-nesting"), QByteArray(200000, '['));
+    write(folder, QStringLiteral("model_description"), QStringLiteral("deep-nesting"),
+          QByteArray("classLabels") + '\0' + arrays + '\0' + "labels" + '\0' + arrays + '\0');
+    // A session whose user carries the nested metadata; the first byte picks status 200.
+    QByteArray session = QByteArray::fromStdString(AccountTest::sessionJson("access", "refresh").dump());
+    session.replace(R"("user_metadata":{"display_name":"Ann"})", R"("user_metadata":{"a":)" + arrays + "}");
+    write(folder, QStringLiteral("auth_answer"), QStringLiteral("deep-nesting"), QByteArray(1, 0) + session);
+}
+
 } // namespace
 
 void writeSeeds(const QString &folder, const QString &fixtures)
@@ -110,6 +137,8 @@ void writeSeeds(const QString &folder, const QString &fixtures)
           answer(0, Json::Value({{"user", AccountTest::userJson(std::nullopt)}, {"session", nullptr}})));
     write(folder, QStringLiteral("auth_answer"), QStringLiteral("refused"),
           answer(5, Json::Value({{"msg", "Invalid login credentials"}})));
+
+    writeDeepNestingSeeds(folder);
 
     write(folder, QStringLiteral("live_export_status"), QStringLiteral("ok"),
           "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: application/json\r\n\r\n{}");

@@ -1,7 +1,7 @@
 #include "annotator/files/ManifestDocument.h"
 
 #include "annotator/files/FlexibleDate.h"
-#include "common/AtomicFile.h"
+#include "common/PlainFolder.h"
 #include "common/RegularFile.h"
 
 #include <QFile>
@@ -48,7 +48,9 @@ Expected<ManifestDocument> ManifestDocument::read(const QString &path)
         return makeError(QStringLiteral("%1 is larger than %2 MiB").arg(path).arg(kMaxBytes / (1024 * 1024)));
     // Checked again on what is read: the file may have been swapped (for a FIFO,
     // say) or have grown since it was looked at.
-    Expected<QByteArray> bytes = RegularFile::read(path, kMaxBytes);
+    // A manifest that is a link is not the dataset's own: reading it would show
+    // another file, and saving it would rewrite that file.
+    Expected<QByteArray> bytes = RegularFile::read(path, kMaxBytes, RegularFile::Links::refuse);
     if (!bytes)
         return makeError(bytes.error());
     Expected<Json::Value> document = Json::parse(*bytes);
@@ -96,7 +98,14 @@ Expected<void> ManifestDocument::write(const QString &path) const
     Expected<Json::Value> document = Json::attempt([&] { return toJson(); });
     if (!document)
         return makeError(QStringLiteral("Could not write %1: %2").arg(path, document.error()));
-    return AtomicFile::write(path, Json::serialize(*document));
+    // What read could not take back is not written: the file would be lost to
+    // every later load.
+    Expected<QByteArray> text = Json::serialize(*document, kMaxBytes);
+    if (!text)
+        return makeError(QStringLiteral("Could not write %1: %2").arg(path, text.error()));
+    // Renamed over the name, so a link put there is replaced, never written through.
+    const QFileInfo file(path);
+    return PlainFolder(file.absolutePath()).writeFile(file.fileName(), *text);
 }
 
 } // namespace quorvel

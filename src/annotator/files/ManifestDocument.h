@@ -16,9 +16,12 @@ namespace quorvel {
 // a user's notes) instead of dropping it. What the dataset writer writes is
 // untouched: it writes a DatasetManifest directly.
 //
-// Read: regular files only, at most kMaxBytes, dates by decodeFlexibleDate.
+// Read: regular files only (never a link), at most kMaxBytes, nested at most
+// Json::kMaxDepth deep, dates by decodeFlexibleDate.
 // Write: pretty-printed, sorted keys, ISO 8601 dates in UTC with whole seconds,
-// atomically (the file holds either its old or its new content).
+// atomically (the file holds either its old or its new content), replacing a
+// link at the path rather than writing through it; a document that would print
+// past kMaxBytes is refused, so a save never leaves a file that cannot be read.
 class ManifestDocument {
 public:
     static constexpr qint64 kMaxBytes = 16LL * 1024 * 1024;

@@ -1,5 +1,7 @@
 #include "annotator/files/ManifestFolder.h"
 
+#include "common/PlainFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -78,17 +80,7 @@ std::optional<QString> openableCropFile(const std::optional<QString> &folder,
                                         const std::optional<QString> &storedPath)
 {
     const std::optional<QString> path = cropPath(folder, storedPath);
-    if (!path)
-        return std::nullopt;
-    const QFileInfo file(*path);
-    if (!file.isFile())
-        return std::nullopt;
-    const QString root = QFileInfo(*folder).canonicalFilePath();
-    const QString real = file.canonicalFilePath();
-    if (root.isEmpty() || real.isEmpty())
-        return std::nullopt;
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    if (!real.startsWith(prefix))
+    if (!path || !PlainFolder(*folder).hasPlainFile(*path))
         return std::nullopt;
     return *path;
 }

@@ -40,8 +40,9 @@ QString playerImagePath(const QString &folder, qint64 playerNumber, const QStrin
 std::optional<QString> cropPath(const std::optional<QString> &folder, const std::optional<QString> &storedPath);
 
 // The crop file to open for a stored path, or none: cropPath, then the file
-// must be a regular file whose real location (links resolved) lies inside the
-// folder's real location. Looks at the disk.
+// must be a regular file reached from the folder without a symbolic link on the
+// way (neither a linked folder nor a linked file). Looks at the disk; read it
+// through PlainFolder, which checks the same again as it opens.
 std::optional<QString> openableCropFile(const std::optional<QString> &folder,
                                         const std::optional<QString> &storedPath);
 

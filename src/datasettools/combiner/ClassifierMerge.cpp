@@ -1,6 +1,7 @@
 #include "datasettools/combiner/ClassifierMerge.h"
 
 #include "annotator/files/ManifestFolder.h"
+#include "common/PlainFolder.h"
 #include "datasettools/DatasetFiles.h"
 #include "datasettools/StagedFolder.h"
 
@@ -11,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -45,13 +47,13 @@ std::optional<QStringList> listSorted(const QString &folder, QDir::Filters filte
 }
 
 // The whole file streamed through SHA-256; none when it cannot be read.
-std::optional<QString> contentDigest(const QString &path)
+std::optional<QString> contentDigest(const PlainFolder &folder, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    Expected<std::unique_ptr<QFile>> file = folder.openFile(path, std::numeric_limits<qint64>::max());
+    if (!file)
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    if (!hash.addData(file->get()))
         return std::nullopt;
     return QString::fromLatin1(hash.result().toHex());
 }
@@ -62,7 +64,7 @@ QString extensionOf(const QString &name)
     return dot <= 0 ? QString() : name.mid(dot + 1);
 }
 
-Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const QString &output, bool deduplicate,
+Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const PlainFolder &output, bool deduplicate,
                           RunState &state, ToolProgress &progress)
 {
     for (int position = 0; position < inputs.size(); ++position) {
@@ -81,14 +83,14 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
             return makeError(QStringLiteral("Could not list “%1”.").arg(splitFolder));
         if (classes->isEmpty())
             continue;
+        const PlainFolder from(splitFolder);
 
-        QString destination = QDir(output).filePath(kTraining);
+        QString destination = kTraining;
         if (split == kValidation) {
             if (!state.validationFolder) {
-                const QString folder = QDir(output).filePath(kValidation);
-                if (Expected<void> made = DatasetFiles::ensureFolder(folder); !made)
+                if (Expected<void> made = output.makeFolders(kValidation); !made)
                     return made;
-                state.validationFolder = folder;
+                state.validationFolder = kValidation;
             }
             destination = *state.validationFolder;
         }
@@ -97,7 +99,7 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
             state.classes.insert(label);
             const QString classFolder = QDir(splitFolder).filePath(label);
             const QString target = QDir(destination).filePath(label);
-            if (Expected<void> made = DatasetFiles::ensureFolder(target); !made)
+            if (Expected<void> made = output.makeFolders(target); !made)
                 return made;
             const std::optional<QStringList> files = listSorted(classFolder, QDir::Files);
             if (!files)
@@ -109,11 +111,11 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
                 const int index = j++;
                 if (progress.stopRequested())
                     return makeError(QStringLiteral("stopped"));
-                const QString source = QDir(classFolder).filePath(name);
-                if (!DatasetFiles::isPlainFile(source))
+                const QString source = QDir(label).filePath(name);
+                if (!from.hasPlainFile(source))
                     continue;
                 // A file that cannot be read is copied without the checks.
-                if (const std::optional<QString> digest = contentDigest(source)) {
+                if (const std::optional<QString> digest = contentDigest(from, source)) {
                     if ((deduplicate && state.seenDigests.contains(*digest)) ||
                         (split == kValidation && state.trainingDigests.contains(*digest))) {
                         ++state.skippedDuplicates;
@@ -124,12 +126,13 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
                         state.trainingDigests.insert(*digest);
                 }
                 QString newName = name;
-                for (int k = 1; DatasetFiles::exists(QDir(target).filePath(newName)); ++k)
+                for (int k = 1; output.exists(QDir(target).filePath(newName)); ++k)
                     newName = QStringLiteral("%1_d%2_%3_%4.%5")
                                   .arg(label, QString::number(n), QString::number(index), QString::number(k),
                                        extensionOf(name));
-                if (Expected<void> copied = DatasetFiles::copyPlainFile(source, QDir(target).filePath(newName),
-                                                                        DatasetFiles::Flush::unsynced); !copied)
+                if (Expected<void> copied = DatasetFiles::copyPlainFile(from, source, output, QDir(target).filePath(newName),
+                                                                        DatasetFiles::Flush::unsynced);
+                    !copied)
                     return copied;
                 ++state.copied;
                 progress.report(state.copied, 0);
@@ -156,8 +159,8 @@ Expected<QString> run(const QStringList &inputs, const QString &output, bool ded
     Expected<StagedFolder> staged = StagedFolder::beside(output, DatasetFiles::folderName(output));
     if (!staged)
         return makeError(staged.error());
-    const QString build = staged->path();
-    if (Expected<void> made = DatasetFiles::ensureFolder(QDir(build).filePath(kTraining)); !made)
+    const PlainFolder build(staged->path());
+    if (Expected<void> made = build.makeFolders(kTraining); !made)
         return makeError(made.error());
     RunState state;
     for (const QString &split : {kTraining, kValidation}) {

@@ -1,5 +1,6 @@
 #include "datasettools/combiner/CombinerViewModel.h"
 
+#include "common/PlainFolder.h"
 #include "datasettools/DatasetFiles.h"
 #include "datasettools/StagedFolder.h"
 #include "datasettools/combiner/ClassifierMerge.h"
@@ -83,6 +84,9 @@ std::optional<QString> CombinerViewModel::refusal(CombinerTarget target, const Q
 {
     if (!ClassifierExport::isFolderName(name))
         return QStringLiteral("Failed: The result name “%1” must be a single folder name.").arg(name);
+    // A link in the result's place would carry the merge elsewhere.
+    if (QFileInfo(QDir(outputFolder).filePath(name)).isSymLink())
+        return QStringLiteral("Failed: ") + PlainFolder::linkError(QDir(outputFolder).filePath(name));
     const QString result = realPath(QDir(outputFolder).filePath(name));
     for (const QString &input : {inputA, inputB}) {
         const QString real = realPath(input);
@@ -137,10 +141,16 @@ void CombinerViewModel::combine()
     m_progressDone = 0;
     m_worker.run(
         [=](ToolProgress &progress) -> Expected<QString> {
+            // The result lies beneath the chosen folder and is reached without
+            // following a link: one there, or inside a result folder already
+            // there, would carry the merge's files elsewhere.
+            const PlainFolder chosen(outputFolder);
+            if (Expected<void> plain = chosen.expectNoLinks(name); !plain)
+                return makeError(plain.error());
             // The classifier merge makes its result folder whole, when it is complete.
             if (target == CombinerTarget::cardClassifier)
                 return ClassifierMerge::run({inputA, inputB}, result, deduplicate, progress);
-            if (Expected<void> made = DatasetFiles::ensureFolder(result); !made)
+            if (Expected<void> made = chosen.makeFolders(name); !made)
                 return makeError(made.error());
             return DetectorMerge::run({inputA, inputB}, result, CombinerTargets::annotationsFileName(target), progress);
         },

@@ -1,5 +1,6 @@
 #include "datasettools/combiner/DetectorMerge.h"
 
+#include "common/PlainFolder.h"
 #include "datasettools/CreateMLAnnotationFile.h"
 #include "datasettools/DatasetFiles.h"
 
@@ -27,44 +28,60 @@ std::pair<QString, QString> splitExtension(const QString &name)
     return {name.left(dot), name.mid(dot + 1)};
 }
 
-} // namespace
+// Where an annotation file lies: a path beneath a folder (the input or its
+// parent), read without following a link on the way.
+struct AnnotationFile {
+    QString folder;
+    QString relative;
+};
 
-std::optional<QString> locateAnnotationFile(const QString &root, const QString &fileName)
+std::optional<AnnotationFile> locate(const QString &root, const QString &fileName)
 {
-    const QDir folder(root);
     const QString parent = QFileInfo(QDir::cleanPath(root)).absolutePath();
-    const QString candidates[] = {
-        folder.filePath(QStringLiteral("annotations/") + fileName),
-        folder.filePath(fileName),
-        QDir(parent).filePath(QStringLiteral("annotations/") + fileName),
-        QDir(parent).filePath(fileName),
-        folder.filePath(QStringLiteral("images/") + fileName),
+    const QString annotations = QStringLiteral("annotations/") + fileName;
+    const AnnotationFile candidates[] = {
+        {root, annotations},
+        {root, fileName},
+        {parent, annotations},
+        {parent, fileName},
+        {root, QStringLiteral("images/") + fileName},
     };
-    for (const QString &candidate : candidates) {
-        if (DatasetFiles::exists(candidate))
+    for (const AnnotationFile &candidate : candidates) {
+        if (PlainFolder(candidate.folder).exists(candidate.relative))
             return candidate;
     }
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<QString> locateAnnotationFile(const QString &root, const QString &fileName)
+{
+    const std::optional<AnnotationFile> file = locate(root, fileName);
+    if (!file)
+        return std::nullopt;
+    return PlainFolder(file->folder).filePath(file->relative);
+}
+
 Expected<QString> run(const QStringList &inputs, const QString &output, const QString &fileName, ToolProgress &progress)
 {
-    const QDir out(output);
-    if (Expected<void> made = DatasetFiles::ensureFolder(out.filePath(QStringLiteral("annotations"))); !made)
+    const PlainFolder result(output);
+    if (Expected<void> made = result.makeFolders(QStringLiteral("annotations")); !made)
         return makeError(made.error());
 
     QSet<QString> used;
     std::vector<CreateMLAnnotationFile::Entry> merged;
     int source = 0;
     int collisions = 0;
-    const auto taken = [&](const QString &name) { return used.contains(name) || DatasetFiles::exists(out.filePath(name)); };
+    const auto taken = [&](const QString &name) { return used.contains(name) || result.exists(name); };
 
     for (int n = 1; n <= inputs.size(); ++n) {
         const QString &input = inputs[n - 1];
-        const std::optional<QString> file = locateAnnotationFile(input, fileName);
+        const std::optional<AnnotationFile> file = locate(input, fileName);
         if (!file)
             continue;
-        Expected<std::vector<CreateMLAnnotationFile::Entry>> entries = CreateMLAnnotationFile::read(*file);
+        Expected<std::vector<CreateMLAnnotationFile::Entry>> entries =
+            CreateMLAnnotationFile::read(PlainFolder(file->folder), file->relative);
         if (!entries)
             return makeError(entries.error());
         source += int(entries->size());
@@ -83,18 +100,19 @@ Expected<QString> run(const QStringList &inputs, const QString &output, const QS
                 candidate = QStringLiteral("%1_d%2_%3.%4").arg(base, QString::number(n), QString::number(k), ext);
             // Only a plain file of the input folder itself is taken: nothing
             // outside it is read, and nothing lands outside the result.
-            const QString sourceImage = QDir(input).filePath(entry.image);
-            if (!isBareFileName(entry.image) || !DatasetFiles::isPlainFile(sourceImage))
+            const PlainFolder source(input);
+            if (!isBareFileName(entry.image) || !source.hasPlainFile(entry.image))
                 continue;
-            if (Expected<void> copied = DatasetFiles::copyPlainFile(sourceImage, out.filePath(candidate), DatasetFiles::Flush::unsynced); !copied)
+            if (Expected<void> copied =
+                    DatasetFiles::copyPlainFile(source, entry.image, result, candidate, DatasetFiles::Flush::unsynced);
+                !copied)
                 return makeError(copied.error());
             used.insert(candidate);
             entry.image = candidate;
             merged.push_back(std::move(entry));
         }
     }
-    if (Expected<void> written =
-            CreateMLAnnotationFile::write(out.filePath(QStringLiteral("annotations/") + fileName), merged);
+    if (Expected<void> written = CreateMLAnnotationFile::write(result, QStringLiteral("annotations/") + fileName, merged);
         !written)
         return makeError(written.error());
     return QStringLiteral("Done: merged %1 entries (source=%2, collisions=%3). Output: %4")

@@ -19,6 +19,8 @@ namespace DetectorMerge {
 // The annotation file of a dataset folder: the first that exists of
 // root/annotations/<file>, root/<file>, parent/annotations/<file>,
 // parent/<file> and root/images/<file>.
+// Looks without following a link on the way, and the merge reads the file the
+// same way.
 std::optional<QString> locateAnnotationFile(const QString &root, const QString &fileName);
 
 // "Done: merged N entries (source=S, collisions=C). Output: <result name>", or

@@ -4,6 +4,7 @@
 #include "annotator/files/ImageFile.h"
 #include "annotator/files/ManifestDocument.h"
 #include "annotator/files/ManifestFolder.h"
+#include "common/PlainFolder.h"
 #include "datasettools/DatasetFiles.h"
 #include "datasettools/StagedFolder.h"
 
@@ -65,8 +66,8 @@ std::optional<QString> entry(const std::optional<OptionalStrings> &list, std::si
 
 class Run {
 public:
-    Run(const Options &options, QString training, std::optional<QString> validation)
-        : m_options(options), m_training(std::move(training)), m_validation(std::move(validation))
+    Run(const Options &options, const PlainFolder &dataset, QString training, std::optional<QString> validation)
+        : m_options(options), m_dataset(dataset), m_training(std::move(training)), m_validation(std::move(validation))
     {
     }
 
@@ -80,7 +81,6 @@ public:
             return std::nullopt; // skipped without a trace
         const DatasetManifest &manifest = document->manifest;
         const QString base = ManifestFolder::stamp(path);
-        m_regionImages.clear();
 
         const DatasetManifest::Table &table = manifest.table;
         if (table.boardCardsRects && !table.boardCardsRects->empty()) {
@@ -131,8 +131,8 @@ private:
 
         std::optional<QImage> crop;
         if (m_options.useSavedCrops && card.crop && !card.crop->isEmpty()) {
-            if (const auto file = ManifestFolder::openableCropFile(m_options.datasetFolder, card.crop)) {
-                if (Expected<QByteArray> bytes = DatasetFiles::readPlainFile(QFileInfo(*file).canonicalFilePath(), ImageFile::kMaxBytes)) {
+            if (const auto file = ManifestFolder::cropPath(m_options.datasetFolder, card.crop)) {
+                if (Expected<QByteArray> bytes = m_dataset.readFile(*file, ImageFile::kMaxBytes)) {
                     if (std::optional<QImage> decoded = DatasetFiles::decodeImage(*bytes, ImageFile::kMaxPixels))
                         crop = withWholeBytePixels(std::move(*decoded));
                     if (crop && !hash)
@@ -172,12 +172,11 @@ private:
         const QString split = m_options.onlyTrain ? kTraining : splitOf(key);
         const QString splitFolder = split == kTraining || !m_validation ? m_training : *m_validation;
         const QString classFolder = QDir(splitFolder).filePath(label);
-        if (Expected<void> made = DatasetFiles::ensureFolder(classFolder); !made)
-            return made.error();
         const QString name = filePrefix + key.left(8) + QStringLiteral(".png");
         const QByteArray png = DatasetFiles::encodePNG(*crop);
         // Only a crop that is on disk counts as written.
-        if (png.isEmpty() || !DatasetFiles::writeFile(QDir(classFolder).filePath(name), png, DatasetFiles::Flush::unsynced)) {
+        if (png.isEmpty() || !m_dataset.makeFolders(classFolder)
+            || !m_dataset.writeFile(QDir(classFolder).filePath(name), png, PlainFolder::Flush::unsynced)) {
             ++tally.writeFailed;
             return std::nullopt;
         }
@@ -195,21 +194,26 @@ private:
         return split;
     }
 
-    // The manifest's region pictures, each decoded at most once.
+    // The region picture the cards are cut from. Cards come grouped by picture
+    // (the board's, then each player's), so keeping only the last one decodes
+    // each picture once while at most one decoded picture (up to
+    // ImageFile::kMaxPixels) is held, however many seats a manifest has.
     const QImage *region(const QString &path)
     {
-        auto it = m_regionImages.find(path);
-        if (it == m_regionImages.end())
-            it = m_regionImages.insert(path, ImageFile::read(path));
-        return it->has_value() ? &**it : nullptr;
+        if (!m_region || m_region->first != path) {
+            m_region.reset(); // freed before the next is decoded
+            m_region.emplace(path, ImageFile::read(m_dataset, path));
+        }
+        return m_region->second.has_value() ? &*m_region->second : nullptr;
     }
 
     const Options &m_options;
+    const PlainFolder &m_dataset;
     QString m_training;
     std::optional<QString> m_validation;
     QSet<QString> m_seen;
     QHash<QString, QString> m_splitByKey;
-    QHash<QString, std::optional<QImage>> m_regionImages;
+    std::optional<std::pair<QString, std::optional<QImage>>> m_region;
 };
 
 int sum(const std::map<QString, int> &counts)
@@ -265,7 +269,10 @@ QString run(const Options &options, ToolProgress &progress)
     if (!isFolderName(options.outputFolderName))
         return QStringLiteral("Failed: The output folder name “%1” must be a single folder name.")
             .arg(options.outputFolderName);
-    const QDir dataset(options.datasetFolder);
+    const PlainFolder dataset(options.datasetFolder);
+    // Crops written through a linked folder would land outside the dataset.
+    if (Expected<void> plain = dataset.expectNoLinks(options.outputFolderName); !plain)
+        return QStringLiteral("Failed: ") + plain.error();
     // Built beside its place and moved there whole: a rerun never adds to an
     // earlier export, and a failed one leaves nothing behind.
     Expected<StagedFolder> staged =
@@ -275,15 +282,15 @@ QString run(const Options &options, ToolProgress &progress)
     const QString root = staged->path();
     const QString training = QDir(root).filePath(kTraining);
     std::optional<QString> validation;
-    if (Expected<void> made = DatasetFiles::ensureFolder(training); !made)
+    if (Expected<void> made = dataset.makeFolders(training); !made)
         return QStringLiteral("Failed: ") + made.error();
     if (!options.onlyTrain) {
         validation = QDir(root).filePath(kValidation);
-        if (Expected<void> made = DatasetFiles::ensureFolder(*validation); !made)
+        if (Expected<void> made = dataset.makeFolders(*validation); !made)
             return QStringLiteral("Failed: ") + made.error();
     }
 
-    Run run(options, training, validation);
+    Run run(options, dataset, training, validation);
     const int total = int(options.manifests.size());
     progress.report(0, total);
     for (int i = 0; i < total; ++i) {

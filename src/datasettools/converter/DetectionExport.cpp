@@ -4,6 +4,8 @@
 #include "annotator/files/ImageFile.h"
 #include "annotator/files/ManifestDocument.h"
 #include "annotator/files/ManifestFolder.h"
+#include "common/PlainFolder.h"
+#include "common/RegularFile.h"
 #include "datasettools/DatasetFiles.h"
 
 #include <QDir>
@@ -48,10 +50,11 @@ std::vector<Entry> cardEntries(const QString &folder, const QString &stamp, cons
 
 std::optional<QSizeF> imagePixelSize(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > ImageFile::kMaxBytes)
+    // A picture that is a link is not the dataset's: its size is not read.
+    Expected<std::unique_ptr<QFile>> file = RegularFile::open(path, ImageFile::kMaxBytes, RegularFile::Links::refuse);
+    if (!file)
         return std::nullopt;
-    QImageReader reader(path);
+    QImageReader reader(file->get());
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
@@ -120,9 +123,16 @@ std::vector<Entry> boardCardEntries(const QString &datasetFolder, const QString 
 
 QString run(const Options &options, ToolProgress &progress)
 {
-    const QString out = QDir(options.datasetFolder).filePath(QStringLiteral("annotations"));
-    if (Expected<void> made = DatasetFiles::ensureFolder(out); !made)
-        return QStringLiteral("Failed: ") + made.error();
+    const PlainFolder dataset(options.datasetFolder);
+    const QString out = QStringLiteral("annotations");
+    // The files written through a linked folder would replace files outside the dataset.
+    if (Expected<void> plain = dataset.expectNoLinks(out); !plain)
+        return QStringLiteral("Failed: ") + plain.error();
+    // Anything already there is left as it is: a file in the way fails the writes.
+    if (!dataset.exists(out)) {
+        if (Expected<void> made = dataset.makeFolders(out); !made)
+            return QStringLiteral("Failed: ") + made.error();
+    }
 
     std::vector<Entry> cards;
     std::vector<Entry> zones;
@@ -152,7 +162,7 @@ QString run(const Options &options, ToolProgress &progress)
     }
 
     const auto write = [&](const char *name, const std::vector<Entry> &entries) {
-        return CreateMLAnnotationFile::write(QDir(out).filePath(QString::fromLatin1(name)), entries);
+        return CreateMLAnnotationFile::write(dataset, QDir(out).filePath(QString::fromLatin1(name)), entries);
     };
     if (Expected<void> written = write("cards.json", cards); !written)
         return QStringLiteral("Failed: ") + written.error();

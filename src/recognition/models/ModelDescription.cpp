@@ -1,5 +1,6 @@
 #include "recognition/models/ModelDescription.h"
 
+#include "common/Json.h"
 #include "common/Numbers.h"
 
 #include <nlohmann/json.hpp>
@@ -12,11 +13,10 @@ using nlohmann::json;
 
 std::optional<json> parseJson(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    json value = json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions*/ false);
-    if (value.is_discarded())
+    Expected<json> value = Json::parse(text.toUtf8());
+    if (!value)
         return std::nullopt;
-    return value;
+    return std::move(*value);
 }
 
 // A JSON array whose elements are all texts, in order.

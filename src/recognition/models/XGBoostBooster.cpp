@@ -1,5 +1,6 @@
 #include "recognition/models/XGBoostBooster.h"
 
+#include "common/Json.h"
 #include "common/RegularFile.h"
 #include "recognition/models/ModelFileKind.h"
 #include "recognition/models/XGBoostModelCheck.h"
@@ -80,9 +81,10 @@ Expected<std::unique_ptr<XGBoostBooster>> XGBoostBooster::fromBytes(const QByteA
     const char *config = nullptr;
     if (XGBoosterSaveJsonConfig(handle, &length, &config) != 0)
         return makeError(QStringLiteral("%1: XGBoost cannot read the model: %2").arg(path, lastError()));
-    const nlohmann::json json = nlohmann::json::parse(config, config + length, nullptr, false);
-    if (json.is_discarded())
+    const Expected<Json::Value> parsed = Json::parse(QByteArray::fromRawData(config, qsizetype(length)));
+    if (!parsed)
         return makeError(QStringLiteral("%1: XGBoost gave an unreadable configuration.").arg(path));
+    const Json::Value &json = *parsed;
     try {
         const auto &learner = json.at("learner");
         booster->m_objective = QString::fromStdString(learner.at("objective").at("name").get<std::string>());

@@ -1,5 +1,7 @@
 #include "recognition/models/XGBoostModelCheck.h"
 
+#include "common/Json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -12,9 +14,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// XGBoost's own documents nest about eight levels; writing the document out
-// again recurses once per level.
-constexpr int kMaxDepth = 64;
 constexpr qint64 kMaxClasses = 10000;
 constexpr qint64 kMaxFeatures = 100000;
 constexpr qint64 kMaxNodes = 1 << 24;
@@ -31,6 +30,10 @@ struct Refusal {
 // declare a count of values that take no bytes at all ("[$Z#L…": two billion
 // nulls in fourteen bytes), which a reader would build for minutes; every value
 // of a real model takes at least a byte of the file.
+//
+// It also stops at the nesting bound of every outside document: UBJSON is read
+// by recursion, one level per container, so a file of nothing but array
+// markers would otherwise run the reader off the stack before anything is built.
 class ValueCounter : public nlohmann::json_sax<Json> {
 public:
     explicit ValueCounter(std::size_t limit) : m_limit(limit) {}
@@ -42,38 +45,29 @@ public:
     bool number_float(number_float_t, const string_t &) override { return count(); }
     bool string(string_t &) override { return count(); }
     bool binary(binary_t &) override { return count(); }
-    bool start_object(std::size_t) override { return count(); }
+    bool start_object(std::size_t) override { return enter(); }
     bool key(string_t &) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return count(); }
-    bool end_array() override { return true; }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override { return leave(); }
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
 
     bool exceeded() const { return m_count > m_limit; }
+    bool tooDeep() const { return m_depth > quorvel::Json::kMaxDepth; }
 
 private:
     bool count() { return ++m_count <= m_limit; }
+    bool enter() { return ++m_depth <= quorvel::Json::kMaxDepth && count(); }
+    bool leave()
+    {
+        --m_depth;
+        return true;
+    }
 
     std::size_t m_count = 0;
+    int m_depth = 0;
     std::size_t m_limit;
 };
-
-int depthOf(const Json &document)
-{
-    int deepest = 0;
-    std::vector<std::pair<const Json *, int>> pending{{&document, 1}};
-    while (!pending.empty()) {
-        const auto [value, depth] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, depth);
-        if (deepest > kMaxDepth)
-            return deepest;
-        if (value->is_structured())
-            for (const Json &child : *value)
-                pending.emplace_back(&child, depth + 1);
-    }
-    return deepest;
-}
 
 const Json &member(const Json &object, const char *key, const QString &where)
 {
@@ -339,20 +333,20 @@ Expected<std::string> validatedJson(const QByteArray &bytes, bool binary, const 
     if (binary) {
         ValueCounter counter(std::size_t(bytes.size()) + 64);
         Json::sax_parse(begin, end, &counter, nlohmann::json::input_format_t::ubjson);
+        if (counter.tooDeep())
+            return makeError(QStringLiteral("%1 is not a usable XGBoost model: it nests too deeply.").arg(name));
         if (counter.exceeded())
             return makeError(QStringLiteral("%1 is not a usable XGBoost model: it declares more values than it holds.")
                                  .arg(name));
     }
-    Json document;
-    try {
-        document = binary ? Json::from_ubjson(begin, end) : Json::parse(begin, end);
-    } catch (const Json::exception &) {
+    const Expected<Json> parsed = binary ? quorvel::Json::parseUbjson(bytes) : quorvel::Json::parse(bytes);
+    if (!parsed && parsed.error() == quorvel::Json::tooDeepError())
+        return makeError(QStringLiteral("%1 is not a usable XGBoost model: it nests too deeply.").arg(name));
+    if (!parsed)
         return makeError(QStringLiteral("%1: Quorvel cannot read it as an XGBoost model (it is not %2).")
                              .arg(name, binary ? QStringLiteral("UBJSON") : QStringLiteral("JSON")));
-    }
+    const Json &document = *parsed;
     try {
-        if (depthOf(document) > kMaxDepth)
-            refuse(QStringLiteral("it nests too deeply."));
         checkLearner(member(document, "learner", QStringLiteral("the model")));
         return document.dump(-1, ' ', false, Json::error_handler_t::replace);
     } catch (const Refusal &refusal) {

@@ -14,6 +14,11 @@ Json::Value sizeToJson(const DatasetManifest::Size &size)
     return object;
 }
 
+std::vector<OCRToken> tokensFromJson(const Json::Value &array)
+{
+    return Json::list(array, DatasetManifest::kMaxTokens, "tokens", OCRToken::fromJson);
+}
+
 DatasetManifest::Size sizeFromJson(const Json::Value &value)
 {
     return DatasetManifest::Size{Json::field(value, "width", Json::readInteger),
@@ -40,15 +45,15 @@ Json::Value tableToJson(const DatasetManifest::Table &table)
 DatasetManifest::Table tableFromJson(const Json::Value &value)
 {
     DatasetManifest::Table table;
-    table.tokens = Json::field(value, "tokens", OCRToken::listFromJson);
+    table.tokens = Json::field(value, "tokens", tokensFromJson);
     table.pot = Json::optionalField(value, "pot", Json::readString);
     table.blinds = Json::optionalField(value, "blinds", Json::readString);
     table.boardCardsRects = Json::optionalField(value, "boardCardsRects", rectsFromJson);
     table.potRect = Json::optionalField(value, "potRect", Rect::fromJson);
-    table.boardCardsLabels = Json::optionalField(value, "boardCardsLabels", Json::readOptionalStrings);
-    table.boardCardsCrops = Json::optionalField(value, "boardCardsCrops", Json::readOptionalStrings);
-    table.boardCardsHashes = Json::optionalField(value, "boardCardsHashes", Json::readOptionalStrings);
-    table.boardCardsSuggested = Json::optionalField(value, "boardCardsSuggested", Json::readOptionalStrings);
+    table.boardCardsLabels = Json::optionalField(value, "boardCardsLabels", cardEntriesFromJson);
+    table.boardCardsCrops = Json::optionalField(value, "boardCardsCrops", cardEntriesFromJson);
+    table.boardCardsHashes = Json::optionalField(value, "boardCardsHashes", cardEntriesFromJson);
+    table.boardCardsSuggested = Json::optionalField(value, "boardCardsSuggested", cardEntriesFromJson);
     return table;
 }
 
@@ -67,7 +72,7 @@ DatasetManifest::Player playerFromJson(const Json::Value &value)
     DatasetManifest::Player player;
     player.index = Json::field(value, "index", Json::readInteger);
     player.area = Json::field(value, "area", Rect::fromJson);
-    player.tokens = Json::field(value, "tokens", OCRToken::listFromJson);
+    player.tokens = Json::field(value, "tokens", tokensFromJson);
     player.hypothesis = Json::field(value, "hypothesis", PlayerHypothesis::fromJson);
     return player;
 }
@@ -141,7 +146,7 @@ DatasetManifest DatasetManifest::fromJson(const Json::Value &value)
     manifest.roi = Json::field(value, "roi", OCRROIConfig::fromJson);
     manifest.table = Json::field(value, "table", tableFromJson);
     manifest.players = Json::field(value, "players", [](const Json::Value &array) {
-        return Json::list(array, playerFromJson);
+        return Json::list(array, kMaxPlayers, "players", playerFromJson);
     });
     manifest.meta = Json::optionalField(value, "meta", metaFromJson);
     return manifest;

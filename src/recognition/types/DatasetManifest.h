@@ -61,6 +61,17 @@ struct DatasetManifest {
     Json::Value toJson() const;
     static DatasetManifest fromJson(const Json::Value &value);
 
+    // What one snapshot may hold, far past any real table (up to ten seats,
+    // a name, a stack, a bet and a few more texts read in each region): a
+    // crafted manifest beyond these does not decode, so no screen or tool
+    // builds a row or a box per entry of a list 100,000 long. Card boxes:
+    // ManifestLists::kMaxCardBoxes.
+    static constexpr std::size_t kMaxPlayers = 32;
+    // Tokens of the table and of each player: a seat reads a few dozen at
+    // most. The Annotator makes a token's cell only once it scrolls into view,
+    // so even this many open at once.
+    static constexpr std::size_t kMaxTokens = 4096;
+
     // A snapshot's manifest is kilobytes; one past this is not one.
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
     // A regular file of at most kMaxFileBytes.

@@ -35,9 +35,4 @@ Json::Value OCRToken::listToJson(const std::vector<OCRToken> &tokens)
     return Json::array(tokens, [](const OCRToken &token) { return token.toJson(); });
 }
 
-std::vector<OCRToken> OCRToken::listFromJson(const Json::Value &array)
-{
-    return Json::list(array, OCRToken::fromJson);
-}
-
 } // namespace quorvel

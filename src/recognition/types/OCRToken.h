@@ -14,7 +14,6 @@ struct OCRToken {
     Json::Value toJson() const;
     static OCRToken fromJson(const Json::Value &value);
     static Json::Value listToJson(const std::vector<OCRToken> &tokens);
-    static std::vector<OCRToken> listFromJson(const Json::Value &array);
 
     // Texts compare by canonical equivalence, as everywhere in the manifest.
     friend bool operator==(const OCRToken &a, const OCRToken &b);

@@ -11,7 +11,15 @@ Json::Value rects(const std::vector<Rect> &rects)
     return Json::array(rects, [](const Rect &rect) { return rect.toJson(); });
 }
 
-std::vector<Rect> rectsFromJson(const Json::Value &array) { return Json::list(array, Rect::fromJson); }
+std::vector<Rect> rectsFromJson(const Json::Value &array)
+{
+    return Json::list(array, kMaxCardBoxes, "card boxes", Rect::fromJson);
+}
+
+OptionalStrings cardEntriesFromJson(const Json::Value &array)
+{
+    return Json::readOptionalStrings(array, kMaxCardBoxes, "card entries");
+}
 
 void putOptionalStrings(Json::Value &object, const char *key, const std::optional<OptionalStrings> &list)
 {
@@ -85,10 +93,10 @@ PlayerHypothesis PlayerHypothesis::fromJson(const Json::Value &value)
     h.stackTokenIndex = Json::optionalField(value, "stackTokenIndex", Json::readInteger);
     h.betTokenIndex = Json::optionalField(value, "betTokenIndex", Json::readInteger);
     h.cardsRects = Json::field(value, "cardsRects", rectsFromJson);
-    h.cardsLabels = Json::optionalField(value, "cardsLabels", Json::readOptionalStrings);
-    h.cardsCrops = Json::optionalField(value, "cardsCrops", Json::readOptionalStrings);
-    h.cardsHashes = Json::optionalField(value, "cardsHashes", Json::readOptionalStrings);
-    h.cardsSuggested = Json::optionalField(value, "cardsSuggested", Json::readOptionalStrings);
+    h.cardsLabels = Json::optionalField(value, "cardsLabels", cardEntriesFromJson);
+    h.cardsCrops = Json::optionalField(value, "cardsCrops", cardEntriesFromJson);
+    h.cardsHashes = Json::optionalField(value, "cardsHashes", cardEntriesFromJson);
+    h.cardsSuggested = Json::optionalField(value, "cardsSuggested", cardEntriesFromJson);
     return h;
 }
 

@@ -34,8 +34,16 @@ struct PlayerHypothesis {
 
 // Shared by the hypothesis and the manifest's table, which hold the same lists.
 namespace ManifestLists {
+// Card boxes of one seat or of the board, and the entries of each per-card
+// list: a hand holds two to seven cards and a board five, so a manifest past
+// this was not written at a table and does not decode.
+inline constexpr std::size_t kMaxCardBoxes = 32;
+
 Json::Value rects(const std::vector<Rect> &rects);
+// At most kMaxCardBoxes.
 std::vector<Rect> rectsFromJson(const Json::Value &array);
+// A per-card list of at most kMaxCardBoxes entries.
+OptionalStrings cardEntriesFromJson(const Json::Value &array);
 void putOptionalStrings(Json::Value &object, const char *key, const std::optional<OptionalStrings> &list);
 bool equalOptionalText(const std::optional<QString> &a, const std::optional<QString> &b);
 bool equalOptionalStrings(const std::optional<OptionalStrings> &a, const std::optional<OptionalStrings> &b);
