@@ -2,10 +2,14 @@
 # builds with every core, then runs the app or the whole test suite.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# The benchmarks under bench/, which `build` leaves out.
+bench: configure
+	cmake --build $(BUILD) --target bench -j $(JOBS)
+
 # The sanitizer build of `make test-asan`.
 ASAN_BUILD ?= build-asan
 
-.PHONY: run test build configure deps clean test-asan fuzz
+.PHONY: run test build configure deps clean test-asan fuzz bench
 
 run: build
 	$(BUILD)/src/app/quorvel
