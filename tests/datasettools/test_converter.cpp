@@ -345,7 +345,14 @@ private slots:
         const double sixteen = peakFor(16);
         QVERIFY2(one > 0 && sixteen > 0, "the export did not finish");
         const double picture = side * side * 4.0 / (1024 * 1024);
-        QVERIFY2(sixteen - one < picture / 2,
+        double allowance = picture / 2;
+        // AddressSanitizer keeps freed blocks back (quarantine_size_mb in
+        // tools/asan-options), so freed pictures stay resident up to that much;
+        // sixteen pictures held at once would still be some 330 MiB more.
+#if defined(__SANITIZE_ADDRESS__)
+        allowance += 64;
+#endif
+        QVERIFY2(sixteen - one < allowance,
                  qPrintable(QStringLiteral("peak %1 MiB with one picture, %2 MiB with sixteen").arg(one).arg(sixteen)));
     }
 
