@@ -5,6 +5,7 @@
 #include "app/views/StartupFailure.h"
 #include "app/views/UrlOpener.h"
 #include "recognition/text/VisionQueue.h"
+#include "widgets/controls/WheelFocusGuard.h"
 
 #include <QApplication>
 
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(quorvel::BuildSettings::applicationVersion());
+    // Before any widget: a wheel over a panel scrolls it, whatever control lies under the pointer.
+    quorvel::WheelFocusGuard::install();
 
     quorvel::QuorvelApp app;
     if (auto started = app.start(); !started) {

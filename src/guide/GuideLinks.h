@@ -19,6 +19,8 @@ public:
     QUrl sitePage(const QString &path) const;
     // A model file at the top level of the download host, or invalid.
     QUrl download(const QString &fileName) const;
+    // Whether the build names a download host the guide can open.
+    bool hasDownloads() const { return m_downloads.isValid(); }
 
     // An address as the pages write it: host and path, without the scheme
     // ("quorvel.example/faq"); "—" for an invalid one.

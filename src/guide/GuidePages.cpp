@@ -32,9 +32,10 @@ GuidePage quickStart()
 {
     return {Heading{QStringLiteral("Quick Start (2 minutes)")},
             BulletList{{
-                QStringLiteral("Install on Linux with an X11 desktop (Xorg) and launch the app."),
-                QStringLiteral("Run it in your X11 session (required to read the table from your screen); X11 asks "
-                               "for no Screen Recording permission."),
+                QStringLiteral("Install on Linux and launch the app in your desktop session: X11 (Xorg) or "
+                               "Wayland."),
+                QStringLiteral("Screen capture: on X11 the app reads the screen directly and asks for no "
+                               "permission; on Wayland the desktop portal asks once which display to share."),
                 QStringLiteral("Open Session → set ROI (Table, Board, Player Areas) to match your poker client layout."),
                 QStringLiteral("Press Space to start capture. You should see recognized names, stacks, bets, and cards."),
                 QStringLiteral("Optionally connect ML models in Session → Models to improve accuracy."),
@@ -43,14 +44,17 @@ GuidePage quickStart()
 
 GuidePage requirements()
 {
-    // X11 has no screen-recording permission and so no settings page to open:
-    // the page has no "Open Screen Recording Settings" row.
+    // Neither X11 nor the desktop portal has a screen-recording settings page
+    // to open: the page has no "Open Screen Recording Settings" row.
     return {Heading{QStringLiteral("Requirements & Permissions")},
             BulletList{{
-                QStringLiteral("Platform: Linux with an X11 desktop (Xorg)."),
-                QStringLiteral("Permissions: none — X11 lets Quorvel read the screen of the display it runs on."),
-                QStringLiteral("If the preview is empty, re‑open the app from your X11 session (the DISPLAY "
-                               "variable must name the display)."),
+                QStringLiteral("Platform: Linux with an X11 (Xorg) or a Wayland desktop."),
+                QStringLiteral("X11: no permission is needed — Quorvel reads the screen of the display it runs on "
+                               "(the DISPLAY variable must name that display)."),
+                QStringLiteral("Wayland: a desktop portal that offers screen casts (GNOME, KDE or wlroots desktops) "
+                               "and PipeWire. The portal asks once per display which one to share and remembers "
+                               "the answer; after a refusal it asks again when capture next starts. Without such a "
+                               "portal Quorvel falls back to X11 and sees only XWayland windows."),
             }}};
 }
 
@@ -241,8 +245,8 @@ GuidePage coreConverter()
     headed(page, QStringLiteral("Expected folders (examples)"),
            {
                QStringLiteral("Input dataset folder contains:"),
-               QStringLiteral("• manifest_*.json, player_*.png, board_*.png"),
-               QStringLiteral("• optional crops: cardsCrops/*.png, boardCardsCrops/*.png"),
+               QStringLiteral("• manifest_*.json, player<n>_*.png, board_*.png"),
+               QStringLiteral("• optional crops: %1, %2").arg(playerCropsPath(), boardCropsPath()),
                QStringLiteral("Output (written next to manifests):"),
                QStringLiteral("• annotations/player_zones.json"),
                QStringLiteral("• annotations/board_cards.json"),
@@ -266,7 +270,7 @@ GuidePage coreCombiner()
                QStringLiteral("Object Detection merge:"),
                QStringLiteral("• Input A/B: images (player_*.png or board_*.png) + annotations/player_zones.json or "
                               "board_cards.json"),
-               QStringLiteral("• Output: <Merged>/images + annotations/<same-file>.json"),
+               QStringLiteral("• Output: the images in <Merged> itself + <Merged>/annotations/<same-file>.json"),
                QStringLiteral("Card Classifier merge:"),
                QStringLiteral("• Input A/B: Training/<Label>/*.png and optionally Validation/<Label>/*.png"),
                QStringLiteral("• Output: <Merged>/Training and Validation with optional de‑duplication by content "
@@ -280,12 +284,21 @@ QString supportedFormats()
     return QStringLiteral(".onnx (detectors, classifier) and XGBoost .json or .ubj (strategy)");
 }
 
+// What the download links offer, or why there are none.
+QString downloadsText(const GuideEnvironment &environment)
+{
+    if (environment.links.hasDownloads())
+        return QStringLiteral("We provide ready‑to‑use models that you can download with the links below and connect "
+                              "in the app (Session → Models).");
+    return QStringLiteral("This build has no model download address configured, so it offers no ready‑to‑use "
+                          "models: train your own (Create Custom Model) and connect it in Session → Models.");
+}
+
 GuidePage pretrainedModels(const GuideEnvironment &environment)
 {
     return {SectionHeader{QStringLiteral("Pretrained Models (Ready to Use)")},
             BulletList{{
-                QStringLiteral("We provide ready‑to‑use models that you can download from the Dashboard and connect in "
-                               "the app (Session → Models)."),
+                downloadsText(environment),
                 QStringLiteral("Supported formats: %1. Models are stored in %2/<Slot>/.")
                     .arg(supportedFormats(), environment.modelsFolder),
             }}};
@@ -294,8 +307,10 @@ GuidePage pretrainedModels(const GuideEnvironment &environment)
 GuidePage downloadLinks(const GuideEnvironment &environment)
 {
     const GuideLinks &links = environment.links;
+    if (!links.hasDownloads())
+        return {Heading{QStringLiteral("Download links")}, BulletList{{downloadsText(environment)}}};
     return {
-        Heading{QStringLiteral("Download links (also available in your Dashboard)")},
+        Heading{QStringLiteral("Download links")},
         block::LinkRow{QStringLiteral("Board Cards Detector v1 (.onnx)"), links.download(QStringLiteral("BoardCards_v1.onnx"))},
         block::LinkRow{QStringLiteral("Card Classifier v1 (.onnx)"), links.download(QStringLiteral("CardClassifier_v1.onnx"))},
         block::LinkRow{QStringLiteral("Player Areas Detector v1 (.onnx)"), links.download(QStringLiteral("PlayerAreas_v1.onnx"))},
@@ -438,14 +453,18 @@ GuidePage troubleshooting()
     return titledBulletSection(
         QStringLiteral("Troubleshooting"),
         {
-            QStringLiteral("No preview / black screen: run the app in an X11 session (Xorg) and relaunch."),
+            QStringLiteral("No preview / black screen: on X11, start the app in your X11 session (DISPLAY set); on "
+                           "Wayland, allow the portal's share dialog (after a refusal it asks again when capture "
+                           "next starts) and check that the desktop portal and PipeWire run."),
             QStringLiteral("Strategy shows Invalid: your model includes unknown labels or lacks the base set "
                            "(fold/check/call/bet/raise)."),
             QStringLiteral("Recommendation always Wait: hero cards are hidden or ML prediction failed → falls back to "
                            "Rule‑based."),
             QStringLiteral("Export doesn’t send: check URL/SSL/internet and ensure Live capture is running."),
-            QStringLiteral("Build errors about playersCountStored, previewHeightStored or previewCollapsed: make sure "
-                           "these stored settings keys exist in Poker Log View (fixed in recent versions)."),
+            QStringLiteral("“Failed to install model: …” or a slot that says its model was not loaded: the file is "
+                           "not one the slot runs (ONNX for the detectors and the classifier, XGBoost .json or .ubj "
+                           "for the strategy; see docs/models.md) or its last load did not finish. Install it again "
+                           "or choose another model."),
         });
 }
 
@@ -489,6 +508,16 @@ GuidePage linksSupport(const GuideEnvironment &environment)
 GuidePage titledBulletSection(const QString &title, const QStringList &items)
 {
     return {SectionHeader{title}, BulletList{items}};
+}
+
+QString playerCropsPath()
+{
+    return QStringLiteral("CardsCrops/Players/<stamp>/player<n>_c<k>.png");
+}
+
+QString boardCropsPath()
+{
+    return QStringLiteral("CardsCrops/Board/<stamp>/board_b<k>.png");
 }
 
 GuidePage strategyModelPage()

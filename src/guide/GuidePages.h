@@ -24,6 +24,12 @@ GuidePage titledBulletSection(const QString &title, const QStringList &items);
 // The "Create Strategy Model" page.
 GuidePage strategyModelPage();
 
+// Where a snapshot's card crops lie in its dataset folder, as the Converter's
+// page writes it: "CardsCrops/Players/<stamp>/player<n>_c<k>.png" and
+// "CardsCrops/Board/<stamp>/board_b<k>.png".
+QString playerCropsPath();
+QString boardCropsPath();
+
 } // namespace GuidePages
 
 } // namespace quorvel::guide

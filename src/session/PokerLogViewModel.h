@@ -450,6 +450,11 @@ public:
     // preview frame nothing is saved or logged. Saves are queued one after
     // another; a save under way finishes, and logs, after capture stops.
     QFuture<void> saveDatasetSnapshot();
+    // Whether a snapshot save now has a frame to save.
+    bool canSaveDatasetSnapshot() const { return !m_lastPreviewImage.isNull(); }
+    // Whether switched-on auto-capture saves now: capture runs and its first
+    // frame has arrived.
+    bool canAutoCapture() const { return m_isCapturing && canSaveDatasetSnapshot(); }
     // Which models a snapshot taken now is said to come from, per slot.
     DatasetManifest::Meta snapshotMeta() const;
     // The log line for a save's outcome.

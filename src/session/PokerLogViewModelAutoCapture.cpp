@@ -19,7 +19,7 @@ AutoCaptureService::ConfigProvider PokerLogViewModel::autoCaptureConfig()
         }
         // Nothing to save before capture runs and its first frame has arrived,
         // so the running loop fires nothing until then.
-        config.enabled = self->m_autoCaptureEnabled && self->m_isCapturing && !self->m_lastPreviewImage.isNull();
+        config.enabled = self->m_autoCaptureEnabled && self->canAutoCapture();
         // Written so that a value that is not a number lands on the lower bound;
         // the service applies the upper one.
         const double interval = self->m_autoCaptureInterval;

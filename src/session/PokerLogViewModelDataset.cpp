@@ -33,7 +33,7 @@ DatasetManifest::Meta PokerLogViewModel::snapshotMeta() const
 
 QFuture<void> PokerLogViewModel::saveDatasetSnapshot()
 {
-    if (m_lastPreviewImage.isNull())
+    if (!canSaveDatasetSnapshot())
         return QtFuture::makeReadyFuture(); // nothing to save yet, and nothing worth a log line
     const DatasetManifest::Meta meta = snapshotMeta();
     // The models go along whatever datasetUsesML says: the classifier names the

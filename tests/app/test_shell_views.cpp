@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -549,6 +550,23 @@ private slots:
         saveShot(box, QStringLiteral("update-available-box.png"));
         QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("downloadButton")), Qt::LeftButton);
         QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://quorvel.example/get"))}));
+    }
+
+    // Ctrl+Q whatever the platform theme: its Quit keys are empty under some
+    // themes, the offscreen one of these tests among them.
+    void quitCommandHasCtrlQ()
+    {
+        auto *quit = m_window->findChild<QAction *>(QStringLiteral("quitAction"));
+        QVERIFY(quit);
+        QCOMPARE(quit->text(), QStringLiteral("Quit Quorvel"));
+        QVERIFY(quit->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+        // The key reaches the command; the windows stay for the next test.
+        QObject::disconnect(quit, &QAction::triggered, qApp, nullptr);
+        QSignalSpy triggered(quit, &QAction::triggered);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(triggered.count(), 1);
     }
 
     // The reason is the feed's own text at times: it is shown as text (a link in

@@ -348,7 +348,7 @@ private slots:
             {"core_combiner", "title: Combiner"},
             {"models", "header: Models"},
             {"pretrained_models", "header: Pretrained Models (Ready to Use)"},
-            {"download_links", "heading: Download links (also available in your Dashboard)"},
+            {"download_links", "heading: Download links"},
             {"models_slots", "header: Models & Slots"},
             {"create_custom_model", "header: Create Custom Model"},
             {"build_dataset", "header: 1) Record Dataset (Session → Inspector)"},
@@ -495,7 +495,7 @@ private slots:
                  << outline(pageOf(QStringLiteral("models_slots")));
         QCOMPARE(models, expected);
         QCOMPARE(outline(pageOf(QStringLiteral("download_links"))),
-                 (QStringList{"heading: Download links (also available in your Dashboard)",
+                 (QStringList{"heading: Download links",
                               "link: Board Cards Detector v1 (.onnx)", "link: Card Classifier v1 (.onnx)",
                               "link: Player Areas Detector v1 (.onnx)",
                               "link: Poker Strategy (Tabular) v1 (XGBoost .json)"}));
@@ -678,6 +678,24 @@ private slots:
         const auto *buttons = page[2].as<block::SupportLinks>();
         QCOMPARE(buttons->faq.toString(), faq);
         QCOMPARE(buttons->website.toString(), home);
+    }
+
+    // Without a download address there is nothing to download: the pages say
+    // so rather than show links that cannot open.
+    void downloadsWithoutAnAddressSaySo()
+    {
+        const GuideEnvironment bare{GuideLinks(QStringLiteral("https://quorvel.example"), QString()), QString()};
+        const GuidePage links = *GuidePages::detailPage(QStringLiteral("download_links"), ModelKind::playerAreas, bare);
+        QCOMPARE(outline(links), (QStringList{"heading: Download links", "bullets: 1"}));
+        const QString said = pageTexts(links).at(1);
+        QVERIFY2(said.contains(QStringLiteral("no model download address")), qPrintable(said));
+        const GuidePage pretrained =
+            *GuidePages::detailPage(QStringLiteral("pretrained_models"), ModelKind::playerAreas, bare);
+        QVERIFY(pageTexts(pretrained).contains(said));
+        for (const QString &id : allTopicIDs()) {
+            for (const QString &text : pageTexts(*GuidePages::detailPage(id, ModelKind::playerAreas, bare)))
+                QVERIFY2(!text.contains(QStringLiteral("Dashboard")), qPrintable(id + QStringLiteral(": ") + text));
+        }
     }
 
     void linksPageNamesTheSitePages()

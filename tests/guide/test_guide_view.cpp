@@ -477,10 +477,14 @@ private slots:
         QTest::mouseClick(faq, Qt::LeftButton);
         QTest::mouseClick(website, Qt::LeftButton);
         view.state()->setSelectedID(QStringLiteral("download_links"));
+        // Without an address there is no link, and the page says why.
         auto *download = view.page()->findChild<QPushButton *>(QStringLiteral("downloadLink0"));
-        QCOMPARE(download->text(), QStringLiteral("Board Cards Detector v1 (.onnx)"));
-        QCOMPARE(download->isEnabled(), !opened.isEmpty());
-        QTest::mouseClick(download, Qt::LeftButton);
+        QCOMPARE(download != nullptr, !opened.isEmpty());
+        if (download) {
+            QCOMPARE(download->text(), QStringLiteral("Board Cards Detector v1 (.onnx)"));
+            QVERIFY(download->isEnabled());
+            QTest::mouseClick(download, Qt::LeftButton);
+        }
         QCOMPARE(seen, opened);
     }
 

@@ -6,7 +6,7 @@ quorvel_add_test(NAME test_screen_cards
   LIBS quorvel_screen LABELS screen ui TIMEOUT 120)
 quorvel_add_test(NAME test_session_screen
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_session_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenTestSupport.h
-    ${PROJECT_SOURCE_DIR}/tests/session/FakeCaptureService.h
+    ${PROJECT_SOURCE_DIR}/tests/session/FakeCaptureService.h ${PROJECT_SOURCE_DIR}/tests/support/RealWheel.cpp
   LIBS quorvel_screen LABELS screen ui TIMEOUT 120)
 # End to end on a private Xvfb with real capture and text recognition.
 quorvel_add_test(NAME test_session_screen_x11

@@ -731,6 +731,54 @@ private slots:
         QCOMPARE(autoButton->property("symbol").toString(), QStringLiteral("play.circle"));
     }
 
+    // Before capture has delivered a frame the camera button and Auto could do
+    // nothing: both are disabled and their tooltips say why. The first frame
+    // enables them. Auto, once on, stays enabled so that it can be switched
+    // off, and says that it waits while capture is stopped.
+    void datasetButtonsWaitForFrames()
+    {
+        InspectorFixture f;
+        f.show();
+        auto *once = f.find<QToolButton>(QStringLiteral("captureOnceButton"));
+        auto *autoButton = f.find<QPushButton>(QStringLiteral("autoCaptureButton"));
+        auto *toggle = f.find<QPushButton>(QStringLiteral("captureToggleButton"));
+        QVERIFY(!once->isEnabled());
+        QCOMPARE(once->toolTip(), ControlsDatasetView::noFrameHelp());
+        QVERIFY(!autoButton->isEnabled());
+        QCOMPARE(autoButton->toolTip(), ControlsDatasetView::autoNeedsCaptureHelp());
+        QTest::mouseClick(autoButton, Qt::LeftButton);
+        QVERIFY(!f.vm().autoCaptureEnabled());
+        QVERIFY(!stored(QStringLiteral("PokerLog.autoCaptureEnabled")).isValid());
+
+        // Running, but no frame yet.
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTRY_VERIFY(f.vm().isCapturing());
+        QVERIFY(!once->isEnabled());
+        QVERIFY(!autoButton->isEnabled());
+
+        QImage frame(320, 200, QImage::Format_RGB32);
+        frame.fill(Qt::darkGreen);
+        emit f.service()->previewPublisher(frame);
+        QTRY_VERIFY(once->isEnabled());
+        QCOMPARE(once->toolTip(), QStringLiteral("Capture"));
+        QVERIFY(autoButton->isEnabled());
+        QCOMPARE(autoButton->toolTip(), QString());
+        QTest::mouseClick(autoButton, Qt::LeftButton);
+        QVERIFY(f.vm().autoCaptureEnabled());
+
+        // Stopped: no frame again; Auto stays on and waits for capture.
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTRY_VERIFY(!f.vm().isCapturing());
+        QVERIFY(!once->isEnabled());
+        QCOMPARE(once->toolTip(), ControlsDatasetView::noFrameHelp());
+        QVERIFY(autoButton->isEnabled());
+        QCOMPARE(autoButton->toolTip(), ControlsDatasetView::autoWaitsHelp());
+        QTest::mouseClick(autoButton, Qt::LeftButton);
+        QVERIFY(!f.vm().autoCaptureEnabled());
+        QVERIFY(!autoButton->isEnabled());
+        QCOMPARE(autoButton->toolTip(), ControlsDatasetView::autoNeedsCaptureHelp());
+    }
+
     void intervalStepperWritesWholeSeconds()
     {
         InspectorFixture f;

@@ -6,6 +6,7 @@
 #include "ScreenTestSupport.h"
 #include "session/FakeCaptureService.h"
 #include "support/OCRSampleImages.h"
+#include "support/RealWheel.h"
 
 #include "store/ObjectStore.h"
 #include "screen/cards/BoardSectionView.h"
@@ -22,8 +23,11 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -418,6 +422,70 @@ private slots:
         QVERIFY(view.findChild<QWidget *>(QStringLiteral("captureErrorPanel"))->isVisible());
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("captureErrorMessage"))->text(), *view.vm().lastErrorMessage());
         QCOMPARE(texts(view.logCard()->model()->entries()), (QStringList{"stored", "refused"}));
+    }
+
+    // The log card opens at its newest line and follows new lines while its
+    // bottom is in view. Scrolled up to read, it stays put as lines arrive;
+    // back at the bottom, it follows again.
+    void logFollowsTheNewestLine_data()
+    {
+        QTest::addColumn<bool>("expandedFirst");
+        QTest::newRow("expanded when the screen opens") << true;
+        QTest::newRow("expanded by a click later") << false;
+    }
+
+    void logFollowsTheNewestLine()
+    {
+        QFETCH(bool, expandedFirst);
+        Screen s;
+        {
+            QStringList earlier;
+            for (int i = 0; i < 120; ++i)
+                earlier << QStringLiteral("earlier %1").arg(i);
+            s.make().persistLogLines(earlier);
+            s.view.reset();
+        }
+        PokerLogView &view = s.make();
+        view.vm().setLogCollapsed(!expandedFirst);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        LogSectionView *card = view.logCard();
+        if (!expandedFirst) {
+            QTest::mouseClick(card->findChild<QWidget *>(QStringLiteral("logHeader")), Qt::LeftButton);
+            QVERIFY(!view.vm().logCollapsed());
+        }
+        QListView *list = card->list();
+        QTRY_VERIFY(list->isVisible());
+        view.findChild<QScrollArea *>(QStringLiteral("cardColumnScroll"))->ensureWidgetVisible(list, 0, 0);
+        QScrollBar *bar = list->verticalScrollBar();
+        const auto newestInView = [list] {
+            const QModelIndex newest = list->model()->index(list->model()->rowCount() - 1, 0);
+            return list->viewport()->rect().contains(list->visualRect(newest));
+        };
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY(newestInView());
+
+        view.persistLogLines({QStringLiteral("new 1"), QStringLiteral("new 2")});
+        QTRY_VERIFY(newestInView());
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // Scrolled up to read: new lines leave the place alone.
+        turnWheel(list->viewport(), 3);
+        QVERIFY(bar->value() < bar->maximum());
+        const QModelIndex reading = list->indexAt(QPoint(4, 4));
+        const int place = bar->value();
+        view.persistLogLines({QStringLiteral("new 3")});
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), place);
+        QCOMPARE(list->indexAt(QPoint(4, 4)), reading);
+        QVERIFY(!newestInView());
+
+        // Back at the bottom it follows again.
+        turnWheel(list->viewport(), -50);
+        QCOMPARE(bar->value(), bar->maximum());
+        view.persistLogLines({QStringLiteral("new 4")});
+        QTRY_VERIFY(newestInView());
+        QCOMPARE(list->model()->index(list->model()->rowCount() - 1, 0).data().toString(), QStringLiteral("new 4"));
     }
 
     void flushedLinesReachTheStore()

@@ -1,3 +1,4 @@
+#include "guide/GuidePages.h"
 #include "services/dataset/DatasetService.h"
 
 #include "support/FileSizeLimit.h"
@@ -274,6 +275,23 @@ void TestDatasetService::savesRegionsCropsAndManifest()
     QFile raw(saved->manifestURL);
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QVERIFY(!raw.readAll().contains(root.path().toUtf8()));
+
+    // The guide tells the user where to find the crops: its paths are these.
+    const auto guidePattern = [&saved](const QString &text) {
+        QString pattern = QRegularExpression::escape(text);
+        pattern.replace(QRegularExpression::escape(QStringLiteral("<stamp>")), QRegularExpression::escape(saved->stamp));
+        for (const char *number : {"<n>", "<k>"})
+            pattern.replace(QRegularExpression::escape(QLatin1String(number)), QStringLiteral("[0-9]+"));
+        return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+    };
+    const QRegularExpression boardCrop = guidePattern(guide::GuidePages::boardCropsPath());
+    const QRegularExpression playerCrop = guidePattern(guide::GuidePages::playerCropsPath());
+    for (const std::optional<QString> &crop : *table.boardCardsCrops)
+        QVERIFY2(!crop || boardCrop.match(*crop).hasMatch(), qPrintable(crop.value_or(QString())));
+    for (const DatasetManifest::Player &player : manifest->players) {
+        for (const std::optional<QString> &crop : *player.hypothesis.cardsCrops)
+            QVERIFY2(crop && playerCrop.match(*crop).hasMatch(), qPrintable(crop.value_or(QString())));
+    }
 }
 
 void TestDatasetService::withoutCardCropsNoCropsFolder()

@@ -63,7 +63,9 @@ MainWindow::MainWindow(const ContentEnvironment &environment, VersionStore *vers
     appMenu->addSeparator();
     QAction *quit = appMenu->addAction(QStringLiteral("Quit Quorvel"));
     quit->setObjectName(QStringLiteral("quitAction"));
-    quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q by name: the platform theme's Quit keys are empty under some
+    // themes (qt6ct, the offscreen one), which would leave the command keyless.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 

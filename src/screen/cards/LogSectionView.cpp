@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,6 +101,16 @@ LogSectionView::LogSectionView(QWidget *parent) : QWidget(parent)
     copy->setShortcutContext(Qt::WidgetShortcut);
     m_list->addAction(copy);
     layout->addWidget(m_list);
+
+    // The list follows the newest line, from the first lines on, while its
+    // bottom is in view; a user who scrolls up to read keeps their place until
+    // they scroll back down.
+    QScrollBar *bar = m_list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_followsNewest = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_followsNewest)
+            bar->setValue(maximum);
+    });
 
     connect(copy, &QAction::triggered, this, [this] {
         const QString text = selectedText();

@@ -15,7 +15,8 @@ class SectionCardHeader;
 
 // The log card: the stored session log, oldest first, one row per line with its
 // time of day, in a list 240 to 480 high that scrolls inside the card, and
-// "Clear". New lines are added at the bottom without moving the scroll position.
+// "Clear". It opens at the newest line and follows new lines at the bottom,
+// unless the user has scrolled up: then the scroll position stays where they put it.
 // Selected lines are copied (text only, without the time) with Ctrl+C.
 class LogSectionView : public QWidget {
     Q_OBJECT
@@ -41,6 +42,7 @@ private:
     QListView *m_list;
     LogListModel *m_model;
     bool m_expanded = true;
+    bool m_followsNewest = true;
 };
 
 } // namespace quorvel

@@ -116,10 +116,46 @@ ControlsDatasetView::ControlsDatasetView(QWidget *parent) : QWidget(parent)
 
 void ControlsDatasetView::setAutoCaptureEnabled(bool enabled)
 {
+    m_autoOn = enabled;
     const QString symbol = enabled ? QStringLiteral("stop.circle") : QStringLiteral("play.circle");
     m_auto->setIcon(SymbolGlyph::icon(symbol, Qt::white));
     m_auto->setProperty("symbol", symbol);
     InspectorStyle::makeProminent(m_auto, enabled ? AppStyle::red() : AppStyle::accent());
+    // A disabled Auto must not look like one that can be pressed.
+    m_auto->setStyleSheet(m_auto->styleSheet()
+                          + QStringLiteral("QPushButton:disabled { background-color: palette(button);"
+                                           " color: palette(placeholder-text); }"));
+    updateAvailability();
+}
+
+void ControlsDatasetView::setSnapshotAvailability(bool canSave, bool canAutoCapture)
+{
+    m_canSave = canSave;
+    m_canAutoCapture = canAutoCapture;
+    updateAvailability();
+}
+
+QString ControlsDatasetView::noFrameHelp()
+{
+    return QStringLiteral("Capture: there is no frame to save yet. Start capture first.");
+}
+
+QString ControlsDatasetView::autoNeedsCaptureHelp()
+{
+    return QStringLiteral("Auto-capture saves snapshots while capture runs. Start capture first.");
+}
+
+QString ControlsDatasetView::autoWaitsHelp()
+{
+    return QStringLiteral("Auto-capture is on and waits for capture: snapshots are saved once frames arrive.");
+}
+
+void ControlsDatasetView::updateAvailability()
+{
+    m_captureOnce->setEnabled(m_canSave);
+    m_captureOnce->setToolTip(m_canSave ? QStringLiteral("Capture") : noFrameHelp());
+    m_auto->setEnabled(m_autoOn || m_canAutoCapture);
+    m_auto->setToolTip(m_canAutoCapture ? QString() : m_autoOn ? autoWaitsHelp() : autoNeedsCaptureHelp());
 }
 
 void ControlsDatasetView::setAutoCaptureInterval(double seconds)

@@ -14,6 +14,8 @@ class RectToggle;
 // auto-capture, the interval stepper (1 to 300 whole seconds), the capture-once
 // button and the two switches that shape a snapshot ("Use ML models", "Save card
 // crops"). It keeps no state: it shows what its owner sets and reports actions.
+// Until capture has delivered a frame, the capture-once button and Auto (while
+// off) are disabled, with a tooltip that says to start capture.
 class ControlsDatasetView : public QWidget {
     Q_OBJECT
 public:
@@ -30,12 +32,22 @@ public:
     explicit ControlsDatasetView(QWidget *parent = nullptr);
 
     void setAutoCaptureEnabled(bool enabled);
+    // Whether a snapshot has a frame to save now, and whether auto-capture saves
+    // now (capture runs with frames). A button that would do nothing is
+    // disabled and its tooltip says why; Auto, once on, stays enabled so that it
+    // can be switched off.
+    void setSnapshotAvailability(bool canSave, bool canAutoCapture);
     void setAutoCaptureInterval(double seconds);
     void setDatasetUsesML(bool value);
     void setSaveCardCrops(bool value);
 
     RectToggle *usesMLToggle() const { return m_usesML; }
     RectToggle *cardCropsToggle() const { return m_cardCrops; }
+
+    // The tooltips of buttons that would do nothing now.
+    static QString noFrameHelp();
+    static QString autoNeedsCaptureHelp();
+    static QString autoWaitsHelp();
 
 signals:
     void captureOnceRequested();
@@ -45,7 +57,12 @@ signals:
     void saveCardCropsChangeRequested(bool value);
 
 private:
+    void updateAvailability();
+
     double m_interval = 5;
+    bool m_autoOn = false;
+    bool m_canSave = false;
+    bool m_canAutoCapture = false;
     QPushButton *m_auto = nullptr;
     QToolButton *m_decrease = nullptr;
     QLabel *m_intervalText = nullptr;

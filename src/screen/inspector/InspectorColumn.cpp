@@ -248,11 +248,18 @@ void InspectorColumn::bindDataset()
     // The two switches show the stored settings, which their setters write first.
     const auto usesML = [this] { m_dataset->setDatasetUsesML(m_screen.settings().datasetUsesML()); };
     const auto crops = [this] { m_dataset->setSaveCardCrops(m_screen.settings().saveCardCrops()); };
+    const auto availability = [this] {
+        const PokerLogViewModel &model = m_screen.vm();
+        m_dataset->setSnapshotAvailability(model.canSaveDatasetSnapshot(), model.canAutoCapture());
+    };
     connect(&vm, &PokerLogViewModel::autoCaptureEnabledChanged, this, enabled);
+    connect(&vm, &PokerLogViewModel::isCapturingChanged, this, availability);
+    connect(&vm, &PokerLogViewModel::lastPreviewImageChanged, this, availability);
     connect(&vm, &PokerLogViewModel::autoCaptureIntervalChanged, this, interval);
     connect(&vm, &PokerLogViewModel::datasetUsesMLChanged, this, usesML);
     connect(&vm, &PokerLogViewModel::saveCardCropsChanged, this, crops);
     enabled();
+    availability();
     interval();
     usesML();
     crops();
