@@ -8,7 +8,13 @@
 //    engine's schedule, and the regions one after another for comparison);
 //  - BM_StaticTable: the same frame again and again through one engine, which
 //    keeps the readings of unchanged regions;
-//  - BM_ChangingTable: one seat's bet changes on every frame.
+//  - BM_ChangingTable: one seat's bet changes on every frame, to a bet the
+//    engine has not seen;
+//  - BM_ReadBetLine: that bet's line alone, cut from the same frames and read
+//    afresh: what BM_ChangingTable would cost if nothing but the changed text
+//    were read;
+//  - BM_RecognizeFrameAtWidth/W: the table of BM_RecognizeFrameConcurrent drawn
+//    on a display W pixels wide (everything larger, text included).
 //
 // cpu_ms is the CPU time of the whole process per frame (every thread), beside
 // the wall time; frames_per_s the rate one engine sustains.
@@ -22,6 +28,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+
+#include <map>
 
 
 using namespace quorvel;
@@ -48,21 +56,49 @@ const Frame &stillFrame()
     return frame;
 }
 
+const Frame &scaledFrame(int scale)
+{
+    static std::map<int, Frame> frames;
+    auto found = frames.find(scale);
+    if (found == frames.end()) {
+        bench::DefaultLayoutTable table;
+        table.scale = scale;
+        found = frames.emplace(scale, frameOf(table)).first;
+    }
+    return found->second;
+}
+
 // Frames that differ from each other in seat 4's bet only; more of them than
 // the engine keeps per region, so each one is new to it.
-const std::vector<Frame> &changingFrames()
-{
-    static const std::vector<Frame> frames = [] {
-        std::vector<Frame> all;
-        for (int i = 0; i < 16; ++i) {
-            bench::DefaultLayoutTable table;
-            table.seats[3].bet = QString::number(1000 + 25 * i);
-            all.push_back(frameOf(table));
-        }
-        return all;
-    }();
-    return frames;
-}
+// A table whose seat 4 shows a bet it never showed before on every frame:
+// each frame is new to an engine however much it keeps.
+class ChangingTable {
+public:
+    static constexpr std::size_t seat = 3;
+
+    ChangingTable() { m_frame.image = m_table.render(); }
+
+    // The next frame: the same table with the next bet.
+    const Frame &next()
+    {
+        m_table.seats[seat].bet = QString::number(1000 + 25 * (m_count++ % 400000));
+        m_table.redrawBet(m_frame.image, seat);
+        m_frame.expected = m_table.expected();
+        return m_frame;
+    }
+
+    // The bet's line of the current frame alone, with a little felt around it.
+    QImage betLine() const
+    {
+        const QRect box = bench::DefaultLayoutTable::betBox(seat, QFontMetrics(bench::DefaultLayoutTable::font()));
+        return m_frame.image.copy(box.adjusted(-6, -2, 6, 2));
+    }
+
+private:
+    bench::DefaultLayoutTable m_table;
+    Frame m_frame;
+    int m_count = 0;
+};
 
 // What differs between a reading and the table, for the error message.
 QString firstDifference(const RecognitionResult &read, const RecognitionResult &expected)
@@ -83,17 +119,17 @@ QString firstDifference(const RecognitionResult &read, const RecognitionResult &
     return QStringLiteral("players, notes or message differ");
 }
 
-template<typename Recognize>
-void run(benchmark::State &state, const std::vector<const Frame *> &frames, Recognize recognize)
+// Reads the frames nextFrame() gives, one an iteration.
+template<typename NextFrame, typename Recognize>
+void run(benchmark::State &state, NextFrame nextFrame, Recognize recognize)
 {
     // The pool workers create their text engines on first use; keep that out.
-    recognize(frames.front()->image);
+    recognize(nextFrame().image);
     std::size_t wrong = 0;
     QString difference;
-    std::size_t next = 0;
     const double cpuBefore = bench::processCpuSeconds();
     for (auto _ : state) {
-        const Frame &frame = *frames[next++ % frames.size()];
+        const Frame &frame = nextFrame();
         const RecognitionResult result = recognize(frame.image);
         if (!(result == frame.expected) && wrong++ == 0)
             difference = firstDifference(result, frame.expected);
@@ -113,7 +149,7 @@ void run(benchmark::State &state, const std::vector<const Frame *> &frames, Reco
 void fresh(benchmark::State &state, VisionOCRService::Schedule schedule)
 {
     const std::shared_ptr<const VisionOCRService> service = makeService();
-    run(state, {&stillFrame()}, [&](const QImage &image) {
+    run(state, stillFrame, [&](const QImage &image) {
         return VisionOCREngine::makeResult(service->recognizeTable(image, schedule));
     });
 }
@@ -124,16 +160,50 @@ void BM_RecognizeFrameSequential(benchmark::State &state) { fresh(state, VisionO
 void BM_StaticTable(benchmark::State &state)
 {
     VisionOCREngine engine(makeService());
-    run(state, {&stillFrame()}, [&](const QImage &image) { return engine.recognize(image); });
+    run(state, stillFrame, [&](const QImage &image) { return engine.recognize(image); });
 }
 
+// Redrawing the bet (a few dozen microseconds) stays inside the timed loop:
+// BM_ReadBetLine draws it the same way.
 void BM_ChangingTable(benchmark::State &state)
 {
     VisionOCREngine engine(makeService());
-    std::vector<const Frame *> frames;
-    for (const Frame &frame : changingFrames())
-        frames.push_back(&frame);
-    run(state, frames, [&](const QImage &image) { return engine.recognize(image); });
+    ChangingTable table;
+    run(state, [&]() -> const Frame & { return table.next(); }, [&](const QImage &image) { return engine.recognize(image); });
+    state.counters["lines_reused"] = double(engine.readingCache().lines().hits()) / double(state.iterations());
+}
+
+void BM_ReadBetLine(benchmark::State &state)
+{
+    ChangingTable table;
+    VisionOCRService::recognizeTokens(table.betLine()); // the workers' text engines
+    std::size_t wrong = 0;
+    QString first;
+    const double cpuBefore = bench::processCpuSeconds();
+    for (auto _ : state) {
+        const QString bet = *table.next().expected.players[ChangingTable::seat].bet;
+        const std::vector<OCRToken> tokens = VisionOCRService::recognizeTokens(table.betLine());
+        if ((tokens.size() != 1 || tokens.front().text != bet) && wrong++ == 0)
+            first = QStringLiteral("%1 read as %2 tokens, first \"%3\"")
+                        .arg(bet)
+                        .arg(tokens.size())
+                        .arg(tokens.empty() ? QString() : tokens.front().text);
+    }
+    const double cpu = bench::processCpuSeconds() - cpuBefore;
+    if (wrong > 0) {
+        state.SkipWithError(qPrintable(QStringLiteral("%1 lines misread; first: %2").arg(wrong).arg(first)));
+        return;
+    }
+    state.counters["cpu_ms"] = 1000.0 * cpu / double(state.iterations());
+}
+
+void BM_RecognizeFrameAtWidth(benchmark::State &state)
+{
+    const int scale = int(state.range(0) / bench::DefaultLayoutTable::size.width());
+    const std::shared_ptr<const VisionOCRService> service = makeService();
+    run(state, [scale]() -> const Frame & { return scaledFrame(scale); }, [&](const QImage &image) {
+        return VisionOCREngine::makeResult(service->recognizeTable(image, VisionOCRService::Schedule::concurrent));
+    });
 }
 
 } // namespace
@@ -142,6 +212,8 @@ BENCHMARK(BM_RecognizeFrameConcurrent)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_RecognizeFrameSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StaticTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ChangingTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadBetLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecognizeFrameAtWidth)->Arg(1280)->Arg(2560)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

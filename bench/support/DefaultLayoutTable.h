@@ -1,6 +1,7 @@
 #pragma once
 
-// A 1280 × 720 table drawn for the default region layout, so that what the
+// A 1280 × 720 table drawn for the default region layout (or the same table
+// drawn `scale` times larger, as a wider display shows it), so that what the
 // layout reads is what a user of that layout would see read: in each of the nine
 // seat areas a bet on the felt in the upper part and a name plate below it with
 // the name on the left and the stack further right; the blinds in the blinds
@@ -46,6 +47,8 @@ struct DefaultLayoutTable {
     QString blinds = QStringLiteral("Blinds: 50/100");
 
     static constexpr QSize size{1280, 720};
+    // The frame is drawn this many times larger than `size`, text and all.
+    int scale = 1;
 
     static QRect pixels(const Rect &r)
     {
@@ -53,23 +56,62 @@ struct DefaultLayoutTable {
                      int(std::lround(r.width * size.width())), int(std::lround(r.height * size.height())));
     }
 
+    // Where a seat's bet is drawn, in `size` pixels: on the felt above its plate.
+    static QRect betBox(std::size_t seat, const QFontMetrics &metrics)
+    {
+        const QRect area = pixels(OCRROIConfig::makeDefault().playerSlots[seat].area);
+        return QRect(area.left() + area.width() / 4, area.top() + 2, area.width() / 3, metrics.height() + 2);
+    }
+
+    static QFont font()
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14);
+        font.setHintingPreference(QFont::PreferFullHinting);
+        return font;
+    }
+
     // Where the pot line and the cards lie in the board area, normalised to it.
     static Rect potBox() { return Rect{0.30, 0.02, 0.40, 0.22}; }
     static Rect boardCard(int c) { return Rect{0.04 + 0.19 * c, 0.32, 0.15, 0.64}; }
 
+    // A painter that draws in `size` pixels on a frame of this table.
+    void begin(QPainter &painter) const
+    {
+        painter.scale(scale, scale);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+    }
+
+    void drawBet(QPainter &painter, std::size_t seat, bool clear) const
+    {
+        const QRect box = betBox(seat, painter.fontMetrics());
+        if (clear)
+            painter.fillRect(box, felt);
+        if (seats[seat].bet) {
+            painter.setPen(QColor(250, 236, 160));
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, *seats[seat].bet);
+        }
+    }
+
+    // Draws seat's bet anew into a frame render() made (felt where no bet is).
+    void redrawBet(QImage &image, std::size_t seat) const
+    {
+        QPainter painter(&image);
+        begin(painter);
+        drawBet(painter, seat, true);
+    }
+
+    static inline const QColor felt{22, 74, 44};
+
     QImage render() const
     {
         const OCRROIConfig layout = OCRROIConfig::makeDefault();
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(QColor(22, 74, 44));
+        QImage image(size * scale, QImage::Format_RGB32);
+        image.fill(felt);
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(14);
-        font.setHintingPreference(QFont::PreferFullHinting);
-        painter.setFont(font);
-        const QFontMetrics metrics(font);
+        begin(painter);
 
         // The blinds on a dark header strip.
         const QRect blindsBox = pixels(*layout.blindsROI);
@@ -92,17 +134,12 @@ struct DefaultLayoutTable {
             painter.drawText(QRect(plate.left() + plate.width() * 55 / 100, plate.top(), plate.width() * 45 / 100,
                                    plate.height()),
                              Qt::AlignLeft | Qt::AlignVCenter, seat.stack);
-            if (seat.bet) {
-                painter.setPen(QColor(250, 236, 160));
-                painter.drawText(QRect(area.left() + area.width() / 4, area.top() + 2, area.width() / 3,
-                                       metrics.height() + 2),
-                                 Qt::AlignLeft | Qt::AlignVCenter, *seat.bet);
-            }
+            drawBet(painter, s, false);
         }
 
         // The board is drawn over the seats' right ends, as the layout overlaps them.
         const QRect board = pixels(layout.boardArea);
-        painter.fillRect(board, QColor(22, 74, 44));
+        painter.fillRect(board, felt);
         const auto within = [&](const Rect &r) {
             return QRect(board.left() + int(std::lround(r.x * board.width())),
                          board.top() + int(std::lround(r.y * board.height())), int(std::lround(r.width * board.width())),

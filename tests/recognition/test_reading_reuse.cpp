@@ -1,11 +1,13 @@
 // Reusing the readings of unchanged regions: an engine that keeps them gives
 // exactly what a fresh reading of every frame gives, and skips the reading (text,
-// card models) only where a region's pixels are the same as before.
+// card models) only where a region's pixels are the same as before; within a
+// region read again, only the text lines whose pixels changed are read.
 
 #include "recognition/engine/RegionReadingCache.h"
 #include "recognition/engine/VisionOCREngine.h"
 #include "recognition/engine/VisionOCREngineFactory.h"
 #include "recognition/engine/VisionOCRService.h"
+#include "recognition/text/LineReadingCache.h"
 #include "support/PokerTableFrame.h"
 
 #include <QtTest>
@@ -47,6 +49,9 @@ private slots:
     void cacheComparesPixels_data();
     void cacheComparesPixels();
     void cacheKeepsAFewCropsPerRegion();
+    void lineCacheComparesLines_data();
+    void lineCacheComparesLines();
+    void lineCacheStaysWithinItsBytes();
 };
 
 void TestReadingReuse::sequenceReadsAsFreshReadings()
@@ -74,17 +79,20 @@ void TestReadingReuse::sequenceReadsAsFreshReadings()
         const tf::TableContent *table;
         bool rebuild;
         int regionsRead; // seats and board (the blinds have no model to count)
+        int linesRead;   // text lines given to the recogniser; -1: any
     };
     const Step steps[] = {
-        {"first frame", &still, false, 7},
-        {"still", &still, false, 0},
-        {"still again", &still, false, 0},
-        {"one bet changed", &betChanged, false, 1},
-        {"a card dealt", &cardDealt, false, 1},
-        {"a seat emptied", &seatEmptied, false, 1},
-        {"back to an earlier table", &betChanged, false, 0},
-        {"engine rebuilt with other thresholds", &betChanged, true, 7},
-        {"still on the rebuilt engine", &betChanged, false, 0},
+        {"first frame", &still, false, 7, -1},
+        {"still", &still, false, 0, 0},
+        {"still again", &still, false, 0, 0},
+        // The seat's name and stack lines are the same pixels as before.
+        {"one bet changed", &betChanged, false, 1, 1},
+        // The board is read again, but its pot line is unchanged.
+        {"a card dealt", &cardDealt, false, 1, 0},
+        {"a seat emptied", &seatEmptied, false, 1, 0},
+        {"back to an earlier table", &betChanged, false, 0, 0},
+        {"engine rebuilt with other thresholds", &betChanged, true, 7, -1},
+        {"still on the rebuilt engine", &betChanged, false, 0, 0},
     };
 
     VisionOCREngineFactory factory;
@@ -99,6 +107,8 @@ void TestReadingReuse::sequenceReadsAsFreshReadings()
         }
         const QImage frame = tf::render(*step.table);
         const int runsBefore = kept.detectorRuns();
+        const LineReadingCache &lines = dynamic_cast<const VisionOCREngine &>(*engine).readingCache().lines();
+        const std::size_t linesBefore = lines.misses();
         const RecognitionResult reused = engine->recognize(frame);
         // The same frame read afresh by a service of its own, with models of
         // its own: what reuse must give.
@@ -109,6 +119,9 @@ void TestReadingReuse::sequenceReadsAsFreshReadings()
         QVERIFY2(reused == fresh, step.what);
         QVERIFY2(kept.detectorRuns() - runsBefore == step.regionsRead,
                  qPrintable(QStringLiteral("%1: %2 regions read").arg(step.what).arg(kept.detectorRuns() - runsBefore)));
+        const int linesRead = int(lines.misses() - linesBefore);
+        QVERIFY2(step.linesRead < 0 ? linesRead > 0 : linesRead == step.linesRead,
+                 qPrintable(QStringLiteral("%1: %2 lines read").arg(step.what).arg(linesRead)));
         distinct.insert(dump(fresh));
     }
     // The steps really change what is read, so equality above means something.
@@ -174,6 +187,100 @@ void TestReadingReuse::cacheKeepsAFewCropsPerRegion()
         QVERIFY(answer);
         QCOMPARE(std::get<std::optional<QString>>(*answer), std::optional<QString>(QString::number(i)));
     }
+}
+
+namespace {
+
+TextImagePreprocessor::TextLine textLine(int shade)
+{
+    TextImagePreprocessor::TextLine line;
+    line.image = cv::Mat(30, 60, CV_8UC1, cv::Scalar(255));
+    line.image(cv::Rect(10, 10, 20, 10)).setTo(cv::Scalar(shade));
+    line.scale = 2;
+    line.margin = 10;
+    line.pieces = 3;
+    line.origin = cv::Point2d(5, 7);
+    return line;
+}
+
+std::vector<TextObservation> observationsOf(const QString &text)
+{
+    return {TextObservation{text, Rect{0.1, 0.2, 0.3, 0.4}, 0.9f}};
+}
+
+} // namespace
+
+void TestReadingReuse::lineCacheComparesLines_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("same line") << 0 << true;
+    QTest::newRow("one pixel differs") << 1 << false;
+    QTest::newRow("same pixels elsewhere in the crop") << 2 << false;
+    QTest::newRow("same pixels, other scale") << 3 << false;
+    QTest::newRow("same line, crop of another size") << 4 << false;
+    QTest::newRow("same pixels, other piece count") << 5 << false;
+}
+
+void TestReadingReuse::lineCacheComparesLines()
+{
+    QFETCH(int, change);
+    QFETCH(bool, found);
+    LineReadingCache cache;
+    TextImagePreprocessor::TextLine line = textLine(0);
+    cache.store(line, QSize(300, 50), observationsOf(QStringLiteral("1,250")));
+    // The cache keeps its own pixels: the reader's buffer may be reused.
+    line.image.setTo(cv::Scalar(128));
+
+    TextImagePreprocessor::TextLine asked = textLine(0);
+    QSize source(300, 50);
+    switch (change) {
+    case 1: asked.image.at<uchar>(29, 59) = 254; break;
+    case 2: asked.origin.x += 1; break;
+    case 3: asked.scale = 2.5; break;
+    case 4: source = QSize(300, 51); break;
+    case 5: asked.pieces = 4; break;
+    default: break;
+    }
+    const auto answer = cache.find(asked, source);
+    QCOMPARE(answer.has_value(), found);
+    if (found) {
+        QCOMPARE(answer->size(), std::size_t(1));
+        QCOMPARE(answer->front().text, QStringLiteral("1,250"));
+    }
+    QCOMPARE(cache.hits() + cache.misses(), std::size_t(1));
+}
+
+void TestReadingReuse::lineCacheStaysWithinItsBytes()
+{
+    // Room for about four lines of 60 × 30 pixels.
+    LineReadingCache cache(4 * (60 * 30 + 512) + 100);
+    for (int shade = 0; shade < 4; ++shade)
+        cache.store(textLine(shade), QSize(300, 50), observationsOf(QString::number(shade)));
+    QCOMPARE(cache.lines(), std::size_t(4));
+    // The oldest line was used just now: the next one in age goes instead.
+    QVERIFY(cache.find(textLine(0), QSize(300, 50)));
+    for (int shade = 4; shade < 10; ++shade) {
+        cache.store(textLine(shade), QSize(300, 50), observationsOf(QString::number(shade)));
+        QVERIFY(cache.bytes() <= 4 * (60 * 30 + 512) + 100);
+        QCOMPARE(cache.lines(), std::size_t(4));
+        if (shade == 4) {
+            QVERIFY(!cache.find(textLine(1), QSize(300, 50)));
+            QVERIFY(cache.find(textLine(0), QSize(300, 50)));
+        }
+    }
+    // The newest lines stay, each with its own reading.
+    for (int shade = 7; shade < 10; ++shade) {
+        const auto answer = cache.find(textLine(shade), QSize(300, 50));
+        QVERIFY(answer);
+        QCOMPARE(answer->front().text, QString::number(shade));
+    }
+    // A line larger than the whole cache is not kept, and takes nothing out.
+    TextImagePreprocessor::TextLine huge = textLine(0);
+    huge.image = cv::Mat(100, 100, CV_8UC1, cv::Scalar(0));
+    cache.store(huge, QSize(300, 50), observationsOf(QStringLiteral("x")));
+    QVERIFY(!cache.find(huge, QSize(300, 50)));
+    QCOMPARE(cache.lines(), std::size_t(4));
 }
 
 QTEST_MAIN(TestReadingReuse)

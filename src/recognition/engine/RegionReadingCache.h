@@ -2,6 +2,7 @@
 
 #include "recognition/reading/OCRCard.h"
 #include "recognition/reading/OCRFullResult.h"
+#include "recognition/text/LineReadingCache.h"
 
 #include <QImage>
 #include <QString>
@@ -59,6 +60,11 @@ public:
     std::size_t hits() const;
     std::size_t misses() const;
 
+    // The readings of the text lines of the regions read again: a region whose
+    // crop changed in one text reads that text's line only.
+    LineReadingCache &lines() { return m_lines; }
+    const LineReadingCache &lines() const { return m_lines; }
+
 private:
     struct Entry {
         std::size_t hash = 0;
@@ -73,6 +79,7 @@ private:
     mutable std::map<Key, std::list<Entry>> m_entries; // most recently used first
     mutable std::size_t m_hits = 0;
     mutable std::size_t m_misses = 0;
+    LineReadingCache m_lines;
 };
 
 } // namespace quorvel

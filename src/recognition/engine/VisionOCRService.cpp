@@ -19,9 +19,9 @@ namespace quorvel {
 namespace {
 
 // All text observations of an image, read on the pool; absent on failure.
-std::optional<std::vector<TextObservation>> readText(const QImage &image)
+std::optional<std::vector<TextObservation>> readText(const QImage &image, LineReadingCache *lines)
 {
-    Expected<std::vector<TextObservation>> observations = VisionOCRService::recognizeObservations(image);
+    Expected<std::vector<TextObservation>> observations = VisionOCRService::recognizeObservations(image, lines);
     if (!observations)
         return std::nullopt;
     return std::move(observations.value());
@@ -128,14 +128,15 @@ VisionOCRService::VisionOCRService(OCRROIConfig config, OCREngineModels models, 
 {
 }
 
-Expected<std::vector<TextObservation>> VisionOCRService::recognizeObservations(const QImage &image)
+Expected<std::vector<TextObservation>> VisionOCRService::recognizeObservations(const QImage &image,
+                                                                              LineReadingCache *lines)
 {
     std::vector<TextObservation> observations;
     const Expected<void> done = performVision([&](VisionWorkerContext &context) -> Expected<void> {
         Expected<tesseract::TessBaseAPI *> api = context.textRecognizer();
         if (!api)
             return makeError(api.error());
-        observations = TextRecognizer::read(**api, image);
+        observations = TextRecognizer::read(**api, image, TextRecognizer::Settings{}, lines);
         return {};
     });
     if (!done)
@@ -171,11 +172,11 @@ QString VisionOCRService::keepDigits(const QString &text)
     return kept;
 }
 
-std::optional<QString> VisionOCRService::recognizeString(const QImage &image, bool digitsOnly)
+std::optional<QString> VisionOCRService::recognizeString(const QImage &image, bool digitsOnly, LineReadingCache *lines)
 {
     if (image.isNull())
         return std::nullopt;
-    return stringOf(readText(image), digitsOnly);
+    return stringOf(readText(image, lines), digitsOnly);
 }
 
 std::optional<QString> VisionOCRService::stringOf(const std::optional<std::vector<TextObservation>> &observations,
@@ -198,11 +199,11 @@ std::optional<QString> VisionOCRService::stringOf(const std::optional<std::vecto
     return digits;
 }
 
-std::vector<OCRToken> VisionOCRService::recognizeTokens(const QImage &image)
+std::vector<OCRToken> VisionOCRService::recognizeTokens(const QImage &image, LineReadingCache *lines)
 {
     if (image.isNull())
         return {};
-    return tokensOf(readText(image));
+    return tokensOf(readText(image, lines));
 }
 
 std::vector<OCRToken> VisionOCRService::tokensOf(const std::optional<std::vector<TextObservation>> &observations)
@@ -306,7 +307,8 @@ QString VisionOCRService::stripSpaces(QStringView text)
 }
 
 VisionOCRService::PotReading VisionOCRService::readPotBox(const QImage &boardCrop,
-                                                          const std::vector<DetectedRect> &detections) const
+                                                          const std::vector<DetectedRect> &detections,
+                                                          LineReadingCache *lines) const
 {
     PotReading reading;
     const std::optional<DetectedRect> box = PotTextParser::choosePotBox(detections, detMinConfPot);
@@ -318,7 +320,7 @@ VisionOCRService::PotReading VisionOCRService::readPotBox(const QImage &boardCro
         return reading;
     // The digits fallback is the same crop's text: one reading serves both, as
     // reading it again gives the same observations at the cost of a second pass.
-    const std::optional<std::vector<TextObservation>> observations = readText(*potCrop);
+    const std::optional<std::vector<TextObservation>> observations = readText(*potCrop, lines);
     reading.text = parsePotText(tokensOf(observations));
     if (!reading.text)
         reading.text = stringOf(observations, true);
@@ -371,17 +373,18 @@ std::optional<QString> VisionOCRService::readBlinds(const QImage &frame) const
 {
     if (!config.blindsROI)
         return std::nullopt;
-    return readBlinds(cropNormalized(frame, *config.blindsROI));
+    return readBlinds(cropNormalized(frame, *config.blindsROI), nullptr);
 }
 
-std::optional<QString> VisionOCRService::readBlinds(const std::optional<QImage> &crop) const
+std::optional<QString> VisionOCRService::readBlinds(const std::optional<QImage> &crop, LineReadingCache *lines) const
 {
     if (!crop)
         return std::nullopt;
-    return recognizeString(*crop, false);
+    return recognizeString(*crop, false, lines);
 }
 
-RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional<QImage> &boardCrop) const
+RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional<QImage> &boardCrop,
+                                                             LineReadingCache *lines) const
 {
     // readPot and detectCards would each run the board detector over the same
     // crop; one run serves both, since the model gives the same boxes each time.
@@ -389,14 +392,14 @@ RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional
     if (!boardCrop || !boardCardsDetector)
         return board;
     const std::vector<DetectedRect> detections = boardCardsDetector->detect(*boardCrop);
-    board.pot = readPotBox(*boardCrop, detections).text;
+    board.pot = readPotBox(*boardCrop, detections, lines).text;
     board.communityCards = readCards(*boardCrop, detections, 5, detMinConfBoard);
     return board;
 }
 
-OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &crop) const
+OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &crop, LineReadingCache *lines) const
 {
-    const std::vector<OCRToken> tokens = crop ? recognizeTokens(*crop) : std::vector<OCRToken>{};
+    const std::vector<OCRToken> tokens = crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{};
     PlayerHypothesis hypothesis = parsePlayerTokens(tokens, crop);
     OCRFullResult::Player player;
     if (crop && playerAreasDetector) {
@@ -440,7 +443,9 @@ OCRFullResult VisionOCRService::recognizeTable(const QImage &frame, Schedule sch
     result.players.resize(config.playerSlots.size());
     // Each reading fills its own part of the result, so the schedule cannot
     // change what ends up where. Every reading depends on its region's crop
-    // alone, which is what lets the cache stand in for it.
+    // alone, which is what lets the cache stand in for it; a region read again
+    // still takes the readings of its unchanged text lines from the cache.
+    LineReadingCache *lines = cache ? &cache->lines() : nullptr;
     std::vector<std::function<void()>> readings;
     readings.reserve(config.playerSlots.size() + 2);
     // The seats come first: they are most of the work, and the calling thread
@@ -449,21 +454,21 @@ OCRFullResult VisionOCRService::recognizeTable(const QImage &frame, Schedule sch
         readings.push_back([&, s] {
             result.players[s] = readThrough<OCRFullResult::Player>(
                 cache, Region::seat, s, cropNormalized(frame, config.playerSlots[s].area),
-                [this](const std::optional<QImage> &crop) { return readSeat(crop); });
+                [this, lines](const std::optional<QImage> &crop) { return readSeat(crop, lines); });
         });
     }
     if (config.blindsROI) {
         readings.push_back([&] {
             result.table.blinds = readThrough<std::optional<QString>>(
                 cache, Region::blinds, 0, cropNormalized(frame, *config.blindsROI),
-                [this](const std::optional<QImage> &crop) { return readBlinds(crop); });
+                [this, lines](const std::optional<QImage> &crop) { return readBlinds(crop, lines); });
         });
     }
     if (boardCardsDetector) {
         readings.push_back([&] {
             RegionReadingCache::BoardReading board = readThrough<RegionReadingCache::BoardReading>(
                 cache, Region::board, 0, cropNormalized(frame, config.boardArea),
-                [this](const std::optional<QImage> &crop) { return readBoard(crop); });
+                [this, lines](const std::optional<QImage> &crop) { return readBoard(crop, lines); });
             result.table.pot = std::move(board.pot);
             result.table.communityCards = std::move(board.communityCards);
         });

@@ -14,6 +14,7 @@
 #include "recognition/types/PlayerHypothesis.h"
 #include "recognition/types/PlayerSlotROI.h"
 #include "recognition/types/Rect.h"
+#include "recognition/text/LineReadingCache.h"
 #include "recognition/text/TextObservation.h"
 #include "recognition/text/VisionQueue.h"
 #include "recognition/engine/RegionReadingCache.h"
@@ -115,15 +116,19 @@ public:
     // All text of the image as one line: the observations' texts joined by one
     // space and trimmed. With digitsOnly, only the characters of "0123456789.,"
     // are kept. Absent for a null image, a failed reading or an empty result.
-    static std::optional<QString> recognizeString(const QImage &image, bool digitsOnly);
+    // With a line cache (see LineReadingCache), lines read before are not read
+    // again; the result is the same.
+    static std::optional<QString> recognizeString(const QImage &image, bool digitsOnly,
+                                                  LineReadingCache *lines = nullptr);
 
     // Every text observation of the image in the recogniser's order, or why the
     // recogniser could not read it (kept apart from "nothing there").
-    static Expected<std::vector<TextObservation>> recognizeObservations(const QImage &image);
+    static Expected<std::vector<TextObservation>> recognizeObservations(const QImage &image,
+                                                                        LineReadingCache *lines = nullptr);
 
     // One token per observation, in the recogniser's order; observations whose
     // text is empty after trimming are left out. Empty on a null image or failure.
-    static std::vector<OCRToken> recognizeTokens(const QImage &image);
+    static std::vector<OCRToken> recognizeTokens(const QImage &image, LineReadingCache *lines = nullptr);
 
     // Up to five card-like rectangles, normalised, ordered by their left edge.
     static std::vector<Rect> detectRectangles(const QImage &image);
@@ -157,17 +162,18 @@ private:
     };
 
     // The pot out of one detector run over the board crop.
-    PotReading readPotBox(const QImage &boardCrop, const std::vector<DetectedRect> &detections) const;
+    PotReading readPotBox(const QImage &boardCrop, const std::vector<DetectedRect> &detections,
+                          LineReadingCache *lines = nullptr) const;
     // The cards out of one detector run over a region's crop.
     std::vector<OCRCard> readCards(const QImage &areaCrop, const std::vector<DetectedRect> &detections, int maxCount,
                                    float minConfidence) const;
     std::optional<QString> readBlinds(const QImage &frame) const;
     // The readings of one region's crop (absent when the region lies outside
     // the frame); each depends on the crop and this service's fields alone.
-    std::optional<QString> readBlinds(const std::optional<QImage> &crop) const;
-    OCRFullResult::Player readSeat(const std::optional<QImage> &crop) const;
+    std::optional<QString> readBlinds(const std::optional<QImage> &crop, LineReadingCache *lines) const;
+    OCRFullResult::Player readSeat(const std::optional<QImage> &crop, LineReadingCache *lines) const;
     // Board cards and pot together: both come from one run of the board detector.
-    RegionReadingCache::BoardReading readBoard(const std::optional<QImage> &boardCrop) const;
+    RegionReadingCache::BoardReading readBoard(const std::optional<QImage> &boardCrop, LineReadingCache *lines) const;
     DatasetManifest::Player analyzeSeat(const QImage &frame, const PlayerSlotROI &slot, qint64 index) const;
 };
 

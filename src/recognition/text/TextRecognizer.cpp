@@ -842,7 +842,7 @@ void dropSecondReadings(std::vector<TextObservation> &observations, const std::v
 } // namespace
 
 std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
-                                                  const Settings &settings)
+                                                  const Settings &settings, LineReadingCache *lines)
 {
     std::vector<TextObservation> observations;
     if (image.isNull() || image.width() < 1 || image.height() < 1)
@@ -850,7 +850,14 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
     const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(image, settings.preprocessing);
     std::vector<std::size_t> lineOf;
     for (std::size_t l = 0; l < prepared.lines.size(); ++l) {
-        for (TextObservation &observation : readLine(api, prepared.lines[l], settings, image.size())) {
+        const TextImagePreprocessor::TextLine &line = prepared.lines[l];
+        std::optional<std::vector<TextObservation>> read = lines ? lines->find(line, image.size()) : std::nullopt;
+        if (!read) {
+            read = readLine(api, line, settings, image.size());
+            if (lines)
+                lines->store(line, image.size(), *read);
+        }
+        for (TextObservation &observation : *read) {
             observations.push_back(std::move(observation));
             lineOf.push_back(l);
         }

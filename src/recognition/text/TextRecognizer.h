@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recognition/text/LineReadingCache.h"
 #include "recognition/text/TextImagePreprocessor.h"
 #include "recognition/text/TextObservation.h"
 
@@ -48,8 +49,11 @@ public:
         float likelyDigitConfidence = 15;
     };
 
+    // With a cache, a prepared line the cache has seen takes its stored
+    // reading instead of being read again; the result is the same either way.
+    // The cache must only ever be used with these same settings.
     static std::vector<TextObservation> read(tesseract::TessBaseAPI &api, const QImage &image,
-                                             const Settings &settings);
+                                             const Settings &settings, LineReadingCache *lines = nullptr);
     static std::vector<TextObservation> read(tesseract::TessBaseAPI &api, const QImage &image)
     {
         return read(api, image, Settings{});
