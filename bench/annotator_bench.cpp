@@ -97,8 +97,12 @@ struct Worst {
     double tokensStallMs = 0;
     double tokensBusyMs = 0;
     double tokensEventMs = 0;
-    double readdirMs = 0; // the fastest of its iterations
-    double listingMs = 0; // the fastest of its iterations
+    // The fastest of their iterations, as wall time and as the thread's CPU
+    // time (which the machine's load does not stretch).
+    double readdirMs = 0;
+    double listingMs = 0;
+    double readdirCpuMs = 0;
+    double listingCpuMs = 0;
 };
 Worst g_worst;
 
@@ -358,17 +362,23 @@ void BM_ListingOf20000(benchmark::State &state)
     const QString folder = largeFolder();
     const QByteArray encoded = QFile::encodeName(folder);
     double best = 1e9;
+    double bestCpu = 1e9;
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
+        const double cpuStart = threadCpuMs();
         const qsizetype manifests =
             annotator ? ManifestFolder::listManifests(folder).size() : readdirManifestCount(encoded);
+        const double cpu = threadCpuMs() - cpuStart;
         const double ms = double(wall.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000.0);
         state.counters["manifests"] = double(manifests);
+        state.counters["thread_cpu_ms"] = cpu;
         best = std::min(best, ms);
+        bestCpu = std::min(bestCpu, cpu);
     }
     (annotator ? g_worst.listingMs : g_worst.readdirMs) = best;
+    (annotator ? g_worst.listingCpuMs : g_worst.readdirCpuMs) = bestCpu;
 }
 BENCHMARK(BM_ListingOf20000)->ArgName("listing")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(10);
@@ -413,11 +423,12 @@ int main(int argc, char **argv)
                 "  Tokens layer of %d tokens (limit 100 ms): stall %.2f / %.2f / %.2f ms\n"
                 "  idle window (the machine's load alone): wall gap %.2f ms\n"
                 "  listing %d snapshots (limit 3x readdir), fastest run: readdir %.1f ms, manifests listed %.1f ms "
-                "(%.1fx)\n",
+                "(%.1fx); as the thread's CPU time: %.1f ms, %.1f ms (%.1fx)\n",
                 kManifests, g_worst.openMs, g_worst.openStallMs, g_worst.openBusyMs, g_worst.openEventMs, g_worst.stepMs,
                 g_worst.stepStallMs, g_worst.stepBusyMs, g_worst.stepEventMs, g_worst.saveStallMs, g_worst.saveBusyMs,
                 g_worst.saveEventMs, kTokens, g_worst.tokensStallMs, g_worst.tokensBusyMs, g_worst.tokensEventMs,
                 g_worst.idleStallMs, kListedSnapshots, g_worst.readdirMs, g_worst.listingMs,
-                g_worst.readdirMs > 0 ? g_worst.listingMs / g_worst.readdirMs : 0.0);
+                g_worst.readdirMs > 0 ? g_worst.listingMs / g_worst.readdirMs : 0.0, g_worst.readdirCpuMs,
+                g_worst.listingCpuMs, g_worst.readdirCpuMs > 0 ? g_worst.listingCpuMs / g_worst.readdirCpuMs : 0.0);
     return 0;
 }
