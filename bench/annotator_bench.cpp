@@ -8,7 +8,9 @@
 //   - Next through 100 manifests, each until it is shown;
 //   - saving an edited manifest;
 //   - opening the Tokens layer of a player with 3,000 tokens (target: under
-//     100 ms, the list makes cells only for the rows in view).
+//     100 ms, the list makes cells only for the rows in view);
+//   - listing a folder of 20,000 snapshots (60,000 files) for its manifests,
+//     against a plain readdir of the same folder (target: within 3×).
 //
 //     annotator_bench                 # figures, then a summary line
 //     annotator_bench --benchmark_filter=Open
@@ -17,6 +19,7 @@
 
 #include "annotator/AnnotatorFixtures.h"
 #include "annotator/VisualizerViewModel.h"
+#include "annotator/files/ManifestFolder.h"
 #include "annotator/views/VisualizerView.h"
 
 #include <QApplication>
@@ -27,8 +30,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 using namespace quorvel;
 
@@ -90,6 +97,12 @@ struct Worst {
     double tokensStallMs = 0;
     double tokensBusyMs = 0;
     double tokensEventMs = 0;
+    // The fastest of their iterations, as wall time and as the thread's CPU
+    // time (which the machine's load does not stretch).
+    double readdirMs = 0;
+    double listingMs = 0;
+    double readdirCpuMs = 0;
+    double listingCpuMs = 0;
 };
 Worst g_worst;
 
@@ -98,6 +111,8 @@ const QString &datasetFolder()
 {
     static QTemporaryDir root;
     static const QString folder = [] {
+        // Made when a row first needs it, so that a filtered run makes only what it reads.
+        std::printf("Making %d manifests…\n", kManifests);
         const QString path = root.filePath(QStringLiteral("2025-01-31"));
         QDir().mkpath(path);
         Json::Value json = test::manifestJson(9);
@@ -294,6 +309,80 @@ void BM_OpenTokensLayerOf3000(benchmark::State &state)
 }
 BENCHMARK(BM_OpenTokensLayerOf3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+constexpr int kListedSnapshots = 20000;
+
+// A day folder of 20,000 snapshots as the writer leaves them: each manifest
+// beside its board and player pictures (empty files here: a listing reads
+// names only), stamps with the writer's "-2" suffix for a second within one
+// second.
+const QString &largeFolder()
+{
+    static QTemporaryDir root;
+    static const QString folder = [] {
+        std::printf("Making %d snapshots of empty files…\n", kListedSnapshots);
+        const QString path = root.filePath(QStringLiteral("2025-02-01"));
+        QDir().mkpath(path);
+        const QByteArray base = QFile::encodeName(path) + '/';
+        for (int i = 0; i < kListedSnapshots; ++i) {
+            QByteArray stamp = QStringLiteral("%1-%2-%3").arg(i / 2 / 3600 % 24, 2, 10, QLatin1Char('0'))
+                                   .arg(i / 2 / 60 % 60, 2, 10, QLatin1Char('0')).arg(i / 2 % 60, 2, 10, QLatin1Char('0'))
+                                   .toLatin1();
+            if (i % 2 == 1)
+                stamp += "-2";
+            for (const QByteArray &name : {"manifest_" + stamp + ".json", "board_" + stamp + ".png",
+                                           "player1_" + stamp + ".png"}) {
+                const int fd = ::open((base + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+        return path;
+    }();
+    return folder;
+}
+
+// The floor: the folder read through readdir, manifest names picked by their
+// first bytes, nothing decoded or sorted.
+int readdirManifestCount(const QByteArray &folder)
+{
+    int manifests = 0;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir))
+            manifests += std::strncmp(entry->d_name, "manifest_", 9) == 0;
+        ::closedir(dir);
+    }
+    return manifests;
+}
+
+// Listing the 20,000 manifests: listing=0 the floor above, listing=1 the
+// Annotator's listing as a folder choice runs it.
+void BM_ListingOf20000(benchmark::State &state)
+{
+    const bool annotator = state.range(0) == 1;
+    const QString folder = largeFolder();
+    const QByteArray encoded = QFile::encodeName(folder);
+    double best = 1e9;
+    double bestCpu = 1e9;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuStart = threadCpuMs();
+        const qsizetype manifests =
+            annotator ? ManifestFolder::listManifests(folder).size() : readdirManifestCount(encoded);
+        const double cpu = threadCpuMs() - cpuStart;
+        const double ms = double(wall.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["manifests"] = double(manifests);
+        state.counters["thread_cpu_ms"] = cpu;
+        best = std::min(best, ms);
+        bestCpu = std::min(bestCpu, cpu);
+    }
+    (annotator ? g_worst.listingMs : g_worst.readdirMs) = best;
+    (annotator ? g_worst.listingCpuMs : g_worst.readdirCpuMs) = bestCpu;
+}
+BENCHMARK(BM_ListingOf20000)->ArgName("listing")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 // The same heartbeat with the window shown and nothing to do: what the machine's
 // load alone costs the GUI thread, to read the figures above against.
 void BM_IdleBaseline(benchmark::State &state)
@@ -323,8 +412,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
-    std::printf("Making %d manifests…\n", kManifests);
-    datasetFolder();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -334,10 +421,14 @@ int main(int argc, char **argv)
                 "  Next:  %.1f ms a step, stall %.2f / %.2f / %.2f ms\n"
                 "  save:  stall %.2f / %.2f / %.2f ms\n"
                 "  Tokens layer of %d tokens (limit 100 ms): stall %.2f / %.2f / %.2f ms\n"
-                "  idle window (the machine's load alone): wall gap %.2f ms\n",
+                "  idle window (the machine's load alone): wall gap %.2f ms\n"
+                "  listing %d snapshots (limit 3x readdir), fastest run: readdir %.1f ms, manifests listed %.1f ms "
+                "(%.1fx); as the thread's CPU time: %.1f ms, %.1f ms (%.1fx)\n",
                 kManifests, g_worst.openMs, g_worst.openStallMs, g_worst.openBusyMs, g_worst.openEventMs, g_worst.stepMs,
                 g_worst.stepStallMs, g_worst.stepBusyMs, g_worst.stepEventMs, g_worst.saveStallMs, g_worst.saveBusyMs,
                 g_worst.saveEventMs, kTokens, g_worst.tokensStallMs, g_worst.tokensBusyMs, g_worst.tokensEventMs,
-                g_worst.idleStallMs);
+                g_worst.idleStallMs, kListedSnapshots, g_worst.readdirMs, g_worst.listingMs,
+                g_worst.readdirMs > 0 ? g_worst.listingMs / g_worst.readdirMs : 0.0, g_worst.readdirCpuMs,
+                g_worst.listingCpuMs, g_worst.readdirCpuMs > 0 ? g_worst.listingCpuMs / g_worst.readdirCpuMs : 0.0);
     return 0;
 }

@@ -226,6 +226,13 @@ public:
     // edits are dropped.
     void setDiscardPrompt(DiscardPrompt prompt) { m_discardPrompt = std::move(prompt); }
 
+    // Where the app's own snapshots are written: the folder dialog opens there
+    // while no dataset folder is open.
+    void setSnapshotsFolder(const QString &folder) { m_snapshotsFolder = folder; }
+    // The folder the folder dialog opens in: the open dataset folder, else the
+    // snapshots folder once there is one, else the home folder.
+    QString folderDialogStart() const;
+
     // Opens a folder chosen by the user (asks first when edits are unsaved):
     // lists its manifests, loads the first and rebuilds the hash index.
     void chooseFolder(const QString &folder);
@@ -335,6 +342,7 @@ private:
     QHash<QString, QImage> m_savedCrops;
 
     DiscardPrompt m_discardPrompt;
+    QString m_snapshotsFolder;
     PotTextRecognizer m_potTextRecognizer;
     int m_potReadings = 0;
     HashIndexBuilder m_hashIndexBuilder;

@@ -8,6 +8,8 @@
 #include "annotator/files/ManifestFolder.h"
 #include "common/PlainFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
 
 namespace quorvel {
 
@@ -75,6 +77,17 @@ void VisualizerViewModel::navigate(std::function<void()> proceed)
         });
         return;
     }
+}
+
+QString VisualizerViewModel::folderDialogStart() const
+{
+    if (m_state.datasetFolder)
+        return *m_state.datasetFolder;
+    // Made only by the first save; a dialog on a missing folder would fall
+    // back to wherever the app was started.
+    if (!m_snapshotsFolder.isEmpty() && QFileInfo(m_snapshotsFolder).isDir())
+        return m_snapshotsFolder;
+    return QDir::homePath();
 }
 
 void VisualizerViewModel::chooseFolder(const QString &folder)

@@ -215,6 +215,32 @@ bool PlainFolder::exists(const QString &path) const
     return ::fstatat(walk.dir.get(), QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool PlainFolder::readEntryNames(const QString &path, const std::function<void(QByteArrayView name)> &visit) const
+{
+    const std::optional<QStringList> parts = steps(path);
+    if (!parts)
+        return false;
+    Walk walk = openFolders(m_root, *parts, false);
+    if (!walk.ok())
+        return false;
+    DIR *listing = ::fdopendir(walk.dir.get());
+    if (!listing)
+        return false;
+    walk.dir.release(); // closed with the listing
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(listing);
+        if (!entry)
+            break;
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+            visit(QByteArrayView(name, qsizetype(std::strlen(name))));
+    }
+    const int error = errno;
+    ::closedir(listing);
+    return error == 0;
+}
+
 namespace {
 
 // Folders nested deeper than this are not a tool's output; stopping keeps the

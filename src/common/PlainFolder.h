@@ -3,11 +3,13 @@
 #include "common/Expected.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +53,12 @@ public:
     Expected<QByteArray> readFile(const QString &path, qint64 maxBytes) const;
     // Whether the path names a regular file reached without a link.
     bool hasPlainFile(const QString &path) const;
+    // Hands the name of each entry of the folder at the path to `visit`, in the
+    // order the system lists them ("." and ".." left out), as its bytes: a
+    // large folder costs one pass over its names. Only the folder is read: no
+    // entry is looked at or followed, so a link or a folder is handed over as
+    // a file would be. False when the folder cannot be listed (to its end).
+    bool readEntryNames(const QString &path, const std::function<void(QByteArrayView name)> &visit) const;
     // Whether anything is at the path: a file, a folder, a link (even a
     // dangling one), or a link on the way to it, which the caller's read then
     // refuses by name rather than taking what lies behind it for missing.

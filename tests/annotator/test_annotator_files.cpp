@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 using namespace quorvel;
 
@@ -127,6 +131,68 @@ private slots:
                                                  "manifest_a.json", "manifest_b.json"}));
         QCOMPARE(listed.first(), dir.filePath("manifest_.json"));
         QVERIFY(ManifestFolder::listManifests(dir.filePath("missing")).isEmpty());
+        // A folder the user picked is taken as picked, a link to it too.
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::link(dir.path(), elsewhere.filePath("linked")));
+        QCOMPARE(fileNames(ManifestFolder::listManifests(elsewhere.filePath("linked"))), fileNames(listed));
+    }
+
+    // The listing reads names only, keyed once, and keeps the set and the order
+    // a listing of every entry sorted with fileNameLess gives: names that
+    // compose alike (kept in listing order), letters beyond the first plane,
+    // bytes that are no UTF-8, and entries that are no file.
+    void listingOrderOnTrickyNames()
+    {
+        QTemporaryDir dir;
+        const QList<QByteArray> stems = {
+            "b", "a", "B", "_", "", "10", "9", "a.b", "e", "f",
+            "\xC3\xA9",                 // é
+            "e\xCC\x81",                // e and a combining acute: é once composed
+            "A\xCC\x8A",                // A and a combining ring: Å once composed
+            "\xE2\x84\xAB",             // the Ångström sign: Å once composed
+            ";", "\xCD\xBE",             // the Greek question mark: ";" once composed
+            "\xE1\x84\x80\xE1\x85\xA1", // two Hangul jamo: U+AC00 once composed
+            "\xEA\xB0\x81",             // U+AC01
+            "\xEE\x80\x80",             // U+E000: after U+1F600's surrogates in UTF-16
+            "\xF0\x9F\x98\x80",         // U+1F600
+            "\xEF\xBF\xBD",             // U+FFFD
+            "\xFF", "\xFE",             // no UTF-8: left out
+            "\xCC\x81",                 // a combining mark with nothing before it to compose with
+            "\xEF\xBC\xA1",             // fullwidth A
+        };
+        const QByteArray root = QFile::encodeName(dir.path()) + '/';
+        auto make = [&](const QByteArray &name) {
+            const int fd = ::open((root + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            QVERIFY2(fd >= 0, name.constData());
+            QCOMPARE(::write(fd, "{}", 2), ssize_t(2));
+            ::close(fd);
+        };
+        for (const QByteArray &stem : stems)
+            make("manifest_" + stem + ".json");
+        for (const char *other : {"Manifest_c.json", "manifest_d.JSON", "manifest_e.json.bak", "x_manifest_f.json",
+                                  "board_a.png", ".manifest_h.json"})
+            make(other);
+        QVERIFY(QDir(dir.path()).mkdir("manifest_folder.json"));
+        QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("manifest_link.json")));
+        QCOMPARE(::mkfifo((root + "manifest_fifo.json").constData(), 0600), 0);
+
+        // As the folder was listed before names were keyed once.
+        QStringList expected;
+        for (const QString &name : QDir(dir.path()).entryList(
+                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
+            if (ManifestFolder::isManifestFileName(name))
+                expected << name;
+        }
+        std::stable_sort(expected.begin(), expected.end(), ManifestFolder::fileNameLess);
+        for (const char *noFile : {"manifest_folder.json", "manifest_link.json", "manifest_fifo.json"})
+            QVERIFY2(expected.contains(noFile), noFile);
+
+        const QStringList listed = ManifestFolder::listManifests(dir.path());
+        QCOMPARE(fileNames(listed), expected);
+        QCOMPARE(listed.first(), dir.filePath(expected.first()));
+        // Names Qt cannot remove.
+        for (const char *name : {"manifest_\xFF.json", "manifest_\xFE.json"})
+            QCOMPARE(::unlink((root + name).constData()), 0);
     }
 
     void snapshotNames_data()

@@ -32,6 +32,20 @@ void answerFolderDialog(const QString &folder)
     });
 }
 
+// The folder the next folder dialog opens in; the dialog is cancelled.
+QString folderOfNextDialog(QWidget *button)
+{
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shown = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return shown;
+}
+
 } // namespace
 
 class TestAnnotatorView : public QObject {
@@ -70,6 +84,39 @@ private slots:
         QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(*view.model().state().datasetFolder, folder);
+    }
+
+    // The dialog opens where the app writes its snapshots, not wherever the
+    // app was started; once a folder is open, in that folder.
+    void folderDialogStartsWhereTheSnapshotsAre_data()
+    {
+        QTest::addColumn<bool>("snapshotsExist");
+        QTest::addColumn<bool>("datasetOpen");
+        QTest::addColumn<QString>("expected"); // "snapshots", "dataset" or "home"
+        QTest::newRow("the snapshots folder") << true << false << "snapshots";
+        QTest::newRow("no snapshot saved yet") << false << false << "home";
+        QTest::newRow("a dataset open") << true << true << "dataset";
+    }
+    void folderDialogStartsWhereTheSnapshotsAre()
+    {
+        QFETCH(bool, snapshotsExist);
+        QFETCH(bool, datasetOpen);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const QString snapshots = root.filePath("Quorvel_Dataset");
+        const QString dataset = root.filePath("elsewhere/2025-01-31");
+        test::writeSnapshot(dataset, "12-00-00");
+        if (snapshotsExist)
+            QVERIFY(QDir().mkpath(snapshots + "/2025-01-30"));
+        VisualizerView view;
+        view.resize(1100, 800);
+        view.show();
+        view.model().setSnapshotsFolder(snapshots);
+        if (datasetOpen)
+            view.model().chooseFolder(dataset);
+        const QMap<QString, QString> folders{{"snapshots", snapshots}, {"dataset", dataset}, {"home", QDir::homePath()}};
+        QCOMPARE(folderOfNextDialog(view.findChild<DatasetFolderButton *>("datasetFolderButton")),
+                 QDir(folders[expected]).absolutePath());
     }
 };
 

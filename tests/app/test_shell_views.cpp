@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,6 +205,31 @@ private slots:
         m_window->hide();
         m_window->show();
         QCOMPARE(m_window->size(), QSize(1100, 800));
+    }
+
+    // The Annotator's folder dialog opens in the folder the Session tab saves
+    // its snapshots to, under the user's data folder.
+    void annotatorFolderDialogOpensAtTheSnapshots()
+    {
+        const QString snapshots =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("Quorvel_Dataset");
+        QVERIFY(QDir().mkpath(snapshots));
+        QTabWidget *tabs = m_window->contentView()->tabs();
+        QWidget *annotator = tabs->findChild<QWidget *>(QStringLiteral("annotatorTab"));
+        QVERIFY(annotator);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->indexOf(annotator)).center());
+        QCOMPARE(tabs->currentWidget(), annotator);
+        auto *button = annotator->findChild<QAbstractButton *>(QStringLiteral("datasetFolderButton"));
+        QVERIFY(button && button->isVisible());
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(shown, snapshots);
     }
 
     void sidebarTogglesAndHidesOnReappearance()

@@ -41,6 +41,20 @@ QStringList resolved(const Workspace &work, const QStringList &relative)
     return out;
 }
 
+// Every file and folder below the root, folders ending in "/", sorted.
+QStringList entriesBelow(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries << QDir(root).relativeFilePath(path) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
+    }
+    entries.sort();
+    return entries;
+}
+
 } // namespace
 
 class TestCombiner : public QObject {
@@ -129,7 +143,6 @@ private slots:
                                                  << "expected-same";
         QTest::newRow("the Training folder itself") << "combiner-classifier" << QStringList{"A/Training", "B"} << true
                                                     << "expected-dedup";
-        QTest::newRow("nothing to merge") << "combiner-detector-empty" << QStringList{"A", "B"} << true << "expected-classifier";
     }
 
     void classifierMergeMatchesItsGoldenFolder()
@@ -152,6 +165,43 @@ private slots:
             entries << QDir(result).relativeFilePath(folders.next()) + QLatin1Char('/');
         entries.sort();
         QCOMPARE(entries.join(QLatin1Char('\n')), expectedText(fixture, expected + QStringLiteral("/files.txt")));
+    }
+
+    // Inputs without a class folder in either split hold nothing to merge:
+    // the merge says so and writes nothing, neither the result nor its
+    // Training folder.
+    void classifierMergeOfNoClassifierDatasetWritesNothing_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QString>("loosePicture"); // a picture put straight into a split folder
+        QTest::newRow("detection datasets") << "combiner-detector" << QStringList{"A", "Bparent/B"} << "";
+        QTest::newRow("picture folders") << "combiner-detector-empty" << QStringList{"A", "B"} << "";
+        QTest::newRow("a Training folder without class folders")
+            << "combiner-detector-empty" << QStringList{"A", "B"} << "A/Training/x.png";
+        QTest::newRow("a Validation folder chosen, without class folders")
+            << "combiner-detector-empty" << QStringList{"B/validation", "A"} << "B/validation/x.png";
+    }
+
+    void classifierMergeOfNoClassifierDatasetWritesNothing()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, inputs);
+        QFETCH(QString, loosePicture);
+        Workspace work(fixture);
+        if (!loosePicture.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(work.path(loosePicture)).absolutePath()));
+            QVERIFY(DatasetFiles::writeFile(work.path(loosePicture), "png"));
+        }
+        const QStringList before = entriesBelow(work.root);
+        ToolProgress progress;
+        const Expected<QString> status =
+            ClassifierMerge::run(resolved(work, inputs), work.path(QStringLiteral("out/Cards")), true, progress);
+        QVERIFY2(!status, qPrintable(status ? *status : QString()));
+        QCOMPARE(status.error(), QStringLiteral("The inputs hold no card-classifier dataset: neither has a “Training” "
+                                                "or “Validation” folder with a folder per card label in it. Nothing "
+                                                "was written."));
+        QCOMPARE(entriesBelow(work.root), before);
     }
 
     void classFolderThatIsAFileStopsTheMerge()

@@ -41,6 +41,21 @@ void choose(QWidget *root, const char *button, const QString &folder)
     QTest::mouseClick(child<QPushButton>(root, QString::fromLatin1(button)), Qt::LeftButton);
 }
 
+// The detector fixture's inputs in a fresh folder, and the screen shown at the
+// window's size.
+struct DetectorInputsOnScreen {
+    QTemporaryDir dir;
+    CombinerView view;
+
+    DetectorInputsOnScreen()
+    {
+        copyTree(fixtureFolder(QStringLiteral("combiner-detector/input")), dir.path());
+        view.resize(1100, 800);
+        view.show();
+    }
+    QString path(const char *relative) const { return dir.filePath(QString::fromLatin1(relative)); }
+};
+
 } // namespace
 
 class TestCombinerView : public QObject {
@@ -108,16 +123,13 @@ private slots:
 
     void combineRunsToDoneWithProgress()
     {
-        QTemporaryDir dir;
-        copyTree(fixtureFolder(QStringLiteral("combiner-detector/input")), dir.path());
-        CombinerView view;
-        view.resize(1100, 800);
-        view.show();
+        DetectorInputsOnScreen screen;
+        CombinerView &view = screen.view;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         CombinerViewModel *model = view.model();
-        model->setOption(&CombinerState::inputA, std::optional<QString>(dir.filePath(QStringLiteral("A"))));
-        model->setOption(&CombinerState::inputB, std::optional<QString>(dir.filePath(QStringLiteral("Bparent/B"))));
-        model->setOption(&CombinerState::outputFolder, std::optional<QString>(dir.filePath(QStringLiteral("out"))));
+        model->setOption(&CombinerState::inputA, std::optional<QString>(screen.path("A")));
+        model->setOption(&CombinerState::inputB, std::optional<QString>(screen.path("Bparent/B")));
+        model->setOption(&CombinerState::outputFolder, std::optional<QString>(screen.path("out")));
         model->setOption(&CombinerState::outputName, QStringLiteral("Merged"));
         auto *combine = child<QPushButton>(&view, QStringLiteral("combineButton"));
         auto *status = child<QLabel>(&view, QStringLiteral("combineStatus"));
@@ -135,6 +147,28 @@ private slots:
         QTest::mouseClick(segment(&view, CombinerTarget::boardDetector), Qt::LeftButton);
         QTest::mouseClick(combine, Qt::LeftButton);
         QVERIFY(status->text().startsWith(QStringLiteral("Failed: “Merged” already holds annotations/board_cards.json")));
+    }
+
+    // Detection folders given to the card-classifier merge: the status says
+    // the inputs hold no classifier dataset, and no result folder appears.
+    void classifierMergeOfDetectionFoldersSaysSo()
+    {
+        DetectorInputsOnScreen screen;
+        CombinerView &view = screen.view;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(segment(&view, CombinerTarget::cardClassifier), Qt::LeftButton);
+        choose(&view, "chooseInputAButton", screen.path("A"));
+        choose(&view, "chooseInputBButton", screen.path("Bparent/B"));
+        choose(&view, "chooseOutputButton", screen.path("out"));
+        const QDir out(screen.path("out"));
+        const QStringList before = out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        auto *status = child<QLabel>(&view, QStringLiteral("combineStatus"));
+        QTest::mouseClick(child<QPushButton>(&view, QStringLiteral("combineButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.model()->isBusy(), 20000);
+        QCOMPARE(status->text(), QStringLiteral("Failed: The inputs hold no card-classifier dataset: neither has a "
+                                                "“Training” or “Validation” folder with a folder per card label in it. "
+                                                "Nothing was written."));
+        QCOMPARE(out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 
     void screenAtTheWindowSize_data()

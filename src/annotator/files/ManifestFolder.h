@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,14 +16,21 @@ namespace ManifestFolder {
 
 // The folder's own manifest files (no subfolders), as absolute paths sorted by
 // file name: names starting with "manifest_" whose extension (after the last
-// dot) is exactly "json". A folder that cannot be listed gives an empty list.
-// Looks at the disk.
+// dot) is exactly "json". Only the names are read, each keyed once for the
+// sort, so a folder of 20,000 snapshots costs little more than reading it; an
+// entry is not looked at, so one that is no file is listed too and fails to
+// load by name. A name that is no UTF-8 is left out. A folder that cannot be
+// listed gives an empty list. Looks at the disk.
 QStringList listManifests(const QString &folder);
 // Whether a file name belongs in that list.
 bool isManifestFileName(const QString &fileName);
 // Ascending file-name order: Unicode scalar values after canonical composition
 // (byte order for ASCII names).
 bool fileNameLess(const QString &a, const QString &b);
+// A key whose byte order is that order, made once a name so that sorting many
+// names converts none of them again: the composed name in UTF-8, whose byte
+// order is the order of its scalar values.
+QByteArray fileNameSortKey(const QString &fileName);
 
 // The snapshot stamp of a manifest path: its file name with every "manifest_"
 // and then every ".json" removed ("manifest_12-30-05.json" → "12-30-05").

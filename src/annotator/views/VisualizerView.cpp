@@ -145,8 +145,7 @@ void VisualizerView::chooseFolder()
     dialog.setObjectName(QStringLiteral("datasetFolderDialog"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (m_model->state().datasetFolder)
-        dialog.setDirectory(*m_model->state().datasetFolder);
+    dialog.setDirectory(m_model->folderDialogStart());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_model->chooseFolder(dialog.selectedFiles().constFirst());

@@ -1,5 +1,6 @@
 #include "app/views/ContentTabs.h"
 
+#include "annotator/VisualizerViewModel.h"
 #include "annotator/views/VisualizerView.h"
 #include "app/BuildSettings.h"
 #include "app/views/SymbolIcon.h"
@@ -9,6 +10,7 @@
 #include "datasettools/views/ConverterView.h"
 #include "guide/views/GuideView.h"
 #include "screen/PokerLogView.h"
+#include "services/dataset/DatasetService.h"
 #include "tracker/views/GameTrackerView.h"
 
 #include <QTabWidget>
@@ -25,6 +27,7 @@ QList<Tab> tabs()
         {QStringLiteral("Annotator"), QStringLiteral("rectangle.and.pencil.and.ellipsis"),
          [](const ContentEnvironment &) {
              auto *view = new VisualizerView;
+             view->model().setSnapshotsFolder(DatasetService::defaultRoot());
              AnnotatorBatchTools::install(*view);
              return view;
          }},

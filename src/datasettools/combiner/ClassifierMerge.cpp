@@ -58,6 +58,31 @@ std::optional<QString> contentDigest(const PlainFolder &folder, const QString &p
     return QString::fromLatin1(hash.result().toHex());
 }
 
+// Where an input keeps a split: the input itself when it is named after the
+// split (any letter case), else its folder of that name.
+QString splitFolderOf(const QString &input, const QString &split)
+{
+    return QFileInfo(QDir::cleanPath(input)).fileName().toLower() == split.toLower() ? input
+                                                                                      : QDir(input).filePath(split);
+}
+
+// Whether any input holds a split with a class folder in it: what the merge
+// needs to have anything to merge.
+bool holdsClassifierDataset(const QStringList &inputs)
+{
+    for (const QString &input : inputs) {
+        for (const QString &split : {kTraining, kValidation}) {
+            const QString folder = splitFolderOf(input, split);
+            if (!DatasetFiles::isPlainFolder(folder))
+                continue;
+            const std::optional<QStringList> classes = listSorted(folder, QDir::Dirs);
+            if (!classes || !classes->isEmpty())
+                return true; // one that cannot be listed stops the merge, by name
+        }
+    }
+    return false;
+}
+
 QString extensionOf(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -71,9 +96,7 @@ Expected<void> mergeSplit(const QString &split, const QStringList &inputs, const
         const QString &input = inputs[position];
         // Inputs chosen twice share the number of the first.
         const int n = int(inputs.indexOf(input)) + 1;
-        const QString splitFolder = QFileInfo(QDir::cleanPath(input)).fileName().toLower() == split.toLower()
-                                        ? input
-                                        : QDir(input).filePath(split);
+        const QString splitFolder = splitFolderOf(input, split);
         if (!DatasetFiles::exists(splitFolder))
             continue;
         if (!DatasetFiles::isPlainFolder(splitFolder))
@@ -154,6 +177,11 @@ bool isImageFileName(const QString &name)
 
 Expected<QString> run(const QStringList &inputs, const QString &output, bool deduplicate, ToolProgress &progress)
 {
+    // Detection folders, or the wrong folders picked: say so rather than
+    // leave an empty dataset behind.
+    if (!holdsClassifierDataset(inputs))
+        return makeError(QStringLiteral("The inputs hold no card-classifier dataset: neither has a “Training” or "
+                                        "“Validation” folder with a folder per card label in it. Nothing was written."));
     // Built beside the result and moved there whole: never merged into an
     // earlier result, and a failed merge leaves nothing behind.
     Expected<StagedFolder> staged = StagedFolder::beside(output, DatasetFiles::folderName(output));

@@ -17,7 +17,9 @@ namespace quorvel {
 // is left out even without de-duplication: no picture is in both splits.
 //
 // The result is a new folder: one that already holds anything is refused, and
-// the merge is built beside it and moved into place whole when complete.
+// the merge is built beside it and moved into place whole when complete. Inputs
+// without a single class folder in either split (detection datasets, say) hold
+// nothing to merge: that is an error, and nothing is written.
 namespace ClassifierMerge {
 
 // "Done: copied=…, skippedDup=…, classes=[…] -> <result name> (Training[ + Validation])",

@@ -70,10 +70,9 @@ Expected<QString> locateDatasetFolder(const QString &root)
 {
     if (!root.isEmpty())
         return makeFolder(QDir::cleanPath(QFileInfo(root).absoluteFilePath()), QStringLiteral("dataset folder"));
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
+    const QString path = DatasetService::defaultRoot();
+    if (path.isEmpty())
         return makeError(QStringLiteral("Could not locate the data folder: no writable data location is set for this user."));
-    const QString path = QDir(base).filePath(kDatasetFolderName);
     if (ServicesPaths::dataFolder(kDatasetFolderName).isEmpty()) {
         // The helper reports no reason; find one to show.
         Expected<QString> reason = makeFolder(path, QStringLiteral("dataset folder"));
@@ -315,6 +314,12 @@ QFuture<Expected<DatasetSaveResult>> DatasetService::save(const QImage &image, c
         promise->finish();
     });
     return future;
+}
+
+QString DatasetService::defaultRoot()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(kDatasetFolderName);
 }
 
 QString DatasetService::dayFolderName(const QDateTime &moment)

@@ -55,6 +55,10 @@ public:
                                               const std::optional<QString> &presetName,
                                               const DatasetManifest::Meta &meta);
 
+    // Where saves go when no root is given: "Quorvel_Dataset" in the user's data
+    // location, whether it exists yet or not; empty when there is no data
+    // location. Nothing is made.
+    static QString defaultRoot();
     // The day folder's name: the moment's UTC date, "yyyy-MM-dd".
     static QString dayFolderName(const QDateTime &moment);
     // The snapshot's stamp before any "-2" suffix: the moment's local time, "HH-mm-ss".
