@@ -45,6 +45,32 @@ class TestOverlayGeometry : public QObject {
     Q_OBJECT
 
 private slots:
+    void labelChipPlacement_data()
+    {
+        QTest::addColumn<QRectF>("body");
+        QTest::addColumn<QRectF>("expected");
+        // A 40 × 16 chip on a 600 × 400 overlay, handles 18 across.
+        QTest::newRow("room above: over the top edge, past the corner handle")
+            << QRectF(100, 100, 200, 100) << QRectF(111, 82, 40, 16);
+        QTest::newRow("at the overlay's top: below the bottom edge")
+            << QRectF(100, 0, 200, 100) << QRectF(111, 102, 40, 16);
+        QTest::newRow("just too little room above") << QRectF(100, 17, 200, 100) << QRectF(111, 119, 40, 16);
+        QTest::newRow("the whole picture (the table): inside its corner, whole")
+            << QRectF(0, 0, 600, 400) << QRectF(11, 11, 40, 16);
+        QTest::newRow("at the right edge: pulled back onto the overlay")
+            << QRectF(580, 100, 20, 50) << QRectF(560, 82, 40, 16);
+        QTest::newRow("at the left edge: whole") << QRectF(0, 200, 50, 50) << QRectF(11, 182, 40, 16);
+    }
+
+    void labelChipPlacement()
+    {
+        QFETCH(QRectF, body);
+        QFETCH(QRectF, expected);
+        const QRectF chip = G::labelChipRect(body, QSizeF(40, 16), QSizeF(600, 400), 18);
+        QCOMPARE(chip, expected);
+        QVERIFY(QRectF(0, 0, 600, 400).contains(chip));
+    }
+
     void move_data()
     {
         QTest::addColumn<Rect>("start");

@@ -181,6 +181,21 @@ QRectF bodyHitArea(const QRectF &body, double hitSlop)
     return body.adjusted(-hitSlop, -hitSlop, hitSlop, hitSlop);
 }
 
+QRectF labelChipRect(const QRectF &body, QSizeF chip, QSizeF overlaySize, double handleSize)
+{
+    constexpr double gap = 2;
+    const double room = std::max(0.0, overlaySize.width() - chip.width());
+    const double x = std::clamp(body.left() + handleSize / 2 + gap, 0.0, room);
+    double y;
+    if (body.top() - gap - chip.height() >= 0)
+        y = body.top() - gap - chip.height();
+    else if (body.bottom() + gap + chip.height() <= overlaySize.height())
+        y = body.bottom() + gap;
+    else
+        y = std::clamp(body.top() + handleSize / 2 + gap, 0.0, std::max(0.0, overlaySize.height() - chip.height()));
+    return QRectF(QPointF(x, y), chip);
+}
+
 std::optional<Hit> hitTest(const std::vector<std::optional<QRectF>> &bodies, QPointF point, double handleSize,
                            double hitSlop)
 {

@@ -71,6 +71,13 @@ QPointF handleCenter(HandleKind handle, const QRectF &body);
 QRectF handleHitArea(HandleKind handle, const QRectF &body, double handleSize, double hitSlop);
 QRectF bodyHitArea(const QRectF &body, double hitSlop);
 
+// Where a rectangle's label chip of `chip` size goes on an overlay of
+// `overlaySize`: above the body's top edge, clear of the corner handle (of
+// `handleSize`), so it never covers what the rectangle frames; below the body
+// when there is no room above; inside its top-left corner only when the body
+// leaves room neither above nor below. Always wholly on the overlay.
+QRectF labelChipRect(const QRectF &body, QSizeF chip, QSizeF overlaySize, double handleSize);
+
 // What a press at `point` reaches among rectangles drawn in list order (absent
 // rectangles are skipped): handles win over bodies, later items over earlier ones.
 struct Hit {
