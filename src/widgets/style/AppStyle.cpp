@@ -104,6 +104,12 @@ QColor withContrast(const QColor &color, const QColor &against, double ratio)
     return out;
 }
 
+QColor inkOn(const QColor &fill)
+{
+    const QColor white(255, 255, 255);
+    return contrastRatio(white, fill) >= 4.5 ? white : QColor(0, 0, 0);
+}
+
 QColor black(double opacity) { return withOpacity(QColor(0, 0, 0), opacity); }
 QColor red(double opacity) { return status(QColor(215, 0, 21), QColor(255, 118, 110), opacity); }
 QColor orange(double opacity) { return status(QColor(255, 149, 0), QColor(255, 159, 10), opacity); }

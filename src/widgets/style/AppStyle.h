@@ -42,6 +42,8 @@ double contrastRatio(const QColor &a, const QColor &b);
 // shapes); unchanged when it already does. Opaque; its hue is kept as far as
 // the ratio allows.
 QColor withContrast(const QColor &color, const QColor &against, double ratio);
+// Text on a filled shape of `fill`: white where it reads at 4.5:1, else black.
+QColor inkOn(const QColor &fill);
 
 // Text styles, relative to the application font.
 QFont caption();
