@@ -259,14 +259,18 @@ void ROIOverlay::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     const bool detailed = m_items.size() <= kDetailedItems;
+    std::vector<QRectF> shown;
+    for (const std::optional<QRectF> &rect : rects)
+        if (rect)
+            shown.push_back(*rect);
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (rects[i])
-            paintItem(painter, metrics, m_items[i], *rects[i], detailed || m_items[i].isSelected);
+            paintItem(painter, metrics, m_items[i], *rects[i], shown, detailed || m_items[i].isSelected);
     }
 }
 
 void ROIOverlay::paintItem(QPainter &painter, const QFontMetricsF &metrics, const ROIItem &item,
-                           const QRectF &body, bool detailed) const
+                           const QRectF &body, const std::vector<QRectF> &bodies, bool detailed) const
 {
     const bool selected = item.isSelected;
 
@@ -280,9 +284,11 @@ void ROIOverlay::paintItem(QPainter &painter, const QFontMetricsF &metrics, cons
     if (!detailed)
         return;
 
-    // The chip sits outside the body, so the values it frames stay readable.
+    // The chip sits outside the body and off its neighbours, so the values
+    // they frame stay readable. (The body itself is among `bodies`; it holds
+    // itself, so it never counts as a neighbour.)
     const QSizeF chipSize(metrics.horizontalAdvance(item.label) + 6, metrics.height() + 6);
-    const QRectF chip = ROIOverlayGeometry::labelChipRect(body, chipSize, size(), m_parameters.handleSize);
+    const QRectF chip = ROIOverlayGeometry::labelChipRect(body, chipSize, size(), m_parameters.handleSize, bodies);
     QColor material = palette().color(QPalette::Window);
     material.setAlphaF(0.72f);
     painter.setPen(Qt::NoPen);

@@ -107,9 +107,10 @@ private:
     void applyDrag(QPointF translation);
     void updateHover(QPointF point);
     void setHovered(const QString &id);
-    // `detailed` adds the label chip and the handles to the box.
+    // `detailed` adds the label chip and the handles to the box; the chip keeps
+    // off the other `bodies`.
     void paintItem(QPainter &painter, const QFontMetricsF &metrics, const ROIItem &item, const QRectF &body,
-                   bool detailed) const;
+                   const std::vector<QRectF> &bodies, bool detailed) const;
 
     Parameters m_parameters;
     std::vector<ROIItem> m_items;
