@@ -10,6 +10,7 @@
 #include "account/UserStore.h"
 #include "annotator/VisualizerViewModel.h"
 #include "annotator/views/VisualizerView.h"
+#include "annotator/views/AnnotatorCanvas.h"
 #include "annotator/views/inspector/BoardSection.h"
 #include "annotator/views/inspector/CardColumn.h"
 #include "annotator/views/inspector/CardStrip.h"
@@ -214,7 +215,7 @@ private slots:
             QTRY_COMPARE(vm.state().status, BatchToolsController::unsavedEditsWarning());
             auto *note = copy->findChild<QLabel *>(QStringLiteral("copyPlayerRegionsUnsavedEdits"));
             QVERIFY(note && note->isVisible());
-            m_view->findChild<QScrollArea *>(QStringLiteral("annotatorScroll"))->ensureWidgetVisible(note);
+            m_view->findChild<QScrollArea *>(QStringLiteral("annotatorInspectorScroll"))->ensureWidgetVisible(note);
         }
         for (const bool sideMenu : {true, false}) {
             m_window->contentView()->setSidebarVisible(sideMenu);
@@ -300,6 +301,81 @@ private slots:
         auto *boardPot = m_view->inspector()->findChild<BatchToolSection *>(QStringLiteral("copyBoardPotSection"));
         QVERIFY(boardPot && boardPot->isVisible() && boardPot->isEnabled() && boardPot->runButton()->isEnabled());
         vm.clearSelection();
+    }
+
+    // The inspector scrolls on its own: the wheel over it brings the batch
+    // tools into view with the picture left where it was; a preview and a run
+    // leave the inspector where it was, the pressed button under the pointer
+    // and the result line in view.
+    void inspectorScrollsOnItsOwn_data()
+    {
+        QTest::addColumn<bool>("sideMenu");
+        QTest::newRow("side menu open") << true;
+        QTest::newRow("side menu closed") << false;
+    }
+
+    void inspectorScrollsOnItsOwn()
+    {
+        QFETCH(bool, sideMenu);
+        VisualizerViewModel &vm = m_view->model();
+        vm.revertManifest();
+        settle();
+        vm.setEditMode(true);
+        vm.setActiveLayer(EditLayer::cards);
+        vm.setSelectedPlayerIndex(1);
+        m_window->contentView()->setSidebarVisible(sideMenu);
+        settle();
+        QTest::qWait(50);
+
+        auto *picture = m_view->findChild<QScrollArea *>(QStringLiteral("annotatorScroll"));
+        auto *column = m_view->findChild<QScrollArea *>(QStringLiteral("annotatorInspectorScroll"));
+        QVERIFY(picture && column && column->isVisible());
+        QVERIFY(column->widget()->isAncestorOf(m_view->inspector()));
+        auto *copy = m_view->inspector()->findChild<BatchToolSection *>(QStringLiteral("copyPlayerRegionsSection"));
+        QVERIFY(copy && copy->previewButton()->isEnabled());
+        const auto inView = [column](QWidget *widget) {
+            const QRect where(widget->mapTo(column->viewport(), QPoint(0, 0)), widget->size());
+            return column->viewport()->rect().contains(where);
+        };
+        const int pictureAt = picture->verticalScrollBar()->value();
+
+        // Wheel notches over the inspector's column, as a user scrolls down to the tools.
+        for (int notch = 0; notch < 40 && !inView(copy->previewButton()); ++notch) {
+            const QPoint at(4, column->viewport()->height() / 2);
+            QWheelEvent wheel(QPointF(at), QPointF(column->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(column->viewport(), &wheel);
+            QCoreApplication::processEvents();
+        }
+        saveShot(m_window.get(), QStringLiteral("inspector-scrolled") + (sideMenu ? QStringLiteral("-menu") : QStringLiteral("-no-menu")));
+        QVERIFY2(inView(copy->previewButton()), "the batch tools cannot be scrolled into view");
+        QCOMPARE(picture->verticalScrollBar()->value(), pictureAt);
+        QVERIFY(!m_view->findChild<AnnotatorCanvas *>()->visibleRegion().isEmpty());
+
+        // The window has the keyboard, as the user's does: a click focuses the button.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        settle();
+        for (QPushButton *button : {copy->previewButton(), copy->runButton()}) {
+            const int scrolled = column->verticalScrollBar()->value();
+            const QPoint under = button->mapTo(m_window.get(), QPoint(0, 0));
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(!vm.state().batchStatus.isEmpty() && button->isEnabled());
+            settle();
+            QTest::qWait(50);
+            QCOMPARE(column->verticalScrollBar()->value(), scrolled);
+            // Where the pointer pressed it (a pixel's give for the result line's baseline).
+            const QPoint now = button->mapTo(m_window.get(), QPoint(0, 0));
+            QVERIFY2((now - under).manhattanLength() <= 1,
+                     qPrintable(QStringLiteral("moved from %1,%2 to %3,%4").arg(under.x()).arg(under.y()).arg(now.x()).arg(now.y())));
+            auto *result = copy->findChild<QLabel *>(QStringLiteral("copyPlayerRegionsStatus"));
+            QVERIFY(result->isVisible());
+            QVERIFY2(inView(result), qPrintable(result->text()));
+            // The keyboard is back on the button it pressed.
+            QCOMPARE(QApplication::focusWidget(), button);
+            vm.setOption(&VisualizerState::batchStatus, QString());
+        }
+        m_window->contentView()->setSidebarVisible(true);
     }
 
 private:

@@ -16,3 +16,7 @@ quorvel_add_test(NAME test_session_layout
 quorvel_add_test(NAME test_session_window
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_session_window.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionWindowFixture.h
   LIBS quorvel_shell_views LABELS app screen ui TIMEOUT 240)
+# Text and icons of every tab stand out from what they are drawn on, light and dark.
+quorvel_add_test(NAME test_screen_contrast
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_screen_contrast.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionWindowFixture.h
+  LIBS quorvel_shell_views LABELS app ui TIMEOUT 240)

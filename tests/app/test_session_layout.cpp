@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QSplitter>
 
+#include <QScopeGuard>
+
 #include <cmath>
 
 using namespace quorvel;
@@ -227,13 +229,18 @@ private slots:
         QTest::addColumn<bool>("inspector");
         QTest::addColumn<bool>("open");
         QTest::addColumn<int>("inspectorWidth"); // 0: as it opens
+        QTest::addColumn<double>("fontSize");    // 0: the default
         for (bool open : {false, true})
             for (bool menu : {false, true})
                 for (bool inspector : {false, true})
-                    QTest::newRow(qPrintable(rowName(menu, inspector, open))) << menu << inspector << open << 0;
+                    QTest::newRow(qPrintable(rowName(menu, inspector, open))) << menu << inspector << open << 0 << 0.0;
         // Dragged to its narrowest beside the open side menu.
         QTest::newRow("menu-open_inspector-narrowest_all-open")
-            << true << true << true << int(InspectorColumn::kMinimumWidth);
+            << true << true << true << int(InspectorColumn::kMinimumWidth) << 0.0;
+        // A desktop whose font is larger than Qt's own default (qt6ct's
+        // users often set 11 points).
+        QTest::newRow("menu-open_inspector-narrowest_all-open_font-11pt")
+            << true << true << true << int(InspectorColumn::kMinimumWidth) << 11.0;
     }
 
     void everyControlFitsAtTheOpeningSize()
@@ -242,6 +249,14 @@ private slots:
         QFETCH(bool, inspector);
         QFETCH(bool, open);
         QFETCH(int, inspectorWidth);
+        QFETCH(double, fontSize);
+        const QFont defaultFont = QApplication::font();
+        const auto restoreFont = qScopeGuard([&defaultFont] { QApplication::setFont(defaultFont); });
+        if (fontSize > 0) {
+            QFont larger = defaultFont;
+            larger.setPointSizeF(fontSize);
+            QApplication::setFont(larger);
+        }
         SessionWindow w;
         QVERIFY(w.show());
         QCOMPARE(w.window->size(), QSize(1100, 800));

@@ -36,4 +36,30 @@ inline QPalette darkPalette()
     return p;
 }
 
+// The palette qt6ct's "darker" colour scheme gives every Qt application (its
+// active, inactive and disabled colours, role by role), as users of that
+// scheme run the app under the Fusion style.
+inline QPalette qt6ctDarkerPalette()
+{
+    // WindowText, Button, Light, Midlight, Dark, Mid, Text, BrightText, ButtonText, Base, Window, Shadow,
+    // Highlight, HighlightedText, Link, LinkVisited, AlternateBase, NoRole, ToolTipBase, ToolTipText,
+    // PlaceholderText: the scheme's own order, which is QPalette::ColorRole's.
+    const char *active[] = {"#ffffffff", "#ff424245", "#ff979797", "#ff5e5c5b", "#ff302f2e", "#ff4a4947",
+                            "#ffffffff", "#ffffffff", "#ffffffff", "#ff3d3d3d", "#ff222020", "#ffe7e4e0",
+                            "#ff12608a", "#fff9f9f9", "#ff0986d3", "#ffa70b06", "#ff5c5b5a", "#ffffffff",
+                            "#ff3f3f36", "#ffffffff", "#80ffffff"};
+    QPalette p;
+    for (int role = 0; role < 21; ++role) {
+        if (role == QPalette::NoRole)
+            continue;
+        const QColor color = QColor::fromString(QLatin1String(active[role]));
+        p.setColor(QPalette::Active, QPalette::ColorRole(role), color);
+        p.setColor(QPalette::Inactive, QPalette::ColorRole(role), color);
+        p.setColor(QPalette::Disabled, QPalette::ColorRole(role), color);
+    }
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
+        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    return p;
+}
+
 } // namespace quorvel::test

@@ -18,6 +18,7 @@ Q_DECLARE_METATYPE(std::optional<quorvel::Rect>)
 Q_DECLARE_METATYPE(std::optional<quorvel::KeyEvent>)
 Q_DECLARE_METATYPE(std::optional<quorvel::ROIOverlayGeometry::Hit>)
 Q_DECLARE_METATYPE(std::optional<QPointF>)
+Q_DECLARE_METATYPE(std::vector<QRectF>)
 
 namespace {
 
@@ -45,6 +46,49 @@ class TestOverlayGeometry : public QObject {
     Q_OBJECT
 
 private slots:
+    void labelChipPlacement_data()
+    {
+        QTest::addColumn<QRectF>("body");
+        QTest::addColumn<std::vector<QRectF>>("others");
+        QTest::addColumn<QRectF>("expected");
+        const std::vector<QRectF> none;
+        const QRectF table(0, 0, 600, 400);
+        // A 40 × 16 chip on a 600 × 400 overlay, handles 18 across.
+        QTest::newRow("room above: over the top edge, past the corner handle")
+            << QRectF(100, 100, 200, 100) << none << QRectF(111, 82, 40, 16);
+        QTest::newRow("at the overlay's top: below the bottom edge")
+            << QRectF(100, 0, 200, 100) << none << QRectF(111, 102, 40, 16);
+        QTest::newRow("just too little room above") << QRectF(100, 17, 200, 100) << none << QRectF(111, 119, 40, 16);
+        QTest::newRow("the whole picture (the table): inside its corner, whole")
+            << QRectF(0, 0, 600, 400) << none << QRectF(11, 11, 40, 16);
+        QTest::newRow("at the right edge: pulled back onto the overlay")
+            << QRectF(580, 100, 20, 50) << none << QRectF(560, 82, 40, 16);
+        QTest::newRow("at the left edge: whole") << QRectF(0, 200, 50, 50) << none << QRectF(11, 182, 40, 16);
+        // Seats stacked in a column, inside the table region: each label keeps
+        // off the seats above and below and goes beside its own.
+        QTest::newRow("a neighbour above: below instead")
+            << QRectF(100, 100, 200, 40) << std::vector<QRectF>{table, QRectF(100, 50, 200, 40)} << QRectF(111, 142, 40, 16);
+        QTest::newRow("neighbours above and below: beside the top edge, right")
+            << QRectF(100, 100, 200, 40)
+            << std::vector<QRectF>{table, QRectF(100, 50, 200, 40), QRectF(100, 150, 200, 40)}
+            << QRectF(311, 100, 40, 16);
+        QTest::newRow("hemmed in everywhere: above, over the neighbour")
+            << QRectF(100, 100, 200, 40)
+            << std::vector<QRectF>{QRectF(100, 50, 200, 40), QRectF(100, 150, 200, 40), QRectF(300, 80, 300, 60),
+                                   QRectF(0, 80, 100, 60)}
+            << QRectF(111, 82, 40, 16);
+    }
+
+    void labelChipPlacement()
+    {
+        QFETCH(QRectF, body);
+        QFETCH(std::vector<QRectF>, others);
+        QFETCH(QRectF, expected);
+        const QRectF chip = G::labelChipRect(body, QSizeF(40, 16), QSizeF(600, 400), 18, others);
+        QCOMPARE(chip, expected);
+        QVERIFY(QRectF(0, 0, 600, 400).contains(chip));
+    }
+
     void move_data()
     {
         QTest::addColumn<Rect>("start");

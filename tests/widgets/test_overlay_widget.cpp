@@ -135,6 +135,51 @@ private slots:
             QCOMPARE(m.rects[QStringLiteral("board")], (Rect{0.4, 0.4, 0.4, 0.4}));
     }
 
+    // Handles show on the selected box and on the one under the pointer only,
+    // so the others' contents stay in view; each label sits outside its box.
+    void handlesOnlyWhereTheUserEdits()
+    {
+        Model m;
+        m.add(QStringLiteral("left"), Rect{0.1, 0.3, 0.3, 0.4});
+        m.add(QStringLiteral("right"), Rect{0.6, 0.3, 0.3, 0.4});
+        ROIOverlay overlay(previewLike());
+        overlay.resize(500, 400);
+        m.selected = QStringLiteral("right");
+        overlay.setItems(m.items());
+        overlay.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+        // 5 points above the middle of each top edge: only a handle paints there.
+        const auto handleShown = [&overlay](double midX) {
+            const QImage image = overlay.grab().toImage();
+            return qAlpha(image.pixel(int(midX), 120 - 5)) > 0;
+        };
+        const double leftMid = 0.25 * 500;
+        const double rightMid = 0.75 * 500;
+        QVERIFY(handleShown(rightMid));
+        QVERIFY(!handleShown(leftMid));
+
+        // The pointer over the left box shows its handles, and leaving hides them.
+        QTest::mouseMove(&overlay, QPoint(int(leftMid), 200));
+        QTRY_COMPARE(overlay.hoveredItemId(), QStringLiteral("left"));
+        QVERIFY(handleShown(leftMid));
+        QTest::mouseMove(&overlay, QPoint(250, 390));
+        QTRY_COMPARE(overlay.hoveredItemId(), QString());
+        QVERIFY(!handleShown(leftMid));
+        QVERIFY(handleShown(rightMid));
+
+        // The label chip: above the box's top edge, none of it inside the box.
+        const QImage image = overlay.grab().toImage();
+        const QRect leftBody(50, 120, 150, 160);
+        bool chipAbove = false;
+        for (int x = leftBody.left() + 4; x < leftBody.left() + 30; ++x)
+            chipAbove = chipAbove || qAlpha(image.pixel(x, leftBody.top() - 8)) > 0;
+        QVERIFY(chipAbove);
+        // Inside, just under the top edge, only the faint fill: no chip.
+        const QRgb fill = image.pixel(leftBody.center());
+        for (int x = leftBody.left() + 4; x < leftBody.left() + 30; ++x)
+            QCOMPARE(image.pixel(x, leftBody.top() + 8), fill);
+    }
+
     void handlePressNeverSelects_data()
     {
         QTest::addColumn<QPointF>("at");

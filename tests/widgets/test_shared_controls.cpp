@@ -164,6 +164,40 @@ private slots:
         QCOMPARE(AppStyle::red().lightnessF() > 0.6, dark);
     }
 
+    // A colour brought to a contrast moves only as far as it must, away from
+    // the background, and a prominent button's fill carries white text.
+    void contrastIsReachedWithTheLeastChange_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QColor>("against");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("qt6ct darker highlight on its window: lightened")
+            << QColor(0x12, 0x60, 0x8a) << QColor(0x22, 0x20, 0x20) << 4.5 << true;
+        QTest::newRow("dark-palette salmon under white text: deepened")
+            << QColor(255, 118, 110) << QColor(Qt::white) << 4.5 << true;
+        QTest::newRow("black on white already reads") << QColor(Qt::black) << QColor(Qt::white) << 4.5 << false;
+        QTest::newRow("mid grey on a dark window, icon ratio")
+            << QColor(0x5f, 0x63, 0x68) << QColor(0x22, 0x20, 0x20) << 3.0 << true;
+        QTest::newRow("on mid grey: either way reaches 4.5")
+            << QColor(0x76, 0x76, 0x76) << QColor(0x77, 0x77, 0x77) << 4.5 << true;
+    }
+
+    void contrastIsReachedWithTheLeastChange()
+    {
+        QFETCH(QColor, color);
+        QFETCH(QColor, against);
+        QFETCH(double, ratio);
+        QFETCH(bool, changes);
+        const QColor out = AppStyle::withContrast(color, against, ratio);
+        QVERIFY2(AppStyle::contrastRatio(out, against) >= ratio,
+                 qPrintable(QString::number(AppStyle::contrastRatio(out, against))));
+        QCOMPARE(out != color, changes);
+        // No further than needed: a step back toward the start falls short.
+        if (changes)
+            QVERIFY(AppStyle::contrastRatio(AppStyle::mix(out, color, 0.05), against) < ratio);
+    }
+
     void everySymbolAScreenNamesIsDrawn_data()
     {
         QTest::addColumn<QString>("symbol");

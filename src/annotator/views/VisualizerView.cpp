@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -38,6 +39,17 @@ VisualizerViewModel::DiscardChoice askAboutUnsavedEdits(QWidget *parent)
     case QMessageBox::Discard: return VisualizerViewModel::DiscardChoice::discard;
     default: return VisualizerViewModel::DiscardChoice::cancel;
     }
+}
+
+// A column that scrolls up and down only, without a frame of its own.
+QScrollArea *annotatorColumnScroll(const QString &name, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
 } // namespace
@@ -83,26 +95,35 @@ VisualizerView::VisualizerView(QWidget *parent)
     root->addWidget(new Divider(Qt::Horizontal, this));
 
     // ---- editor area ----
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("annotatorScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The picture and the inspector scroll each on their own: the batch tools
+    // at the inspector's foot are reached without scrolling the picture away,
+    // and the inspector keeps its place while the picture changes under a run.
+    auto *editorRow = new QHBoxLayout;
+    editorRow->setSpacing(12);
+    m_scroll = annotatorColumnScroll(QStringLiteral("annotatorScroll"), this);
     auto *editor = new QWidget(m_scroll);
     editor->setObjectName(QStringLiteral("annotatorEditor"));
     auto *editorColumn = new QVBoxLayout(editor);
     editorColumn->setContentsMargins(0, 0, 0, 0);
-    editorColumn->setSpacing(12);
-    auto *editorRow = new QHBoxLayout;
-    editorRow->setSpacing(12);
     m_canvas = new AnnotatorCanvas(*m_model, editor);
-    editorRow->addWidget(m_canvas, 1, Qt::AlignTop);
-    m_inspector = new AnnotatorInspector(*m_model, editor);
-    editorRow->addWidget(m_inspector, 0, Qt::AlignTop);
-    editorColumn->addLayout(editorRow);
+    editorColumn->addWidget(m_canvas, 0, Qt::AlignTop);
     editorColumn->addStretch(1);
     m_scroll->setWidget(editor);
-    root->addWidget(m_scroll, 1);
+    editorRow->addWidget(m_scroll, 1);
+
+    m_inspectorScroll = annotatorColumnScroll(QStringLiteral("annotatorInspectorScroll"), this);
+    auto *inspectorColumn = new QWidget(m_inspectorScroll);
+    inspectorColumn->setObjectName(QStringLiteral("annotatorInspectorColumn"));
+    auto *inspectorLayout = new QVBoxLayout(inspectorColumn);
+    inspectorLayout->setContentsMargins(0, 0, 0, 0);
+    m_inspector = new AnnotatorInspector(*m_model, inspectorColumn);
+    // Its whole height, always: the column scrolls instead of squeezing it.
+    m_inspector->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    inspectorLayout->addWidget(m_inspector, 0, Qt::AlignTop | Qt::AlignLeft);
+    inspectorLayout->addStretch(1);
+    m_inspectorScroll->setWidget(inspectorColumn);
+    editorRow->addWidget(m_inspectorScroll, 0);
+    root->addLayout(editorRow, 1);
 
     // Previous and next manifest from anywhere on the screen, unless a box is
     // selected: then the keys resize it, as they do on the canvas.
@@ -169,10 +190,14 @@ void VisualizerView::resizeEvent(QResizeEvent *event)
     placeToolRow();
     // The inspector takes a share of the editor's width within its bounds, so the
     // canvas keeps room beside the side menu; its card strip needs 340 (five
-    // columns of at least 60 with their gaps and the column's insets).
-    const int editor = m_scroll->viewport()->width();
-    m_inspector->setFixedWidth(std::clamp(int(editor * 0.42), AnnotatorInspector::kMinimumWidth,
-                                          AnnotatorInspector::kMaximumWidth));
+    // columns of at least 60 with their gaps and the column's insets). Its
+    // column keeps room for a scroll bar, so one appearing squeezes nothing.
+    const QMargins margins = layout()->contentsMargins();
+    const int editor = width() - margins.left() - margins.right();
+    const int inspector = std::clamp(int(editor * 0.42), AnnotatorInspector::kMinimumWidth,
+                                     AnnotatorInspector::kMaximumWidth);
+    m_inspector->setFixedWidth(inspector);
+    m_inspectorScroll->setFixedWidth(inspector + m_inspectorScroll->verticalScrollBar()->sizeHint().width());
 }
 
 void VisualizerView::placeToolRow()
@@ -197,6 +222,8 @@ void VisualizerView::refresh()
     const VisualizerState &state = m_model->state();
     m_folderButton->setFolder(state.datasetFolder);
     m_navigator->setVisible(state.datasetFolder.has_value());
+    // The inspector's column goes with it (it refreshes first, on the same change).
+    m_inspectorScroll->setVisible(!m_inspector->isHidden());
 }
 
 } // namespace quorvel

@@ -16,8 +16,8 @@ class ManifestNavigator;
 class VisualizerViewModel;
 
 // The Annotator tab: a header card with the folder button, the manifest block
-// and the tool row, a divider, and a scrolling editor area with the image
-// canvas and the inspector column. It owns the controller and only shows its
+// and the tool row, a divider, and the editor area: the image canvas and the
+// inspector column beside it, each scrolling on its own. It owns the controller and only shows its
 // state and forwards the user's actions.
 class VisualizerView : public QWidget {
     Q_OBJECT
@@ -54,6 +54,7 @@ private:
     AnnotatorCanvas *m_canvas;
     AnnotatorInspector *m_inspector;
     QScrollArea *m_scroll;
+    QScrollArea *m_inspectorScroll;
 };
 
 } // namespace quorvel

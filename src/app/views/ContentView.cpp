@@ -60,7 +60,7 @@ ContentView::ContentView(const ContentEnvironment &environment, VersionStore *ve
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
 
-    m_toggleSidebar = new QAction(SymbolIcon::bundled(QStringLiteral("sidebar.left")), QStringLiteral("Toggle Sidebar"), this);
+    m_toggleSidebar = new QAction(SymbolIcon::icon(QStringLiteral("sidebar.left")), QStringLiteral("Toggle Sidebar"), this);
     m_toggleSidebar->setObjectName(QStringLiteral("toggleSidebarAction"));
     m_toggleSidebar->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     m_toggleSidebar->setShortcutContext(Qt::WindowShortcut);

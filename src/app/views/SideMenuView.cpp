@@ -4,6 +4,8 @@
 #include "app/VersionStore.h"
 #include "account/views/BusyIndicator.h"
 #include "app/views/SymbolIcon.h"
+#include "widgets/style/AppStyle.h"
+#include "widgets/style/InspectorStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -45,8 +47,10 @@ QLabel *captionLabel(const QString &text, QWidget *parent, bool secondary = true
 {
     QLabel *label = plainLabel(text, parent);
     label->setFont(captionFont(label->font()));
+    // The placeholder colour is too faint for text that is read (3.8:1 on
+    // the light card); the quieter text colour keeps 4.5:1 on either palette.
     if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
+        AppStyle::setTextColor(label, AppStyle::secondary());
     return label;
 }
 
@@ -54,7 +58,10 @@ QLabel *errorLabel(QWidget *parent)
 {
     QLabel *label = captionLabel(QString(), parent, false);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x1e));
+    // The error red, lightened on a dark card until it reads there (with a
+    // margin: the card is translucent and its colour is only close to this).
+    const QColor card = AppStyle::mix(palette.color(QPalette::Window), QColor(128, 128, 128), 0.12);
+    palette.setColor(QPalette::WindowText, AppStyle::withContrast(QColor(0xd7, 0x26, 0x1e), card, 4.8));
     label->setPalette(palette);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -145,10 +152,12 @@ QWidget *SideMenuView::makeAccountSection()
     auto *buttons = row(8);
     auto *login = new QPushButton(QStringLiteral("Login"), m_signedOut);
     login->setObjectName(QStringLiteral("loginButton"));
+    // The highlight, deepened where white on it would not read.
     login->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: palette(highlight); color: palette(highlighted-text);"
+        "QPushButton { background-color: %1; color: white;"
         " border: none; border-radius: 5px; padding: 4px 12px; }"
-        "QPushButton:pressed { background-color: palette(dark); }"));
+        "QPushButton:pressed { background-color: palette(dark); }")
+                             .arg(InspectorStyle::prominentFill(AppStyle::accent()).name()));
     auto *registerButton = new QPushButton(QStringLiteral("Register"), m_signedOut);
     registerButton->setObjectName(QStringLiteral("registerButton"));
     auto *reset = new QPushButton(QStringLiteral("Forgot password"), m_signedOut);

@@ -1,5 +1,7 @@
 #include "app/views/SymbolIcon.h"
 
+#include "widgets/style/AppStyle.h"
+
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -44,9 +46,12 @@ QIcon bundled(const QString &symbol)
 
 QIcon tinted(const QString &symbol, const QColor &color, int size)
 {
+    const QIcon drawing = bundled(symbol);
+    if (drawing.isNull())
+        return {};
     QIcon out;
     for (const qreal scale : {1.0, 2.0}) {
-        QPixmap pixmap = bundled(symbol).pixmap(QSize(size, size), scale);
+        QPixmap pixmap = drawing.pixmap(QSize(size, size), scale);
         QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(pixmap.rect(), color);
@@ -61,7 +66,9 @@ QIcon icon(const QString &symbol)
     const QString name = themeName(symbol);
     if (!name.isEmpty() && QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
-    return bundled(symbol);
+    // The drawings are one grey for a light window; on a dark one that grey
+    // all but vanishes. They take the palette's quieter text colour instead.
+    return tinted(symbol, AppStyle::secondary(), 20);
 }
 
 } // namespace quorvel::SymbolIcon

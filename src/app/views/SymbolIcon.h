@@ -7,7 +7,8 @@
 namespace quorvel::SymbolIcon {
 
 // The icon for a symbol name ("questionmark.circle", "arrow.clockwise", …): the
-// desktop theme's matching icon when the theme has one, else the bundled drawing.
+// desktop theme's matching icon when the theme has one, else the bundled drawing
+// in the application palette's secondary text colour.
 QIcon icon(const QString &symbol);
 
 // The bundled drawing only, for places that must look the same everywhere.

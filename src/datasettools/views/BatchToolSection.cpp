@@ -383,8 +383,20 @@ void BatchToolSection::refresh()
     if (m_potToggle)
         m_potToggle->setEnabled(state.manifest && state.manifest->table.potRect);
     const bool enabled = m_controller->canRun(m_tool);
+    // A disabled button passes the focus on, and the scrolling column would
+    // follow it to the next control further down: the pressed button, and
+    // the result line below it, would leave the pointer and the view.
+    if (!enabled && (m_preview->hasFocus() || m_run->hasFocus())) {
+        m_focusedAction = m_preview->hasFocus() ? m_preview : m_run;
+        setFocus(Qt::OtherFocusReason);
+    }
     m_preview->setEnabled(enabled);
     m_run->setEnabled(enabled);
+    if (enabled && m_focusedAction) {
+        if (hasFocus())
+            m_focusedAction->setFocus(Qt::OtherFocusReason);
+        m_focusedAction = nullptr;
+    }
     m_busy->setVisible(m_controller->runningTool() == m_tool);
 
     QString first;

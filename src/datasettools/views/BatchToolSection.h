@@ -65,6 +65,9 @@ private:
     QWidget *m_actions = nullptr;
     QPushButton *m_preview = nullptr;
     QPushButton *m_run = nullptr;
+    // The action button that had the keyboard when a run disabled it: the
+    // section holds the focus meanwhile and hands it back afterwards.
+    QPushButton *m_focusedAction = nullptr;
     QProgressBar *m_busy = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_secondStatus = nullptr;

@@ -255,8 +255,10 @@ void CombinerView::refresh()
         // dark palettes alike; the others keep the window's button colours.
         QPalette colors = palette();
         if (button->isChecked()) {
-            colors.setColor(QPalette::Button, colors.color(QPalette::Highlight));
-            colors.setColor(QPalette::ButtonText, colors.color(QPalette::HighlightedText));
+            // Deep enough that its text reads under the style's lighter bevel.
+            const QColor ink = colors.color(QPalette::HighlightedText);
+            colors.setColor(QPalette::Button, AppStyle::withContrast(colors.color(QPalette::Highlight), ink, 6));
+            colors.setColor(QPalette::ButtonText, ink);
         }
         button->setPalette(colors);
     }

@@ -137,7 +137,16 @@ void GuideNavigatorRow::paintEvent(QPaintEvent *)
         painter.fillPath(shape, fill);
     }
     painter.setFont(titleFont());
-    painter.setPen(m_appearance.selected ? AppStyle::accent() : palette().color(QPalette::WindowText));
+    // The selected title in the accent, deepened or lightened until it reads
+    // on the row's own fill: a dark palette's highlight is often too dark for
+    // text. With a margin: the list behind the row is a shade off the window.
+    QColor ink = palette().color(QPalette::WindowText);
+    if (m_appearance.selected) {
+        const QColor window = palette().color(backgroundRole());
+        const QColor under = fill.isValid() ? AppStyle::mix(window, QColor(fill.rgb()), fill.alphaF()) : window;
+        ink = AppStyle::withContrast(AppStyle::accent(), under, 5.5);
+    }
+    painter.setPen(ink);
     painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
 }
 

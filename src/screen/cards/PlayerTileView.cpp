@@ -15,7 +15,8 @@ namespace quorvel {
 
 namespace {
 
-// The round seat number: orange with white for the hero, pale accent otherwise.
+// The round seat number: orange for the hero (with the ink that reads on it),
+// pale accent otherwise.
 class SeatBadge : public QLabel {
 public:
     SeatBadge(int number, bool hero, QWidget *parent) : QLabel(QString::number(number), parent), m_hero(hero)
@@ -25,7 +26,7 @@ public:
         QFont font = AppStyle::caption();
         font.setWeight(QFont::DemiBold);
         setFont(font);
-        AppStyle::setTextColor(this, hero ? QColor(Qt::white) : palette().color(QPalette::WindowText));
+        AppStyle::setTextColor(this, hero ? AppStyle::inkOn(AppStyle::orange()) : palette().color(QPalette::WindowText));
     }
 
 protected:

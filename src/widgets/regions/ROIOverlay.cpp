@@ -148,7 +148,7 @@ void ROIOverlay::mousePressEvent(QMouseEvent *event)
 void ROIOverlay::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_press) {
-        updateCursor(event->position());
+        updateHover(event->position());
         return;
     }
     const QPointF translation = event->position() - m_press->point;
@@ -209,9 +209,17 @@ bool ROIOverlay::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void ROIOverlay::leaveEvent(QEvent *event)
+{
+    if (!m_press)
+        setHovered(QString());
+    QWidget::leaveEvent(event);
+}
+
 void ROIOverlay::hideEvent(QHideEvent *event)
 {
     cancelDrag();
+    setHovered(QString());
     QWidget::hideEvent(event);
 }
 
@@ -222,7 +230,7 @@ void ROIOverlay::resizeEvent(QResizeEvent *event)
         m_keyView->setGeometry(rect());
 }
 
-void ROIOverlay::updateCursor(QPointF point)
+void ROIOverlay::updateHover(QPointF point)
 {
     const std::optional<ROIOverlayGeometry::Hit> hit =
         ROIOverlayGeometry::hitTest(bodies(), point, m_parameters.handleSize, m_parameters.hitSlop);
@@ -230,6 +238,15 @@ void ROIOverlay::updateCursor(QPointF point)
         setCursor(cursorFor(hit->handle));
     else
         unsetCursor();
+    setHovered(hit ? m_items[static_cast<std::size_t>(hit->item)].id : QString());
+}
+
+void ROIOverlay::setHovered(const QString &id)
+{
+    if (id == m_hoveredId)
+        return;
+    m_hoveredId = id;
+    update();
 }
 
 void ROIOverlay::paintEvent(QPaintEvent *)
@@ -242,14 +259,18 @@ void ROIOverlay::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     const bool detailed = m_items.size() <= kDetailedItems;
+    std::vector<QRectF> shown;
+    for (const std::optional<QRectF> &rect : rects)
+        if (rect)
+            shown.push_back(*rect);
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (rects[i])
-            paintItem(painter, metrics, m_items[i], *rects[i], detailed || m_items[i].isSelected);
+            paintItem(painter, metrics, m_items[i], *rects[i], shown, detailed || m_items[i].isSelected);
     }
 }
 
 void ROIOverlay::paintItem(QPainter &painter, const QFontMetricsF &metrics, const ROIItem &item,
-                           const QRectF &body, bool detailed) const
+                           const QRectF &body, const std::vector<QRectF> &bodies, bool detailed) const
 {
     const bool selected = item.isSelected;
 
@@ -263,10 +284,11 @@ void ROIOverlay::paintItem(QPainter &painter, const QFontMetricsF &metrics, cons
     if (!detailed)
         return;
 
-    // Label chip, centred 6 right of and 10 below the body's top-left corner.
-    const QSizeF text(metrics.horizontalAdvance(item.label), metrics.height());
-    const QSizeF chipSize(text.width() + 6, text.height() + 6);
-    const QRectF chip(QPointF(body.left() + 6 - chipSize.width() / 2, body.top() + 10 - chipSize.height() / 2), chipSize);
+    // The chip sits outside the body and off its neighbours, so the values
+    // they frame stay readable. (The body itself is among `bodies`; it holds
+    // itself, so it never counts as a neighbour.)
+    const QSizeF chipSize(metrics.horizontalAdvance(item.label) + 6, metrics.height() + 6);
+    const QRectF chip = ROIOverlayGeometry::labelChipRect(body, chipSize, size(), m_parameters.handleSize, bodies);
     QColor material = palette().color(QPalette::Window);
     material.setAlphaF(0.72f);
     painter.setPen(Qt::NoPen);
@@ -275,7 +297,11 @@ void ROIOverlay::paintItem(QPainter &painter, const QFontMetricsF &metrics, cons
     painter.setPen(selected ? AppStyle::primary() : AppStyle::secondary());
     painter.drawText(chip, Qt::AlignCenter, item.label);
 
-    // Handles, also on unselected items (they are active there too).
+    // Handles only where the user is about to edit: the selected item and the
+    // one under the pointer (the others still answer a press, and the pointer
+    // over them shows theirs first). Handles on every box hid what they frame.
+    if (!selected && item.id != m_hoveredId)
+        return;
     painter.save();
     painter.setOpacity(selected ? 1.0 : 0.85);
     painter.setPen(Qt::NoPen);

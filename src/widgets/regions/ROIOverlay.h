@@ -79,6 +79,9 @@ public:
     const std::optional<Rect> &moveStartRect() const { return m_moveStart; }
     const std::optional<Rect> &resizeStartRect() const { return m_resizeStart; }
     bool isDragging() const { return m_dragging; }
+    // The item under the pointer (its body or a handle), empty when none: it
+    // shows its handles as the selected item does.
+    const QString &hoveredItemId() const { return m_hoveredId; }
     // Ends a drag without a further write (the pointer was taken away).
     void cancelDrag();
 
@@ -89,6 +92,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -101,10 +105,12 @@ private:
     std::vector<std::optional<QRectF>> bodies() const;
     const ROIItem *itemById(const QString &id) const;
     void applyDrag(QPointF translation);
-    void updateCursor(QPointF point);
-    // `detailed` adds the label chip and the handles to the box.
+    void updateHover(QPointF point);
+    void setHovered(const QString &id);
+    // `detailed` adds the label chip and the handles to the box; the chip keeps
+    // off the other `bodies`.
     void paintItem(QPainter &painter, const QFontMetricsF &metrics, const ROIItem &item, const QRectF &body,
-                   bool detailed) const;
+                   const std::vector<QRectF> &bodies, bool detailed) const;
 
     Parameters m_parameters;
     std::vector<ROIItem> m_items;
@@ -115,6 +121,7 @@ private:
     bool m_dragging = false;
     std::optional<Rect> m_moveStart;
     std::optional<Rect> m_resizeStart;
+    QString m_hoveredId;
 };
 
 } // namespace quorvel

@@ -181,6 +181,33 @@ QRectF bodyHitArea(const QRectF &body, double hitSlop)
     return body.adjusted(-hitSlop, -hitSlop, hitSlop, hitSlop);
 }
 
+QRectF labelChipRect(const QRectF &body, QSizeF chip, QSizeF overlaySize, double handleSize,
+                     const std::vector<QRectF> &others)
+{
+    constexpr double gap = 2;
+    const QRectF overlay(QPointF(0, 0), overlaySize);
+    const double room = std::max(0.0, overlaySize.width() - chip.width());
+    const double x = std::clamp(body.left() + handleSize / 2 + gap, 0.0, room);
+    const QRectF above(QPointF(x, body.top() - gap - chip.height()), chip);
+    const QRectF below(QPointF(x, body.bottom() + gap), chip);
+    const QRectF right(QPointF(body.right() + handleSize / 2 + gap, body.top()), chip);
+    const QRectF left(QPointF(body.left() - handleSize / 2 - gap - chip.width(), body.top()), chip);
+    const auto onOverlay = [&overlay](const QRectF &place) { return overlay.contains(place); };
+    const auto free = [&](const QRectF &place) {
+        return onOverlay(place) && std::none_of(others.begin(), others.end(), [&](const QRectF &other) {
+                   return !other.contains(body) && other.intersects(place);
+               });
+    };
+    for (const QRectF &place : {above, below, right, left})
+        if (free(place))
+            return place;
+    for (const QRectF &place : {above, below})
+        if (onOverlay(place))
+            return place;
+    const double y = std::clamp(body.top() + handleSize / 2 + gap, 0.0, std::max(0.0, overlaySize.height() - chip.height()));
+    return QRectF(QPointF(x, y), chip);
+}
+
 std::optional<Hit> hitTest(const std::vector<std::optional<QRectF>> &bodies, QPointF point, double handleSize,
                            double hitSlop)
 {

@@ -71,6 +71,17 @@ QPointF handleCenter(HandleKind handle, const QRectF &body);
 QRectF handleHitArea(HandleKind handle, const QRectF &body, double handleSize, double hitSlop);
 QRectF bodyHitArea(const QRectF &body, double hitSlop);
 
+// Where a rectangle's label chip of `chip` size goes on an overlay of
+// `overlaySize`, so it never covers what the rectangle frames: above the body's
+// top edge (clear of the corner handle of `handleSize`), else below its bottom
+// edge, else beside its top edge on the right, then on the left; the first of
+// these that lies wholly on the overlay and off every rectangle of `others`
+// (the neighbours' bodies; a rectangle holding this one is no neighbour).
+// Without such a place: above or below, off the neighbours or not, and inside
+// the top-left corner only when the body leaves room neither above nor below.
+QRectF labelChipRect(const QRectF &body, QSizeF chip, QSizeF overlaySize, double handleSize,
+                     const std::vector<QRectF> &others = {});
+
 // What a press at `point` reaches among rectangles drawn in list order (absent
 // rectangles are skipped): handles win over bodies, later items over earlier ones.
 struct Hit {

@@ -73,6 +73,43 @@ QColor mix(const QColor &a, const QColor &b, double t)
     return out;
 }
 
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor withContrast(const QColor &color, const QColor &against, double ratio)
+{
+    QColor from = color;
+    from.setAlpha(255);
+    if (contrastRatio(from, against) >= ratio)
+        return from;
+    // Away from the background: darker on a light one, lighter on a dark one.
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    const QColor target = contrastRatio(black, against) >= contrastRatio(white, against) ? black : white;
+    double lo = 0.0;
+    double hi = 1.0;
+    for (int step = 0; step < 20; ++step) {
+        const double t = (lo + hi) / 2;
+        if (contrastRatio(mix(from, target, t), against) >= ratio)
+            hi = t;
+        else
+            lo = t;
+    }
+    QColor out = mix(from, target, hi);
+    out.setAlpha(255);
+    return out;
+}
+
+QColor inkOn(const QColor &fill)
+{
+    const QColor white(255, 255, 255);
+    return contrastRatio(white, fill) >= 4.5 ? white : QColor(0, 0, 0);
+}
+
 QColor black(double opacity) { return withOpacity(QColor(0, 0, 0), opacity); }
 QColor red(double opacity) { return status(QColor(215, 0, 21), QColor(255, 118, 110), opacity); }
 QColor orange(double opacity) { return status(QColor(255, 149, 0), QColor(255, 159, 10), opacity); }

@@ -35,6 +35,16 @@ bool isDark();
 // `a` moved toward `b` by `t` (0…1), channel by channel, alpha included.
 QColor mix(const QColor &a, const QColor &b, double t);
 
+// WCAG contrast ratio of two opaque colours (1…21); alpha is ignored.
+double contrastRatio(const QColor &a, const QColor &b);
+// `color` moved toward black or white, whichever sets it further apart from
+// `against`, just far enough to reach `ratio` (4.5 for text, 3 for icons and
+// shapes); unchanged when it already does. Opaque; its hue is kept as far as
+// the ratio allows.
+QColor withContrast(const QColor &color, const QColor &against, double ratio);
+// Text on a filled shape of `fill`: white where it reads at 4.5:1, else black.
+QColor inkOn(const QColor &fill);
+
 // Text styles, relative to the application font.
 QFont caption();
 QFont caption2();
