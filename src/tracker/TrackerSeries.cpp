@@ -161,12 +161,22 @@ QList<CountRow> perMonthWith(const QList<GameSession> &sessions, MonthKeys &keys
 }
 
 // Sums per model key: a hash while adding (one lookup per record), ordered once.
+// Records are first summed under their name as stored, so the name is brought
+// into its canonical form once per distinct name, not once per record; sessions
+// with no name and with an empty one share the empty key.
 template <class Value, class Add>
 KeyMap<Value> perModel(const QList<GameSession> &sessions, Add add)
 {
-    QHash<QString, Value> sums;
+    QHash<QString, Value> byName;
     for (const GameSession &session : sessions)
-        add(sums[modelKey(session)], session);
+        add(byName[session.modelName.value_or(QString())], session);
+    QHash<QString, Value> sums;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        GameSession named;
+        if (!it.key().isEmpty())
+            named.modelName = it.key();
+        sums[modelKey(named)] += it.value();
+    }
     KeyMap<Value> ordered;
     for (auto it = sums.cbegin(); it != sums.cend(); ++it)
         ordered.emplace(it.key(), it.value());
@@ -223,6 +233,12 @@ QList<ModelRoiRow> roiByModelSeries(const QList<GameSession> &sessions)
     struct Agg {
         double net = 0;
         double invested = 0;
+        Agg &operator+=(const Agg &other)
+        {
+            net += other.net;
+            invested += other.invested;
+            return *this;
+        }
     };
     const auto aggs = perModel<Agg>(sessions, [](Agg &agg, const GameSession &s) {
         agg.net += s.net();

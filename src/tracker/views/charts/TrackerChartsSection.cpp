@@ -66,6 +66,10 @@ QList<double> countTicks(int maximum)
 
 void setValueTicks(QValueAxis *axis, const QList<double> &ticks)
 {
+    // An axis that keeps its ticks is left alone: any change of it lays out
+    // the whole chart again.
+    if (axis->min() == ticks.first() && axis->max() == ticks.last() && axis->tickCount() == int(ticks.size()))
+        return;
     axis->setRange(ticks.first(), ticks.last());
     axis->setTickCount(int(ticks.size()));
     axis->setLabelFormat(valueLabelFormat(ticks));
@@ -74,6 +78,8 @@ void setValueTicks(QValueAxis *axis, const QList<double> &ticks)
 // Percent labels at round values: "0%", "25%", … in the user's locale.
 void setPercentTicks(QCategoryAxis *axis, const QList<double> &ticks)
 {
+    if (axis->min() == ticks.first() && axis->max() == ticks.last() && axis->count() > 0)
+        return;
     for (const QString &label : axis->categoriesLabels())
         axis->remove(label);
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
@@ -110,11 +116,27 @@ QBarSet *makeSet(const QString &name, const QColor &color)
     return set;
 }
 
+// Changes only the bars whose value changed; bars are added or removed at the
+// end. Each change of a set makes the series lay its bars out again, so an
+// edit that moves one month or one model costs one bar, not all of them.
 void replaceValues(QBarSet *set, const QList<qreal> &values)
 {
-    if (set->count() > 0)
-        set->remove(0, set->count());
-    set->append(values);
+    const int kept = std::min(set->count(), int(values.size()));
+    if (set->count() > kept)
+        set->remove(kept, set->count() - kept);
+    for (int i = 0; i < kept; ++i) {
+        if (set->at(i) != values[i])
+            set->replace(i, values[i]);
+    }
+    if (values.size() > kept)
+        set->append(values.mid(kept));
+}
+
+// A line is handed its points only when they changed.
+void replacePoints(QLineSeries *line, const QList<QPointF> &points)
+{
+    if (line->points() != points)
+        line->replace(points);
 }
 
 } // namespace
@@ -137,6 +159,7 @@ TrackerChartsSection::TrackerChartsSection(QWidget *parent) : QWidget(parent)
         m_axes << Categories{};
         m_labels << QStringList();
         m_labelStep << 0;
+        m_pending << false;
     }
     buildBankroll();
     buildSignedBars(profitByModel, m_profitGains, m_profitLosses);
@@ -183,6 +206,19 @@ void TrackerChartsSection::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     arrange(columnsFor(width()));
+    showPendingInView();
+}
+
+void TrackerChartsSection::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    showPendingInView();
+}
+
+void TrackerChartsSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showPendingInView();
 }
 
 QWidget *TrackerChartsSection::makeCell(Chart chart, const QString &title)
@@ -293,28 +329,67 @@ void TrackerChartsSection::buildWinRate()
 
 void TrackerChartsSection::showSeries(const TrackerSeries::AllSeries &series)
 {
-    showBankroll(series.bankroll);
+    m_series = series;
+    for (int i = 0; i < 6; ++i)
+        m_pending[i] = true;
+    showPendingInView();
+}
 
+void TrackerChartsSection::showPendingInView()
+{
+    for (int i = 0; i < 6; ++i) {
+        // A section that is not laid out in a window yet shows everything at once.
+        if (m_pending[i] && (!isVisible() || !m_views[i]->visibleRegion().isEmpty()))
+            apply(Chart(i));
+    }
+}
+
+QChartView *TrackerChartsSection::chartView(Chart chart) const
+{
+    applyPending(chart);
+    return m_views.at(chart);
+}
+
+void TrackerChartsSection::applyPending(Chart chart) const
+{
+    if (m_pending[chart])
+        const_cast<TrackerChartsSection *>(this)->apply(chart);
+}
+
+void TrackerChartsSection::apply(Chart chart)
+{
+    m_pending[chart] = false;
+    const TrackerSeries::AllSeries &series = m_series;
     QStringList labels;
     QList<double> values;
-    for (const auto &row : series.profitByModel) {
-        labels << row.model;
-        values << row.profit;
+    const auto perModel = [&](const auto &rows, auto value) {
+        for (const auto &row : rows) {
+            labels << row.model;
+            values << value(row);
+        }
+    };
+    switch (chart) {
+    case bankroll:
+        showBankroll(series.bankroll);
+        break;
+    case profitByModel:
+        perModel(series.profitByModel, [](const TrackerSeries::ModelProfitRow &row) { return row.profit; });
+        showSigned(profitByModel, m_profitGains, m_profitLosses, labels, values, false);
+        break;
+    case winRateByMonth:
+        showWinRate(series.winRateByMonth);
+        break;
+    case roiByModel:
+        perModel(series.roiByModel, [](const TrackerSeries::ModelRoiRow &row) { return row.roi; });
+        showSigned(roiByModel, m_roiGains, m_roiLosses, labels, values, true);
+        break;
+    case buyInDistribution:
+        showCounts(buyInDistribution, m_buyIns, series.buyInDistribution);
+        break;
+    case sessionsPerMonth:
+        showCounts(sessionsPerMonth, m_perMonth, series.sessionsPerMonth);
+        break;
     }
-    showSigned(profitByModel, m_profitGains, m_profitLosses, labels, values, false);
-
-    showWinRate(series.winRateByMonth);
-
-    labels.clear();
-    values.clear();
-    for (const auto &row : series.roiByModel) {
-        labels << row.model;
-        values << row.roi;
-    }
-    showSigned(roiByModel, m_roiGains, m_roiLosses, labels, values, true);
-
-    showCounts(buyInDistribution, m_buyIns, series.buyInDistribution);
-    showCounts(sessionsPerMonth, m_perMonth, series.sessionsPerMonth);
 }
 
 void TrackerChartsSection::showBankroll(const QList<TrackerSeries::BankrollRow> &rows)
@@ -329,7 +404,7 @@ void TrackerChartsSection::showBankroll(const QList<TrackerSeries::BankrollRow> 
         low = std::min(low, row.bankroll);
         high = std::max(high, row.bankroll);
     }
-    m_bankrollLine->replace(points);
+    replacePoints(m_bankrollLine, points);
     QDateTime from;
     QDateTime to;
     if (rows.isEmpty()) {
@@ -343,7 +418,8 @@ void TrackerChartsSection::showBankroll(const QList<TrackerSeries::BankrollRow> 
             to = to.addDays(1);
         }
     }
-    m_bankrollX->setRange(from, to);
+    if (m_bankrollX->min() != from || m_bankrollX->max() != to)
+        m_bankrollX->setRange(from, to);
     setValueTicks(m_bankrollY, TrackerSeries::axisTicks(low, high, 5));
     m_labels[bankroll] = QStringList();
     updateBankrollPen();
@@ -395,12 +471,15 @@ void TrackerChartsSection::showWinRate(const QList<TrackerSeries::MonthRateRow> 
         points.append(QPointF(double(labels.size()), row.rate));
         labels << row.label;
     }
-    m_winRateLine->replace(points);
+    replacePoints(m_winRateLine, points);
     setCategories(winRateByMonth, labels);
 }
 
 void TrackerChartsSection::setCategories(Chart which, const QStringList &labels)
 {
+    // The same categories keep their axis as it is.
+    if (labels == m_labels[which] && m_labelStep[which] > 0)
+        return;
     m_labels[which] = labels;
     m_labelStep[which] = 0;
     m_axes[which].x->setStartValue(-1);
@@ -481,6 +560,7 @@ void TrackerChartsSection::changeEvent(QEvent *event)
 
 QList<double> TrackerChartsSection::plottedValues(Chart which) const
 {
+    applyPending(which);
     QList<double> values;
     const auto points = [&values](const QLineSeries *line) {
         for (const QPointF &point : line->points())
@@ -503,6 +583,7 @@ QList<double> TrackerChartsSection::plottedValues(Chart which) const
 
 QList<QColor> TrackerChartsSection::markColors(Chart which) const
 {
+    applyPending(which);
     QList<QColor> colors;
     const auto signedBars = [&colors](QBarSet *gains, QBarSet *losses) {
         for (int i = 0; i < gains->count(); ++i)
@@ -531,6 +612,7 @@ QList<QColor> TrackerChartsSection::markColors(Chart which) const
 
 QStringList TrackerChartsSection::shownLabels(Chart which) const
 {
+    applyPending(which);
     if (which == bankroll || !m_axes[which].x)
         return {};
     return m_axes[which].x->categoriesLabels();
