@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -575,6 +576,40 @@ private slots:
         // The filters reach the charts.
         tab.model()->setModelFilter(QStringLiteral("beta"));
         QCOMPARE(charts->plottedValues(Chart::bankroll), (QList<double>{100}));
+    }
+
+    // At the real window size every bar of the model and buy-in charts has a
+    // label of its own, also two names that elide alike, and the pointer over a
+    // bar shows its full name and value.
+    void everyBarIsIdentifiable()
+    {
+        const QStringList models{"Exploitative strategy version 1", "Exploitative strategy version 2", "GTO v2",
+                                 "Base rules", "exploit-7", "Short-stack push/fold chart"};
+        const QList<double> buyIns{1, 7, 20, 30, 60, 120, 300, 600};
+        QList<GameSession> seeds;
+        for (int i = 0; i < buyIns.size(); ++i)
+            seeds << named(cashGame(buyIns[i], buyIns[i] + 10 * (i + 1), kNow.addDays(-i - 1)), models[i % models.size()]);
+        Tab tab(seeds);
+        TrackerChartsSection *charts = tab.view->chartsSection();
+        for (Chart chart : {Chart::profitByModel, Chart::roiByModel, Chart::buyInDistribution}) {
+            const QStringList shown = charts->shownLabels(chart);
+            QCOMPARE(shown.size(), charts->categories(chart).size());
+            QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()).size(), shown.size());
+        }
+
+        // The pointer over the second long name's bar (two sessions: 20 + 80).
+        QChartView *view = charts->chartView(Chart::profitByModel);
+        tab.view->scrollArea()->ensureWidgetVisible(view);
+        QApplication::processEvents();
+        const int index = int(charts->categories(Chart::profitByModel).indexOf(models[1]));
+        const double value = charts->plottedValues(Chart::profitByModel).at(index);
+        QCOMPARE(charts->barToolTip(Chart::profitByModel, index), models[1] + QStringLiteral(": 100"));
+        const QPointF onBar = view->chart()->mapToPosition(QPointF(index, value / 2), view->chart()->series().first());
+        const QPoint inWindow = view->viewport()->mapTo(tab.view.get(), view->mapFromScene(onBar));
+        QTest::mouseMove(tab.view->windowHandle(), inWindow - QPoint(0, 3));
+        QTest::mouseMove(tab.view->windowHandle(), inWindow);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), models[1] + QStringLiteral(": 100"));
     }
 
     void manyMonthsThinTheirLabels()

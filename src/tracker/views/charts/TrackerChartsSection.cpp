@@ -10,6 +10,8 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
+#include <QToolTip>
 #include <QDateTimeAxis>
 #include <QEvent>
 #include <QResizeEvent>
@@ -232,6 +234,10 @@ QWidget *TrackerChartsSection::makeCell(Chart chart, const QString &title)
     view->setObjectName(QStringLiteral("chart%1").arg(int(chart)));
     view->setAccessibleName(title);
     view->setRenderHint(QPainter::Antialiasing);
+    // Antialiased marks reach past the rectangles the scene reports as changed,
+    // so a removed point or bar would leave a fragment behind: repaint the whole
+    // (small) chart on every change.
+    view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view->setFixedHeight(chartHeight);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);
@@ -272,6 +278,8 @@ void TrackerChartsSection::buildSignedBars(Chart which, QBarSet *&gains, QBarSet
     series->append(gains);
     series->append(losses);
     chart->addSeries(series);
+    connect(series, &QStackedBarSeries::hovered, this,
+            [this, which](bool entered, int index) { showBarToolTip(which, entered, index); });
     QCategoryAxis *x = makeCategoryAxis();
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
@@ -295,6 +303,8 @@ void TrackerChartsSection::buildCountBars(Chart which, const QColor &color, QBar
     set = makeSet(which == buyInDistribution ? QStringLiteral("Count") : QStringLiteral("Sessions"), color);
     series->append(set);
     chart->addSeries(series);
+    connect(series, &QBarSeries::hovered, this,
+            [this, which](bool entered, int index) { showBarToolTip(which, entered, index); });
     QCategoryAxis *x = makeCategoryAxis();
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
@@ -487,7 +497,31 @@ void TrackerChartsSection::setCategories(Chart which, const QStringList &labels)
     relabel(which);
 }
 
-// Every label when they fit the plot's width, else every second, third, …
+namespace {
+
+// Labels elided to the limit that stay one per category: the axis keeps one
+// category per label text, so two names that elide alike are cut in the middle
+// instead, and if they still meet, told apart by invisible marks.
+QStringList distinctElided(const QStringList &labels, const QFontMetrics &metrics, int limit)
+{
+    QStringList shown;
+    shown.reserve(labels.size());
+    for (const QString &label : labels) {
+        QString text = metrics.elidedText(label, Qt::ElideRight, limit);
+        if (shown.contains(text))
+            text = metrics.elidedText(label, Qt::ElideMiddle, limit);
+        while (shown.contains(text))
+            text += QChar(0x200B); // zero-width space
+        shown << text;
+    }
+    return shown;
+}
+
+} // namespace
+
+// Every label upright when they fit the plot's width; else every label turned
+// (45°, then upright on its side) when that makes them fit; else every second,
+// third, … label upright.
 void TrackerChartsSection::relabel(Chart which)
 {
     QCategoryAxis *axis = m_axes[which].x;
@@ -500,14 +534,49 @@ void TrackerChartsSection::relabel(Chart which)
         widest = std::max(widest, std::min(metrics.horizontalAdvance(label), labelLimit));
     const double plotWidth = std::max(m_charts[which]->plotArea().width(), 1.0);
     const double slot = plotWidth / std::max<qsizetype>(labels.size(), 1);
-    const int step = std::max(1, int(std::ceil((widest + 8) / slot)));
-    if (step == m_labelStep[which] && (axis->count() > 0) == !labels.isEmpty())
+    int step = std::max(1, int(std::ceil((widest + 8) / slot)));
+    int angle = 0;
+    if (step > 1 && slot >= 1.5 * metrics.height()) {
+        step = 1;
+        angle = -45;
+    } else if (step > 1 && slot >= metrics.height() + 2) {
+        step = 1;
+        angle = -90;
+    }
+    if (step == m_labelStep[which] && angle == axis->labelsAngle() && (axis->count() > 0) == !labels.isEmpty())
         return;
     m_labelStep[which] = step;
+    axis->setLabelsAngle(angle);
     for (const QString &label : axis->categoriesLabels())
         axis->remove(label);
+    const QStringList shown = distinctElided(labels, metrics, labelLimit);
     for (qsizetype i = 0; i < labels.size(); i += step)
-        axis->append(metrics.elidedText(labels[i], Qt::ElideRight, labelLimit), double(i));
+        axis->append(shown[i], double(i));
+}
+
+QString TrackerChartsSection::barToolTip(Chart which, int index) const
+{
+    applyPending(which);
+    const QStringList &labels = m_labels.at(which);
+    const QList<double> values = plottedValues(which);
+    if (which == bankroll || which == winRateByMonth || index < 0 || index >= labels.size() || index >= values.size())
+        return {};
+    QString value;
+    switch (which) {
+    case profitByModel: value = TrackerFormat::formatMoney(values[index]); break;
+    case roiByModel: value = TrackerFormat::formatPercent(values[index]); break;
+    default: value = QString::number(qint64(std::llround(values[index]))); break;
+    }
+    return labels[index] + QStringLiteral(": ") + value;
+}
+
+void TrackerChartsSection::showBarToolTip(Chart which, bool entered, int index)
+{
+    if (!entered) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(QCursor::pos(), barToolTip(which, index), m_views[which]);
 }
 
 // The line is one colour above zero and another below: a hard-edged gradient

@@ -22,8 +22,9 @@ namespace quorvel {
 // cards, redrawn from the six series of the filtered sessions on every rebuild.
 // The grid has three columns where three fit at their smallest width and fewer
 // where they do not (the side menu open), rather than scrolling sideways.
-// Category labels that would overlap are thinned to every second, third, …
-// label; the bankroll line is green at and above zero and red below it.
+// Category labels that would overlap are turned until they fit, else thinned to
+// every second, third, … label; every bar tells its full name and value under
+// the pointer. The bankroll line is green at and above zero and red below it.
 // A chart out of sight takes its new series when it comes into view (scrolled
 // to, moved up, the tab shown), so an edit costs only the charts one sees.
 class TrackerChartsSection : public QWidget {
@@ -56,6 +57,9 @@ public:
     QList<QColor> markColors(Chart chart) const;
     // The category labels the x axis shows now.
     QStringList shownLabels(Chart chart) const;
+    // What the pointer over a bar shows: the category's full name and its value
+    // ("GTO v2: 1,234.5"); empty for the two line charts.
+    QString barToolTip(Chart chart, int index) const;
 
     // Three columns where they fit at their smallest width, else two or one.
     int columnCount() const { return m_columns; }
@@ -88,6 +92,7 @@ private:
     void showWinRate(const QList<TrackerSeries::MonthRateRow> &rows);
 
     void setCategories(Chart chart, const QStringList &labels);
+    void showBarToolTip(Chart chart, bool entered, int index);
     void relabel(Chart chart);
     void updateBankrollPen();
     void restyle();
