@@ -449,6 +449,35 @@ private slots:
         check("the toolbar's Delete");
     }
 
+    // The charts below the fold take an edit when they are scrolled to: what
+    // they show then equals a tab opened afresh on the same store.
+    void aChartOutOfSightShowsTheEditOnceScrolledTo()
+    {
+        Tab tab(seededSessions(kNow));
+        GameSession added = cashGame(120, 20, kNow.addDays(-1));
+        added.modelName = QStringLiteral("Late model");
+        tab.model()->insertSession(added);
+        tab.model()->setSelectionID(std::nullopt);
+        Tab fresh;
+        fresh.view = std::make_unique<GameTrackerView>(tab.store.get());
+        fresh.model()->setClock([] { return kNow; }, QTimeZone::systemTimeZone());
+        fresh.view->resize(1100, 800);
+        fresh.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.view.get()));
+        const auto pictures = [](Tab &shown) {
+            QScrollBar *bar = shown.view->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+            QList<QImage> images;
+            for (Chart chart : {Chart::roiByModel, Chart::buyInDistribution, Chart::sessionsPerMonth}) {
+                QWidget *view = shown.view->chartsSection()->findChild<QWidget *>(QStringLiteral("chart%1").arg(int(chart)));
+                images << shown.view->grab(QRect(view->mapTo(shown.view.get(), QPoint(0, 0)), view->size())).toImage();
+            }
+            return images;
+        };
+        QCOMPARE(pictures(tab), pictures(fresh));
+    }
+
     // One record of a type this version does not know hides no other record.
     void anUndecodableRecordIsNamedAndTheRestShown()
     {

@@ -50,7 +50,10 @@ GameTrackerView::GameTrackerView(ObjectStore *modelContext, QWidget *parent)
     column->addStretch(1);
     m_scroll->setWidget(content);
     root->addWidget(m_scroll, 1);
+    // Charts come into view when the column scrolls or its window grows taller.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_charts,
+            &TrackerChartsSection::showPendingInView);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, m_charts,
             &TrackerChartsSection::showPendingInView);
 
     connect(m_sessions, &SessionsSection::addRequested, this, &GameTrackerView::openAddSheet);
