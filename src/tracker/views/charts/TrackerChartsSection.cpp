@@ -30,8 +30,11 @@ namespace quorvel {
 namespace {
 
 // Drawing the bankroll with one point per record would cost as much as the rest
-// of the tab for a long history; a few hundred slices draw the same line.
-constexpr int bankrollSlices = 300;
+// of the tab for a long history; slices about two pixels wide (four points
+// each: first, lowest, highest, last) draw the same line in a chart of the
+// grid. Every point costs again when the chart strokes the line and works out
+// its outline for the pointer.
+constexpr int bankrollSlices = 150;
 constexpr int labelLimit = 90; // longest category label, in pixels, before it is elided
 
 // As many decimals as the tick step needs: 0.25 steps read 0.25, not 0.3.
@@ -593,7 +596,8 @@ void TrackerChartsSection::updateBankrollPen()
     gradient.setColorAt(1, TrackerStyle::loss());
     QPen pen(QBrush(gradient), 2);
     pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    // Joins of a line this dense are below a pixel; round ones cost an arc each.
+    pen.setJoinStyle(Qt::BevelJoin);
     m_bankrollLine->setPen(pen);
 }
 
