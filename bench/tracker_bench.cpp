@@ -7,7 +7,12 @@
 //    /paint:1: the same and painting all six charts once;
 //  - StoreInsert / StoreSave / StoreDelete: one write to a store that holds the
 //    10,000 sessions (a file in a temporary folder), and StoreReload: reading them
-//    all back, as the tab does after every change.
+//    all back;
+//  - TabInsert / TabEdit / TabDelete / TabFilterChange: what the whole Tracker
+//    tab (1100 x 800, shown) costs the GUI thread for one insert, edit or delete
+//    through its commands, or one change of the model filter, until every
+//    pending event has run (list, summary, charts and their repaint). One frame
+//    is 16 ms.
 //
 //     tracker_bench                                  # offscreen
 //     tracker_bench --benchmark_filter=Charts
@@ -16,6 +21,8 @@
 #include "tracker/GameTrackerFilters.h"
 #include "tracker/TrackerSeries.h"
 #include "tracker/TrackerTotals.h"
+#include "tracker/GameTrackerModel.h"
+#include "tracker/views/GameTrackerView.h"
 #include "tracker/views/charts/TrackerChartsSection.h"
 
 #include <QApplication>
@@ -199,6 +206,83 @@ void BM_StoreReload(benchmark::State &state)
         benchmark::DoNotOptimize(store.gameSessions());
 }
 
+struct FullTab {
+    GameTrackerView view{fullStore().store.get()};
+    FullTab()
+    {
+        view.model()->setClock([] { return now; }, QTimeZone::systemTimeZone());
+        view.resize(1100, 800);
+        view.show();
+        QApplication::processEvents();
+    }
+    GameTrackerModel &model() { return *view.model(); }
+};
+
+FullTab &fullTab()
+{
+    static FullTab tab;
+    return tab;
+}
+
+void BM_TabInsert(benchmark::State &state)
+{
+    FullTab &tab = fullTab();
+    GameSession draft = sessions().at(5000);
+    for (auto _ : state) {
+        tab.model().insertSession(draft);
+        QApplication::processEvents();
+        state.PauseTiming();
+        tab.model().deleteSelected();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["sessions"] = double(tab.model().allSessions().size());
+}
+
+void BM_TabEdit(benchmark::State &state)
+{
+    FullTab &tab = fullTab();
+    const GameSession stored = tab.model().allSessions().at(5000);
+    GameSession copy = stored;
+    copy.id = 0;
+    for (auto _ : state) {
+        copy.cashOut += 1;
+        copy.modelName = copy.modelName == QStringLiteral("GTO v3") ? QStringLiteral("GTO v2") : QStringLiteral("GTO v3");
+        tab.model().applyEdit(copy, stored.id);
+        QApplication::processEvents();
+    }
+    copy = stored;
+    copy.id = 0;
+    tab.model().applyEdit(copy, stored.id);
+    QApplication::processEvents();
+}
+
+void BM_TabDelete(benchmark::State &state)
+{
+    FullTab &tab = fullTab();
+    GameSession draft = sessions().at(5000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab.model().insertSession(draft);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        tab.model().deleteSelected();
+        QApplication::processEvents();
+    }
+}
+
+void BM_TabFilterChange(benchmark::State &state)
+{
+    FullTab &tab = fullTab();
+    int flip = 0;
+    for (auto _ : state) {
+        tab.model().setModelFilter(flip++ % 2 ? QString() : QStringLiteral("gto"));
+        QApplication::processEvents();
+    }
+    tab.model().setModelFilter(QString());
+    QApplication::processEvents();
+}
+
 BENCHMARK(BM_FiltersAndTotals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiltersAndTotalsUnfiltered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeriesBuild)->Unit(benchmark::kMillisecond);
@@ -207,6 +291,10 @@ BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreDelete)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabDelete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabFilterChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -415,7 +415,7 @@ Expected<void> ObjectStore::deleteAllLogEntries()
     return {};
 }
 
-Expected<QList<GameSession>> ObjectStore::gameSessions() const
+Expected<QList<GameSession>> ObjectStore::gameSessions(QStringList *undecodable) const
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -425,6 +425,10 @@ Expected<QList<GameSession>> ObjectStore::gameSessions() const
     QList<GameSession> sessions;
     while (query.next()) {
         auto session = gameFromRow(query);
+        if (!session && undecodable) {
+            undecodable->append(session.error());
+            continue;
+        }
         if (!session)
             return makeError(session.error());
         sessions.append(std::move(session.value()));

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -52,8 +53,10 @@ public:
     Expected<void> deleteAllLogEntries();
 
     // ---- game tracker ----
-    // Every game, by date ascending (insertion order among equal dates).
-    Expected<QList<GameSession>> gameSessions() const;
+    // Every game, by date ascending (insertion order among equal dates). A row
+    // that does not decode fails the whole read, unless `undecodable` is given:
+    // then that row is left out and the reason it was is appended there.
+    Expected<QList<GameSession>> gameSessions(QStringList *undecodable = nullptr) const;
     Expected<GameSession> gameSession(qint64 id) const;
     // Inserts a new record and sets its `id`. Ids are never reused, not even
     // those of deleted records. A `relatedLog` whose log line no longer exists is

@@ -10,7 +10,7 @@ namespace quorvel {
 GameTrackerModel::GameTrackerModel(ObjectStore *store, QObject *parent) : QObject(parent), m_store(store)
 {
     if (m_store)
-        connect(m_store, &ObjectStore::gameSessionsChanged, this, &GameTrackerModel::reload);
+        connect(m_store, &ObjectStore::gameSessionsChanged, this, &GameTrackerModel::storeChanged);
     reload();
 }
 
@@ -93,12 +93,13 @@ void GameTrackerModel::insertSession(GameSession draft)
     if (!m_store)
         return;
     draft.id = 0;
-    const auto inserted = m_store->insertGameSession(draft);
+    const auto inserted = ownWrite([&] { return m_store->insertGameSession(draft); });
     if (!inserted) {
         wrote(QStringLiteral("The new session was not saved: %1").arg(inserted.error()));
         return;
     }
     wrote(QString());
+    takeStored(draft.id);
     setSelectionID(draft.id);
 }
 
@@ -116,8 +117,10 @@ void GameTrackerModel::applyEdit(const GameSession &copy, qint64 storedId)
         return;
     GameSession edited = copy;
     edited.id = storedId;
-    const auto saved = m_store->saveGameSession(edited);
+    const auto saved = ownWrite([&] { return m_store->saveGameSession(edited); });
     wrote(saved ? QString() : QStringLiteral("The changes were not saved: %1").arg(saved.error()));
+    if (saved)
+        takeStored(storedId);
 }
 
 void GameTrackerModel::deleteSelected()
@@ -125,8 +128,11 @@ void GameTrackerModel::deleteSelected()
     const auto selected = selectedSession();
     if (!selected || !m_store)
         return;
-    const auto deleted = m_store->deleteGameSession(selected->id);
+    const qint64 id = selected->id;
+    const auto deleted = ownWrite([&] { return m_store->deleteGameSession(id); });
     wrote(deleted ? QString() : QStringLiteral("The session was not deleted: %1").arg(deleted.error()));
+    if (deleted)
+        dropStored({id});
     setSelectionID(std::nullopt);
 }
 
@@ -134,10 +140,12 @@ void GameTrackerModel::deleteSession(const GameSession &session)
 {
     if (!m_store)
         return;
-    // The session may be a row of the list that the store's change notice reloads.
+    // The session may be a row of the list that the deletion changes.
     const qint64 id = session.id;
-    const auto deleted = m_store->deleteGameSession(id);
+    const auto deleted = ownWrite([&] { return m_store->deleteGameSession(id); });
     wrote(deleted ? QString() : QStringLiteral("The session was not deleted: %1").arg(deleted.error()));
+    if (deleted)
+        dropStored({id});
     if (m_selection == id)
         setSelectionID(std::nullopt);
 }
@@ -157,8 +165,10 @@ void GameTrackerModel::deleteAtOffsets(const QList<int> &offsets, const QList<Ga
         if (m_selection == rows[offset].id)
             selectionGone = true;
     }
-    const auto deleted = m_store->deleteGameSessions(ids);
+    const auto deleted = ownWrite([&] { return m_store->deleteGameSessions(ids); });
     wrote(deleted ? QString() : QStringLiteral("The sessions were not deleted: %1").arg(deleted.error()));
+    if (deleted)
+        dropStored(ids);
     if (selectionGone)
         setSelectionID(std::nullopt);
 }
@@ -174,6 +184,56 @@ void GameTrackerModel::wrote(const QString &failure)
     setStoreError(reloaded ? failure : failure + QLatin1Char('\n') + reloaded.error());
 }
 
+template <class Write>
+Expected<void> GameTrackerModel::ownWrite(Write write)
+{
+    m_writing = true;
+    auto result = write();
+    m_writing = false;
+    return result;
+}
+
+void GameTrackerModel::storeChanged()
+{
+    // Our own writes update the list in place; a change made elsewhere is read in full.
+    if (!m_writing)
+        reload();
+}
+
+namespace {
+
+// The store's order: date ascending, then id (the order of insertion).
+bool storedBefore(const GameSession &a, const GameSession &b)
+{
+    const qint64 left = a.date.toMSecsSinceEpoch();
+    const qint64 right = b.date.toMSecsSinceEpoch();
+    return left != right ? left < right : a.id < b.id;
+}
+
+} // namespace
+
+void GameTrackerModel::takeStored(qint64 id)
+{
+    // The record as the store now holds it (a link to a vanished log line is
+    // dropped there, the date comes back in UTC), read by its key alone.
+    auto stored = m_store->gameSession(id);
+    if (!stored) {
+        reload();
+        return;
+    }
+    m_sessions.removeIf([id](const GameSession &s) { return s.id == id; });
+    const auto at = std::upper_bound(m_sessions.cbegin(), m_sessions.cend(), *stored, storedBefore);
+    m_sessions.insert(at - m_sessions.cbegin(), std::move(stored.value()));
+    emit sessionsChanged();
+}
+
+void GameTrackerModel::dropStored(const QList<qint64> &ids)
+{
+    const qsizetype removed = m_sessions.removeIf([&ids](const GameSession &s) { return ids.contains(s.id); });
+    if (removed > 0)
+        emit sessionsChanged();
+}
+
 void GameTrackerModel::reload()
 {
     if (const auto reloaded = readStore(); !reloaded)
@@ -187,12 +247,21 @@ Expected<void> GameTrackerModel::readStore()
         emit sessionsChanged();
         return {};
     }
-    auto sessions = m_store->gameSessions();
+    // One record the store cannot decode (a type this version does not know)
+    // must not hide all the others: they are shown and it is named.
+    QStringList undecodable;
+    auto sessions = m_store->gameSessions(&undecodable);
     if (!sessions)
         return makeError(QStringLiteral("The sessions could not be read: %1").arg(sessions.error()));
     m_sessions = std::move(sessions.value());
     emit sessionsChanged();
-    return {};
+    if (undecodable.isEmpty())
+        return {};
+    constexpr qsizetype named = 3;
+    QString reasons = undecodable.mid(0, named).join(QLatin1Char('\n'));
+    if (undecodable.size() > named)
+        reasons += QStringLiteral("\n… and %1 more.").arg(undecodable.size() - named);
+    return makeError(QStringLiteral("Some sessions could not be read and are not shown:\n%1").arg(reasons));
 }
 
 void GameTrackerModel::setStoreError(const QString &error)

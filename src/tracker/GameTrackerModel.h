@@ -20,11 +20,13 @@ namespace quorvel {
 class ObjectStore;
 
 // The Tracker tab's state and commands, apart from its widgets: the filters, the
-// stored records (date ascending, reloaded whenever the store changes), the
-// selection (a record's id, found again in the records) and the add, edit and
-// delete commands. Every change is written to the store at once; when a write
-// fails the reason is kept for the tab to show and the records are read again, so
-// the list never shows a session that is not stored.
+// stored records (date ascending), the selection (a record's id, found again in
+// the records) and the add, edit and delete commands. Every change is written to
+// the store at once and then applied to the records in memory (the changed record
+// read back by its key), so a change costs the GUI thread one row, not the whole
+// table; a change the store announces from elsewhere reads every record again.
+// When a write fails the reason is kept for the tab to show and the records are
+// read again, so the list never shows a session that is not stored.
 class GameTrackerModel : public QObject {
     Q_OBJECT
 
@@ -94,6 +96,12 @@ signals:
 
 private:
     Expected<void> readStore();
+    template <class Write>
+    Expected<void> ownWrite(Write write);
+    void storeChanged();
+    // Puts the stored record `id` (read back) at its place among the records.
+    void takeStored(qint64 id);
+    void dropStored(const QList<qint64> &ids);
     void setStoreError(const QString &error);
     void wrote(const QString &failure);
 
@@ -104,6 +112,7 @@ private:
     QList<GameSession> m_sessions;
     std::optional<qint64> m_selection;
     QString m_storeError;
+    bool m_writing = false;
 };
 
 } // namespace quorvel

@@ -123,22 +123,44 @@ QList<BankrollRow> bankrollOfSorted(const QList<GameSession> &sorted)
     return rows;
 }
 
-QList<MonthRateRow> winRateWith(const QList<GameSession> &sessions, MonthKeys &keys)
+struct MonthTally {
+    int wins = 0;
+    int total = 0;
+};
+
+// Wins and records per month in one pass. Records in date order come in runs of
+// one month, so the ordered map is touched once per run, not once per record.
+KeyMap<MonthTally> monthTallies(const QList<GameSession> &sessions, MonthKeys &keys)
 {
-    struct Tally {
-        int wins = 0;
-        int total = 0;
+    KeyMap<MonthTally> tallies;
+    std::optional<QString> runKey;
+    MonthTally run;
+    const auto closeRun = [&] {
+        if (runKey && run.total > 0) {
+            MonthTally &tally = tallies[*runKey];
+            tally.wins += run.wins;
+            tally.total += run.total;
+        }
+        run = {};
     };
-    KeyMap<Tally> tallies;
     for (const GameSession &session : sessions) {
         const auto key = keys.of(session.date);
         if (!key)
             continue;
-        Tally &tally = tallies[*key];
-        ++tally.total;
+        if (key != runKey) {
+            closeRun();
+            runKey = key;
+        }
+        ++run.total;
         if (isWin(session))
-            ++tally.wins;
+            ++run.wins;
     }
+    closeRun();
+    return tallies;
+}
+
+QList<MonthRateRow> winRateOf(const KeyMap<MonthTally> &tallies)
+{
     QList<MonthRateRow> rows;
     rows.reserve(qsizetype(tallies.size()));
     for (const auto &[key, tally] : tallies)
@@ -146,27 +168,32 @@ QList<MonthRateRow> winRateWith(const QList<GameSession> &sessions, MonthKeys &k
     return rows;
 }
 
-QList<CountRow> perMonthWith(const QList<GameSession> &sessions, MonthKeys &keys)
+QList<CountRow> perMonthOf(const KeyMap<MonthTally> &tallies)
 {
-    KeyMap<int> counts;
-    for (const GameSession &session : sessions) {
-        if (const auto key = keys.of(session.date))
-            ++counts[*key];
-    }
     QList<CountRow> rows;
-    rows.reserve(qsizetype(counts.size()));
-    for (const auto &[key, count] : counts)
-        rows.append({key, count});
+    rows.reserve(qsizetype(tallies.size()));
+    for (const auto &[key, tally] : tallies)
+        rows.append({key, tally.total});
     return rows;
 }
 
 // Sums per model key: a hash while adding (one lookup per record), ordered once.
+// Records are first summed under their name as stored, so the name is brought
+// into its canonical form once per distinct name, not once per record; sessions
+// with no name and with an empty one share the empty key.
 template <class Value, class Add>
 KeyMap<Value> perModel(const QList<GameSession> &sessions, Add add)
 {
-    QHash<QString, Value> sums;
+    QHash<QString, Value> byName;
     for (const GameSession &session : sessions)
-        add(sums[modelKey(session)], session);
+        add(byName[session.modelName.value_or(QString())], session);
+    QHash<QString, Value> sums;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        GameSession named;
+        if (!it.key().isEmpty())
+            named.modelName = it.key();
+        sums[modelKey(named)] += it.value();
+    }
     KeyMap<Value> ordered;
     for (auto it = sums.cbegin(); it != sums.cend(); ++it)
         ordered.emplace(it.key(), it.value());
@@ -215,7 +242,7 @@ QList<ModelProfitRow> profitByModelSeries(const QList<GameSession> &sessions)
 QList<MonthRateRow> winRateByMonthSeries(const QList<GameSession> &sessions, const QTimeZone &timeZone)
 {
     MonthKeys keys(timeZone);
-    return winRateWith(sessions, keys);
+    return winRateOf(monthTallies(sessions, keys));
 }
 
 QList<ModelRoiRow> roiByModelSeries(const QList<GameSession> &sessions)
@@ -223,6 +250,12 @@ QList<ModelRoiRow> roiByModelSeries(const QList<GameSession> &sessions)
     struct Agg {
         double net = 0;
         double invested = 0;
+        Agg &operator+=(const Agg &other)
+        {
+            net += other.net;
+            invested += other.invested;
+            return *this;
+        }
     };
     const auto aggs = perModel<Agg>(sessions, [](Agg &agg, const GameSession &s) {
         agg.net += s.net();
@@ -253,7 +286,7 @@ QList<CountRow> buyInDistributionSeries(const QList<GameSession> &sessions)
 QList<CountRow> sessionsPerMonthSeries(const QList<GameSession> &sessions, const QTimeZone &timeZone)
 {
     MonthKeys keys(timeZone);
-    return perMonthWith(sessions, keys);
+    return perMonthOf(monthTallies(sessions, keys));
 }
 
 AllSeries build(QList<GameSession> filtered, const QTimeZone &timeZone)
@@ -263,10 +296,11 @@ AllSeries build(QList<GameSession> filtered, const QTimeZone &timeZone)
     all.bankroll = bankrollOfSorted(filtered);
     all.profitByModel = profitByModelSeries(filtered);
     MonthKeys keys(timeZone);
-    all.winRateByMonth = winRateWith(filtered, keys);
+    const KeyMap<MonthTally> months = monthTallies(filtered, keys);
+    all.winRateByMonth = winRateOf(months);
     all.roiByModel = roiByModelSeries(filtered);
     all.buyInDistribution = buyInDistributionSeries(filtered);
-    all.sessionsPerMonth = perMonthWith(filtered, keys);
+    all.sessionsPerMonth = perMonthOf(months);
     return all;
 }
 

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
@@ -163,7 +164,8 @@ private slots:
         EditSessionSheet sheet(draft, {QStringLiteral("GTO v2"), QStringLiteral("Base rules"), QStringLiteral("exploit-7")});
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        QCOMPARE(sheet.size(), QSize(500, 580));
+        QCOMPARE(sheet.width(), SessionSheet::sheetWidth);
+        QVERIFY(sheet.height() <= sheet.screen()->availableGeometry().height());
         checkNothingSqueezed(&sheet);
         // The form never runs under the scroll bar (it has no sideways scrolling).
         auto *form = sheet.findChild<QScrollArea *>(QStringLiteral("sheetScroll"));

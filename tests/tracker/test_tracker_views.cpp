@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QSqlDatabase>
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -47,7 +49,8 @@ struct Tab {
     std::unique_ptr<ObjectStore> store;
     std::unique_ptr<GameTrackerView> view;
 
-    explicit Tab(const QList<GameSession> &seeds = {})
+    // `rawSql` runs on the file after the seeds are stored, as another program would.
+    explicit Tab(const QList<GameSession> &seeds = {}, const QStringList &rawSql = {})
     {
         auto opened = ObjectStore::open(dir.filePath(QStringLiteral("quorvel.sqlite")));
         if (!opened)
@@ -55,6 +58,21 @@ struct Tab {
         store = std::move(*opened);
         for (GameSession session : seeds)
             store->insertGameSession(session);
+        if (!rawSql.isEmpty()) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                db.setDatabaseName(store->path());
+                if (!db.open())
+                    qFatal("raw connection");
+                for (const QString &sql : rawSql) {
+                    QSqlQuery query(db);
+                    if (!query.exec(sql))
+                        qFatal("%s", qPrintable(sql));
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        }
         view = std::make_unique<GameTrackerView>(store.get());
         view->model()->setClock([] { return kNow; }, QTimeZone::systemTimeZone());
         view->resize(1100, 800);
@@ -79,6 +97,27 @@ struct Tab {
     int rowCount() const { return view->sessionsSection()->rows()->rowCount(); }
     QRect rowRect(int row) const { return list()->visualRect(list()->model()->index(row, 0)); }
 };
+
+// Everything the tab shows over its records: the rows, the tiles and, for each
+// chart, its categories, the labels on its axis and its plotted values.
+QStringList shownState(const GameTrackerView &view)
+{
+    QStringList state;
+    const SessionListModel *rows = view.sessionsSection()->rows();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        state << rows->data(rows->index(row)).toString();
+    for (MetricTile *tile : view.summaryTiles())
+        state << tile->value();
+    TrackerChartsSection *charts = view.chartsSection();
+    for (int i = 0; i < 6; ++i) {
+        QStringList values;
+        for (double value : charts->plottedValues(Chart(i)))
+            values << QString::number(value, 'g', 12);
+        state << charts->categories(Chart(i)).join(QLatin1Char('|')) << charts->shownLabels(Chart(i)).join(QLatin1Char('|'))
+              << values.join(QLatin1Char('|'));
+    }
+    return state;
+}
 
 void typeInto(QLineEdit *box, const QString &text)
 {
@@ -173,7 +212,7 @@ private slots:
         QTest::keySequence(tab.view.get(), QKeySequence::New);
         AddEditSessionSheet *sheet = tab.view->addSheet();
         QVERIFY(sheet && sheet->isVisible());
-        QCOMPARE(sheet->size(), QSize(500, 580));
+        QCOMPARE(sheet->width(), SessionSheet::sheetWidth);
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!tab.view->addSheet());
         QCOMPARE(tab.model()->allSessions().size(), 1);
@@ -328,15 +367,184 @@ private slots:
         Tab tab({cashGame(1, 0, kNow.addDays(-3)), cashGame(2, 0, kNow.addDays(-2))});
         const qint64 kept = tab.model()->allSessions().at(1).id;
         tab.model()->setSelectionID(kept);
-        std::unique_ptr<QMenu> menu(tab.list()->makeContextMenu(0));
+        // A real right-button press on the first row, through the window as the
+        // system delivers it, opens the row's menu.
+        const QPoint onRow = tab.list()->viewport()->mapTo(tab.view.get(), tab.rowRect(0).center());
+        QTest::mousePress(tab.view->windowHandle(), Qt::RightButton, {}, onRow);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QTest::mouseRelease(tab.view->windowHandle(), Qt::RightButton, {}, onRow);
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->objectName(), QStringLiteral("sessionContextMenu"));
         QStringList texts;
         for (QAction *action : menu->actions())
             texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
         QCOMPARE(texts, (QStringList{"Edit", "|", "Delete"}));
-        menu->actions().last()->trigger();
-        QCOMPARE(tab.model()->allSessions().size(), 1);
+        QCOMPARE(tab.model()->selectionID(), std::optional<qint64>(kept));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().last()).center());
+        QTRY_COMPARE(tab.model()->allSessions().size(), 1);
         QCOMPARE(tab.model()->selectionID(), std::optional<qint64>(kept));
         QCOMPARE(tab.list()->currentIndex().row(), 0);
+    }
+
+    // The tab applies its own writes to the records in memory: after each of
+    // them it shows what a tab opened afresh on the same store shows.
+    void eachChangeShowsWhatAFreshReadShows()
+    {
+        Tab tab(seededSessions(kNow));
+        GameTrackerModel *model = tab.model();
+        const auto check = [&](const char *step) {
+            QApplication::processEvents();
+            const auto stored = tab.store->gameSessions();
+            QVERIFY(stored);
+            QVERIFY2(model->allSessions() == *stored, step);
+            GameTrackerView fresh(tab.store.get());
+            fresh.model()->setClock([] { return kNow; }, QTimeZone::systemTimeZone());
+            fresh.model()->setPeriod(model->filters().period);
+            fresh.model()->setTypeFilter(model->filters().typeFilter);
+            fresh.model()->setModelFilter(model->filters().modelFilter);
+            fresh.resize(1100, 800);
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            QCOMPARE(shownState(*tab.view), shownState(fresh));
+        };
+
+        // Same moment as a stored record: it goes after it, as the store orders them.
+        GameSession sameMoment = model->allSessions().at(3);
+        sameMoment.invested = 77;
+        sameMoment.modelName = QStringLiteral("New model");
+        model->insertSession(sameMoment);
+        check("insert at a stored record's moment");
+        QCOMPARE(model->allSessions().at(4).invested, 77.0);
+
+        // A link to a log line that does not exist is stored as none.
+        GameSession earliest = cashGame(5, 50, kNow.addYears(-2));
+        earliest.relatedLog = 424242;
+        model->insertSession(earliest);
+        check("insert before every other record");
+        QCOMPARE(model->allSessions().first().relatedLog, std::nullopt);
+
+        model->setSelectionID(model->allSessions().at(1).id);
+        auto copy = model->editCopy();
+        copy->date = kNow;
+        copy->type = GameSession::GameType::tournament;
+        copy->place = 3;
+        copy->prizePlaces = 5;
+        copy->modelName = QStringLiteral("exploit-7");
+        model->applyEdit(*copy, *model->selectionID());
+        check("an edit that moves a record to the end");
+
+        model->deleteSession(model->allSessions().at(2));
+        check("a row's context menu Delete");
+        model->setTypeFilter(GameSession::GameType::cash);
+        check("a filter change");
+        model->deleteAtOffsets({0, 2}, model->filteredSessions());
+        check("the list's deletion of two rows");
+        model->setSelectionID(model->filteredSessions().at(1).id);
+        copy = model->editCopy();
+        copy->type = GameSession::GameType::tournament;
+        model->applyEdit(*copy, *model->selectionID());
+        check("an edit that leaves the filter");
+        model->deleteSelected();
+        check("the toolbar's Delete");
+    }
+
+    // The charts below the fold take an edit when they are scrolled to: what
+    // they show then equals a tab opened afresh on the same store.
+    void aChartOutOfSightShowsTheEditOnceScrolledTo()
+    {
+        Tab tab(seededSessions(kNow));
+        GameSession added = cashGame(120, 20, kNow.addDays(-1));
+        added.modelName = QStringLiteral("Late model");
+        tab.model()->insertSession(added);
+        tab.model()->setSelectionID(std::nullopt);
+        Tab fresh;
+        fresh.view = std::make_unique<GameTrackerView>(tab.store.get());
+        fresh.model()->setClock([] { return kNow; }, QTimeZone::systemTimeZone());
+        fresh.view->resize(1100, 800);
+        fresh.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.view.get()));
+        const auto pictures = [](Tab &shown) {
+            QScrollBar *bar = shown.view->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+            QList<QImage> images;
+            for (Chart chart : {Chart::roiByModel, Chart::buyInDistribution, Chart::sessionsPerMonth}) {
+                QWidget *view = shown.view->chartsSection()->findChild<QWidget *>(QStringLiteral("chart%1").arg(int(chart)));
+                images << shown.view->grab(QRect(view->mapTo(shown.view.get(), QPoint(0, 0)), view->size())).toImage();
+            }
+            return images;
+        };
+        QCOMPARE(pictures(tab), pictures(fresh));
+    }
+
+    // One record of a type this version does not know hides no other record.
+    void anUndecodableRecordIsNamedAndTheRestShown()
+    {
+        Tab tab(seededSessions(kNow).mid(0, 8),
+                {QStringLiteral("INSERT INTO game_session (date, type, invested, cash_out) "
+                                "VALUES (1717236000000, 'Sit&Go', 5, 0)")});
+        QCOMPARE(tab.rowCount(), 8);
+        QVERIFY(!tab.find<QWidget>("sessionsEmptyState")->isVisible());
+        QLabel *error = tab.find<QLabel>("trackerStoreErrorText");
+        QVERIFY(error->isVisible());
+        QVERIFY2(error->text().contains(QStringLiteral("Stored game 9 has an unknown game type \"Sit&Go\"")),
+                 qPrintable(error->text()));
+        QCOMPARE(tab.view->chartsSection()->plottedValues(Chart::sessionsPerMonth).size(), 4);
+    }
+
+    // A tournament in the new-session sheet at the real window size: every card
+    // shows whole, nothing scrolls inside the sheet, and every typed value is stored.
+    void newTournamentSheetShowsAndStoresEverything()
+    {
+        Tab tab;
+        QTest::mouseClick(tab.find<QToolButton>("addSessionButton"), Qt::LeftButton);
+        AddEditSessionSheet *sheet = tab.view->addSheet();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        SessionEditor *editor = sheet->editor();
+        auto *type = editor->findChild<QComboBox *>(QStringLiteral("editorTypeMenu"));
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_Down);
+        QCOMPARE(editor->session().type, GameSession::GameType::tournament);
+        // Laid out anew: the Notes card sits under the Tournament card.
+        auto *card = editor->findChild<QWidget *>(QStringLiteral("tournamentCard"));
+        QTRY_VERIFY(card->isVisible() && editor->notesField()->mapTo(editor, QPoint(0, 0)).y() > card->geometry().bottom());
+        QTest::qWait(50); // the sheet fits itself to the new layout
+
+        auto *scroll = sheet->findChild<QScrollArea *>(QStringLiteral("sheetScroll"));
+        const auto shownWhole = [&](QWidget *field) {
+            const QRect inView(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+            return scroll->viewport()->rect().contains(inView);
+        };
+        QVERIFY(shownWhole(editor->notesField()));
+        QVERIFY(shownWhole(editor->modelField()));
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QVERIFY(sheet->height() <= tab.view->window()->height());
+        QVERIFY(sheet->rect().contains(QRect(sheet->addButton()->mapTo(sheet, QPoint(0, 0)), sheet->addButton()->size())));
+
+        typeInto(editor->investedField()->textBox(), QStringLiteral("55"));
+        typeInto(editor->cashOutField()->textBox(), QStringLiteral("120"));
+        typeInto(editor->placeField()->textBox(), QStringLiteral("4"));
+        typeInto(editor->entrantsField()->textBox(), QStringLiteral("180"));
+        typeInto(editor->prizePlacesField()->textBox(), QStringLiteral("27"));
+        QTest::mouseClick(editor->modelField(), Qt::LeftButton);
+        QTest::keyClicks(editor->modelField(), QStringLiteral("GTO v2"));
+        QTest::mouseClick(editor->notesField()->viewport(), Qt::LeftButton);
+        QTest::keyClicks(editor->notesField()->viewport(), QStringLiteral("Deep run"));
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(!tab.view->addSheet());
+
+        const auto stored = tab.store->gameSession(*tab.model()->selectionID());
+        QVERIFY(stored);
+        QCOMPARE(stored->type, GameSession::GameType::tournament);
+        QCOMPARE(stored->invested, 55.0);
+        QCOMPARE(stored->cashOut, 120.0);
+        QCOMPARE(stored->place, std::optional<qint64>(4));
+        QCOMPARE(stored->entrants, std::optional<qint64>(180));
+        QCOMPARE(stored->prizePlaces, std::optional<qint64>(27));
+        QCOMPARE(stored->modelName, std::optional<QString>(QStringLiteral("GTO v2")));
+        QCOMPARE(stored->notes, std::optional<QString>(QStringLiteral("Deep run")));
     }
 
     void failedSaveIsShownInTheTab()
@@ -397,6 +605,40 @@ private slots:
         // The filters reach the charts.
         tab.model()->setModelFilter(QStringLiteral("beta"));
         QCOMPARE(charts->plottedValues(Chart::bankroll), (QList<double>{100}));
+    }
+
+    // At the real window size every bar of the model and buy-in charts has a
+    // label of its own, also two names that elide alike, and the pointer over a
+    // bar shows its full name and value.
+    void everyBarIsIdentifiable()
+    {
+        const QStringList models{"Exploitative strategy version 1", "Exploitative strategy version 2", "GTO v2",
+                                 "Base rules", "exploit-7", "Short-stack push/fold chart"};
+        const QList<double> buyIns{1, 7, 20, 30, 60, 120, 300, 600};
+        QList<GameSession> seeds;
+        for (int i = 0; i < buyIns.size(); ++i)
+            seeds << named(cashGame(buyIns[i], buyIns[i] + 10 * (i + 1), kNow.addDays(-i - 1)), models[i % models.size()]);
+        Tab tab(seeds);
+        TrackerChartsSection *charts = tab.view->chartsSection();
+        for (Chart chart : {Chart::profitByModel, Chart::roiByModel, Chart::buyInDistribution}) {
+            const QStringList shown = charts->shownLabels(chart);
+            QCOMPARE(shown.size(), charts->categories(chart).size());
+            QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()).size(), shown.size());
+        }
+
+        // The pointer over the second long name's bar (two sessions: 20 + 80).
+        QChartView *view = charts->chartView(Chart::profitByModel);
+        tab.view->scrollArea()->ensureWidgetVisible(view);
+        QApplication::processEvents();
+        const int index = int(charts->categories(Chart::profitByModel).indexOf(models[1]));
+        const double value = charts->plottedValues(Chart::profitByModel).at(index);
+        QCOMPARE(charts->barToolTip(Chart::profitByModel, index), models[1] + QStringLiteral(": 100"));
+        const QPointF onBar = view->chart()->mapToPosition(QPointF(index, value / 2), view->chart()->series().first());
+        const QPoint inWindow = view->viewport()->mapTo(tab.view.get(), view->mapFromScene(onBar));
+        QTest::mouseMove(tab.view->windowHandle(), inWindow - QPoint(0, 3));
+        QTest::mouseMove(tab.view->windowHandle(), inWindow);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), models[1] + QStringLiteral(": 100"));
     }
 
     void manyMonthsThinTheirLabels()

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,6 +50,11 @@ GameTrackerView::GameTrackerView(ObjectStore *modelContext, QWidget *parent)
     column->addStretch(1);
     m_scroll->setWidget(content);
     root->addWidget(m_scroll, 1);
+    // Charts come into view when the column scrolls or its window grows taller.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_charts,
+            &TrackerChartsSection::showPendingInView);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, m_charts,
+            &TrackerChartsSection::showPendingInView);
 
     connect(m_sessions, &SessionsSection::addRequested, this, &GameTrackerView::openAddSheet);
     connect(m_sessions, &SessionsSection::editRequested, this, &GameTrackerView::selectAndEdit);
@@ -152,14 +158,16 @@ QWidget *GameTrackerView::buildSummary()
 
 void GameTrackerView::rebuild()
 {
-    // Each block filters the records again, with the period start read now.
-    const TrackerTotals totals = m_model->totals();
+    // The records are filtered once per rebuild, with the period start read now,
+    // and every block shows that one list.
+    const QList<GameSession> filtered = m_model->filteredSessions();
+    const TrackerTotals totals = TrackerTotals::of(filtered);
     m_tiles[0]->setValue(TrackerFormat::formatMoney(totals.totalProfit));
     m_tiles[1]->setValue(TrackerFormat::formatMoney(totals.totalInvested));
     m_tiles[2]->setValue(totals.roi ? TrackerFormat::formatPercent(*totals.roi) : QStringLiteral("—"));
     m_tiles[3]->setValue(totals.itmRate ? TrackerFormat::formatPercent(*totals.itmRate) : QStringLiteral("—"));
-    m_sessions->refresh();
-    m_charts->showSeries(TrackerSeries::build(m_model->filteredSessions(), m_model->timeZone()));
+    m_sessions->refresh(filtered);
+    m_charts->showSeries(TrackerSeries::build(filtered, m_model->timeZone()));
     showSelection();
 }
 

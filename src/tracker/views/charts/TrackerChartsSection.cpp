@@ -10,6 +10,8 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
+#include <QToolTip>
 #include <QDateTimeAxis>
 #include <QEvent>
 #include <QResizeEvent>
@@ -28,8 +30,11 @@ namespace quorvel {
 namespace {
 
 // Drawing the bankroll with one point per record would cost as much as the rest
-// of the tab for a long history; a few hundred slices draw the same line.
-constexpr int bankrollSlices = 300;
+// of the tab for a long history; slices about two pixels wide (four points
+// each: first, lowest, highest, last) draw the same line in a chart of the
+// grid. Every point costs again when the chart strokes the line and works out
+// its outline for the pointer.
+constexpr int bankrollSlices = 150;
 constexpr int labelLimit = 90; // longest category label, in pixels, before it is elided
 
 // As many decimals as the tick step needs: 0.25 steps read 0.25, not 0.3.
@@ -66,6 +71,10 @@ QList<double> countTicks(int maximum)
 
 void setValueTicks(QValueAxis *axis, const QList<double> &ticks)
 {
+    // An axis that keeps its ticks is left alone: any change of it lays out
+    // the whole chart again.
+    if (axis->min() == ticks.first() && axis->max() == ticks.last() && axis->tickCount() == int(ticks.size()))
+        return;
     axis->setRange(ticks.first(), ticks.last());
     axis->setTickCount(int(ticks.size()));
     axis->setLabelFormat(valueLabelFormat(ticks));
@@ -74,6 +83,8 @@ void setValueTicks(QValueAxis *axis, const QList<double> &ticks)
 // Percent labels at round values: "0%", "25%", … in the user's locale.
 void setPercentTicks(QCategoryAxis *axis, const QList<double> &ticks)
 {
+    if (axis->min() == ticks.first() && axis->max() == ticks.last() && axis->count() > 0)
+        return;
     for (const QString &label : axis->categoriesLabels())
         axis->remove(label);
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
@@ -110,11 +121,27 @@ QBarSet *makeSet(const QString &name, const QColor &color)
     return set;
 }
 
+// Changes only the bars whose value changed; bars are added or removed at the
+// end. Each change of a set makes the series lay its bars out again, so an
+// edit that moves one month or one model costs one bar, not all of them.
 void replaceValues(QBarSet *set, const QList<qreal> &values)
 {
-    if (set->count() > 0)
-        set->remove(0, set->count());
-    set->append(values);
+    const int kept = std::min(set->count(), int(values.size()));
+    if (set->count() > kept)
+        set->remove(kept, set->count() - kept);
+    for (int i = 0; i < kept; ++i) {
+        if (set->at(i) != values[i])
+            set->replace(i, values[i]);
+    }
+    if (values.size() > kept)
+        set->append(values.mid(kept));
+}
+
+// A line is handed its points only when they changed.
+void replacePoints(QLineSeries *line, const QList<QPointF> &points)
+{
+    if (line->points() != points)
+        line->replace(points);
 }
 
 } // namespace
@@ -137,6 +164,7 @@ TrackerChartsSection::TrackerChartsSection(QWidget *parent) : QWidget(parent)
         m_axes << Categories{};
         m_labels << QStringList();
         m_labelStep << 0;
+        m_pending << false;
     }
     buildBankroll();
     buildSignedBars(profitByModel, m_profitGains, m_profitLosses);
@@ -183,6 +211,19 @@ void TrackerChartsSection::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     arrange(columnsFor(width()));
+    showPendingInView();
+}
+
+void TrackerChartsSection::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    showPendingInView();
+}
+
+void TrackerChartsSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showPendingInView();
 }
 
 QWidget *TrackerChartsSection::makeCell(Chart chart, const QString &title)
@@ -196,6 +237,10 @@ QWidget *TrackerChartsSection::makeCell(Chart chart, const QString &title)
     view->setObjectName(QStringLiteral("chart%1").arg(int(chart)));
     view->setAccessibleName(title);
     view->setRenderHint(QPainter::Antialiasing);
+    // Antialiased marks reach past the rectangles the scene reports as changed,
+    // so a removed point or bar would leave a fragment behind: repaint the whole
+    // (small) chart on every change.
+    view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view->setFixedHeight(chartHeight);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);
@@ -236,6 +281,8 @@ void TrackerChartsSection::buildSignedBars(Chart which, QBarSet *&gains, QBarSet
     series->append(gains);
     series->append(losses);
     chart->addSeries(series);
+    connect(series, &QStackedBarSeries::hovered, this,
+            [this, which](bool entered, int index) { showBarToolTip(which, entered, index); });
     QCategoryAxis *x = makeCategoryAxis();
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
@@ -259,6 +306,8 @@ void TrackerChartsSection::buildCountBars(Chart which, const QColor &color, QBar
     set = makeSet(which == buyInDistribution ? QStringLiteral("Count") : QStringLiteral("Sessions"), color);
     series->append(set);
     chart->addSeries(series);
+    connect(series, &QBarSeries::hovered, this,
+            [this, which](bool entered, int index) { showBarToolTip(which, entered, index); });
     QCategoryAxis *x = makeCategoryAxis();
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
@@ -293,28 +342,67 @@ void TrackerChartsSection::buildWinRate()
 
 void TrackerChartsSection::showSeries(const TrackerSeries::AllSeries &series)
 {
-    showBankroll(series.bankroll);
+    m_series = series;
+    for (int i = 0; i < 6; ++i)
+        m_pending[i] = true;
+    showPendingInView();
+}
 
+void TrackerChartsSection::showPendingInView()
+{
+    for (int i = 0; i < 6; ++i) {
+        // A section that is not laid out in a window yet shows everything at once.
+        if (m_pending[i] && (!isVisible() || !m_views[i]->visibleRegion().isEmpty()))
+            apply(Chart(i));
+    }
+}
+
+QChartView *TrackerChartsSection::chartView(Chart chart) const
+{
+    applyPending(chart);
+    return m_views.at(chart);
+}
+
+void TrackerChartsSection::applyPending(Chart chart) const
+{
+    if (m_pending[chart])
+        const_cast<TrackerChartsSection *>(this)->apply(chart);
+}
+
+void TrackerChartsSection::apply(Chart chart)
+{
+    m_pending[chart] = false;
+    const TrackerSeries::AllSeries &series = m_series;
     QStringList labels;
     QList<double> values;
-    for (const auto &row : series.profitByModel) {
-        labels << row.model;
-        values << row.profit;
+    const auto perModel = [&](const auto &rows, auto value) {
+        for (const auto &row : rows) {
+            labels << row.model;
+            values << value(row);
+        }
+    };
+    switch (chart) {
+    case bankroll:
+        showBankroll(series.bankroll);
+        break;
+    case profitByModel:
+        perModel(series.profitByModel, [](const TrackerSeries::ModelProfitRow &row) { return row.profit; });
+        showSigned(profitByModel, m_profitGains, m_profitLosses, labels, values, false);
+        break;
+    case winRateByMonth:
+        showWinRate(series.winRateByMonth);
+        break;
+    case roiByModel:
+        perModel(series.roiByModel, [](const TrackerSeries::ModelRoiRow &row) { return row.roi; });
+        showSigned(roiByModel, m_roiGains, m_roiLosses, labels, values, true);
+        break;
+    case buyInDistribution:
+        showCounts(buyInDistribution, m_buyIns, series.buyInDistribution);
+        break;
+    case sessionsPerMonth:
+        showCounts(sessionsPerMonth, m_perMonth, series.sessionsPerMonth);
+        break;
     }
-    showSigned(profitByModel, m_profitGains, m_profitLosses, labels, values, false);
-
-    showWinRate(series.winRateByMonth);
-
-    labels.clear();
-    values.clear();
-    for (const auto &row : series.roiByModel) {
-        labels << row.model;
-        values << row.roi;
-    }
-    showSigned(roiByModel, m_roiGains, m_roiLosses, labels, values, true);
-
-    showCounts(buyInDistribution, m_buyIns, series.buyInDistribution);
-    showCounts(sessionsPerMonth, m_perMonth, series.sessionsPerMonth);
 }
 
 void TrackerChartsSection::showBankroll(const QList<TrackerSeries::BankrollRow> &rows)
@@ -329,7 +417,7 @@ void TrackerChartsSection::showBankroll(const QList<TrackerSeries::BankrollRow> 
         low = std::min(low, row.bankroll);
         high = std::max(high, row.bankroll);
     }
-    m_bankrollLine->replace(points);
+    replacePoints(m_bankrollLine, points);
     QDateTime from;
     QDateTime to;
     if (rows.isEmpty()) {
@@ -343,7 +431,8 @@ void TrackerChartsSection::showBankroll(const QList<TrackerSeries::BankrollRow> 
             to = to.addDays(1);
         }
     }
-    m_bankrollX->setRange(from, to);
+    if (m_bankrollX->min() != from || m_bankrollX->max() != to)
+        m_bankrollX->setRange(from, to);
     setValueTicks(m_bankrollY, TrackerSeries::axisTicks(low, high, 5));
     m_labels[bankroll] = QStringList();
     updateBankrollPen();
@@ -395,12 +484,15 @@ void TrackerChartsSection::showWinRate(const QList<TrackerSeries::MonthRateRow> 
         points.append(QPointF(double(labels.size()), row.rate));
         labels << row.label;
     }
-    m_winRateLine->replace(points);
+    replacePoints(m_winRateLine, points);
     setCategories(winRateByMonth, labels);
 }
 
 void TrackerChartsSection::setCategories(Chart which, const QStringList &labels)
 {
+    // The same categories keep their axis as it is.
+    if (labels == m_labels[which] && m_labelStep[which] > 0)
+        return;
     m_labels[which] = labels;
     m_labelStep[which] = 0;
     m_axes[which].x->setStartValue(-1);
@@ -408,7 +500,31 @@ void TrackerChartsSection::setCategories(Chart which, const QStringList &labels)
     relabel(which);
 }
 
-// Every label when they fit the plot's width, else every second, third, …
+namespace {
+
+// Labels elided to the limit that stay one per category: the axis keeps one
+// category per label text, so two names that elide alike are cut in the middle
+// instead, and if they still meet, told apart by invisible marks.
+QStringList distinctElided(const QStringList &labels, const QFontMetrics &metrics, int limit)
+{
+    QStringList shown;
+    shown.reserve(labels.size());
+    for (const QString &label : labels) {
+        QString text = metrics.elidedText(label, Qt::ElideRight, limit);
+        if (shown.contains(text))
+            text = metrics.elidedText(label, Qt::ElideMiddle, limit);
+        while (shown.contains(text))
+            text += QChar(0x200B); // zero-width space
+        shown << text;
+    }
+    return shown;
+}
+
+} // namespace
+
+// Every label upright when they fit the plot's width; else every label turned
+// (45°, then upright on its side) when that makes them fit; else every second,
+// third, … label upright.
 void TrackerChartsSection::relabel(Chart which)
 {
     QCategoryAxis *axis = m_axes[which].x;
@@ -421,14 +537,49 @@ void TrackerChartsSection::relabel(Chart which)
         widest = std::max(widest, std::min(metrics.horizontalAdvance(label), labelLimit));
     const double plotWidth = std::max(m_charts[which]->plotArea().width(), 1.0);
     const double slot = plotWidth / std::max<qsizetype>(labels.size(), 1);
-    const int step = std::max(1, int(std::ceil((widest + 8) / slot)));
-    if (step == m_labelStep[which] && (axis->count() > 0) == !labels.isEmpty())
+    int step = std::max(1, int(std::ceil((widest + 8) / slot)));
+    int angle = 0;
+    if (step > 1 && slot >= 1.5 * metrics.height()) {
+        step = 1;
+        angle = -45;
+    } else if (step > 1 && slot >= metrics.height() + 2) {
+        step = 1;
+        angle = -90;
+    }
+    if (step == m_labelStep[which] && angle == axis->labelsAngle() && (axis->count() > 0) == !labels.isEmpty())
         return;
     m_labelStep[which] = step;
+    axis->setLabelsAngle(angle);
     for (const QString &label : axis->categoriesLabels())
         axis->remove(label);
+    const QStringList shown = distinctElided(labels, metrics, labelLimit);
     for (qsizetype i = 0; i < labels.size(); i += step)
-        axis->append(metrics.elidedText(labels[i], Qt::ElideRight, labelLimit), double(i));
+        axis->append(shown[i], double(i));
+}
+
+QString TrackerChartsSection::barToolTip(Chart which, int index) const
+{
+    applyPending(which);
+    const QStringList &labels = m_labels.at(which);
+    const QList<double> values = plottedValues(which);
+    if (which == bankroll || which == winRateByMonth || index < 0 || index >= labels.size() || index >= values.size())
+        return {};
+    QString value;
+    switch (which) {
+    case profitByModel: value = TrackerFormat::formatMoney(values[index]); break;
+    case roiByModel: value = TrackerFormat::formatPercent(values[index]); break;
+    default: value = QString::number(qint64(std::llround(values[index]))); break;
+    }
+    return labels[index] + QStringLiteral(": ") + value;
+}
+
+void TrackerChartsSection::showBarToolTip(Chart which, bool entered, int index)
+{
+    if (!entered) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(QCursor::pos(), barToolTip(which, index), m_views[which]);
 }
 
 // The line is one colour above zero and another below: a hard-edged gradient
@@ -445,7 +596,8 @@ void TrackerChartsSection::updateBankrollPen()
     gradient.setColorAt(1, TrackerStyle::loss());
     QPen pen(QBrush(gradient), 2);
     pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    // Joins of a line this dense are below a pixel; round ones cost an arc each.
+    pen.setJoinStyle(Qt::BevelJoin);
     m_bankrollLine->setPen(pen);
 }
 
@@ -481,6 +633,7 @@ void TrackerChartsSection::changeEvent(QEvent *event)
 
 QList<double> TrackerChartsSection::plottedValues(Chart which) const
 {
+    applyPending(which);
     QList<double> values;
     const auto points = [&values](const QLineSeries *line) {
         for (const QPointF &point : line->points())
@@ -503,6 +656,7 @@ QList<double> TrackerChartsSection::plottedValues(Chart which) const
 
 QList<QColor> TrackerChartsSection::markColors(Chart which) const
 {
+    applyPending(which);
     QList<QColor> colors;
     const auto signedBars = [&colors](QBarSet *gains, QBarSet *losses) {
         for (int i = 0; i < gains->count(); ++i)
@@ -531,6 +685,7 @@ QList<QColor> TrackerChartsSection::markColors(Chart which) const
 
 QStringList TrackerChartsSection::shownLabels(Chart which) const
 {
+    applyPending(which);
     if (which == bankroll || !m_axes[which].x)
         return {};
     return m_axes[which].x->categoriesLabels();

@@ -5,7 +5,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,7 +20,6 @@ SessionSheet::SessionSheet(const QString &title, const GameSession &draft, const
 {
     setWindowTitle(title);
     setModal(true);
-    setFixedSize(sheetSize);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
@@ -26,7 +27,7 @@ SessionSheet::SessionSheet(const QString &title, const GameSession &draft, const
     heading->setObjectName(QStringLiteral("sheetTitle"));
     column->addWidget(heading);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("sheetScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -48,6 +49,36 @@ SessionSheet::SessionSheet(const QString &title, const GameSession &draft, const
     buttons->addWidget(m_secondary);
     buttons->addWidget(m_primary);
     column->addLayout(buttons);
+
+    m_editor->installEventFilter(this);
+    // A change of type shows or hides the Tournament card.
+    connect(m_editor, &SessionEditor::changed, this, &SessionSheet::fitToContent, Qt::QueuedConnection);
+    fitToContent();
+}
+
+bool SessionSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The editor asks for a new layout whenever its wanted size may change.
+    if (watched == m_editor && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &SessionSheet::fitToContent, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+}
+
+int SessionSheet::heightLimit() const
+{
+    if (parentWidget())
+        return parentWidget()->window()->height();
+    const QScreen *shownOn = screen();
+    return shownOn ? shownOn->availableGeometry().height() : QWIDGETSIZE_MAX;
+}
+
+void SessionSheet::fitToContent()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int formWidth = sheetWidth - margins.left() - margins.right();
+    const int form = m_editor->hasHeightForWidth() ? m_editor->heightForWidth(formWidth) : m_editor->sizeHint().height();
+    const int chrome = layout()->sizeHint().height() - m_scroll->sizeHint().height();
+    setFixedSize(sheetWidth, std::min(chrome + form, heightLimit()));
 }
 
 const GameSession &SessionSheet::draft() const { return m_editor->session(); }

@@ -7,23 +7,28 @@
 #include <QStringList>
 
 class QPushButton;
+class QScrollArea;
 
 namespace quorvel {
 
 class SessionEditor;
 
-// The frame both session sheets share: a fixed 500 × 580 modal sheet with its
-// title, the editor in a scroll area and two buttons at the trailing edge.
+// The frame both session sheets share: a modal sheet 500 wide with its title,
+// the editor and two buttons at the trailing edge. It is as tall as the editor
+// needs (the Tournament card shown or not, the notes grown), up to the height of
+// the window it opens over; only beyond that does the editor scroll.
 class SessionSheet : public QDialog {
     Q_OBJECT
 public:
-    static constexpr QSize sheetSize{500, 580};
+    static constexpr int sheetWidth = 500;
 
     SessionEditor *editor() const { return m_editor; }
     // The draft as the editor holds it now.
     const GameSession &draft() const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     SessionSheet(const QString &title, const GameSession &draft, const QStringList &usedModels,
                  const QString &secondary, const QString &primary, QWidget *parent, DateTimePickerModel::Clock now,
                  QTimeZone timeZone);
@@ -32,7 +37,11 @@ protected:
     QPushButton *primaryButton() const { return m_primary; }
 
 private:
+    void fitToContent();
+    int heightLimit() const;
+
     SessionEditor *m_editor = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QPushButton *m_secondary = nullptr;
     QPushButton *m_primary = nullptr;
 };

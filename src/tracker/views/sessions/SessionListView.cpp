@@ -51,6 +51,26 @@ void SessionListView::keyPressEvent(QKeyEvent *event)
     QListView::keyPressEvent(event);
 }
 
+// The right button only opens the context menu (sent by the window after the
+// press); letting the list see it would select the row under the pointer.
+void SessionListView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void SessionListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
 void SessionListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());

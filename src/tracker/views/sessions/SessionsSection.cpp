@@ -102,11 +102,13 @@ void SessionsSection::showFilters()
         m_modelFilter->setText(filters.modelFilter);
 }
 
-void SessionsSection::refresh()
+void SessionsSection::refresh() { refresh(m_model->filteredSessions()); }
+
+void SessionsSection::refresh(const QList<GameSession> &filtered)
 {
     showFilters();
     m_syncing = true;
-    m_rows->setSessions(m_model->filteredSessions());
+    m_rows->setSessions(filtered);
     m_syncing = false;
     const bool any = m_rows->rowCount() > 0;
     m_listHolder->setVisible(any);

@@ -24,8 +24,10 @@ class SessionsSection : public QWidget {
 public:
     explicit SessionsSection(GameTrackerModel *model, QWidget *parent = nullptr);
 
-    // Shows the model's filters, rows and selection again.
+    // Shows the model's filters, rows and selection again; `filtered` is the
+    // model's filtered list when the caller has it already.
     void refresh();
+    void refresh(const QList<GameSession> &filtered);
     // Follows the model's selection in the list without rebuilding the rows.
     void showSelection();
 
