@@ -73,6 +73,30 @@ def detection_export(root, pictures=12, seed=2):
     return path
 
 
+def player_zones_export(root, pictures=4, seed=4):
+    """Player pictures with two cards and name, stack and bet boxes, as player_zones.json."""
+    rng = random.Random(seed)
+    os.makedirs(os.path.join(root, "annotations"), exist_ok=True)
+    entries = []
+    for i in range(pictures):
+        image = Image.new("RGB", (120, 90), (30, 30, 30))
+        draw = ImageDraw.Draw(image)
+        boxes = []
+        for n, cx in enumerate((40 + rng.randint(-3, 3), 70 + rng.randint(-3, 3)), 1):
+            draw.rectangle([cx - 12, 8, cx + 12, 42], fill=(250, 250, 250))
+            boxes.append({"label": f"c{n}", "coordinates": {"x": cx, "y": 25, "width": 25, "height": 35}})
+        for label, text, y in (("name", "Player1", 55), ("stack", "1,250", 70), ("bet", "40", 84)):
+            draw.text((30, y - 5), text, fill=(255, 255, 255))
+            boxes.append({"label": label, "coordinates": {"x": 50, "y": y, "width": 44, "height": 10}})
+        name = f"player1_12-00-{i:02d}.png"
+        image.save(os.path.join(root, name))
+        entries.append({"image": name, "annotations": boxes})
+    path = os.path.join(root, "annotations", "player_zones.json")
+    with open(path, "w") as stream:
+        json.dump(entries, stream)
+    return path
+
+
 HEADER = ["action", "street", "players_active", "pot_bb", "eff_stack_bb", "rank1", "rank2", "suit1", "suit2",
           "is_suited", "is_pair", "b1_rank", "b1_suit", "b2_rank", "b2_suit", "b3_rank", "b3_suit", "b4_rank",
           "b4_suit", "b5_rank", "b5_suit"]

@@ -96,6 +96,19 @@ class TrainedModelsLoad(Workspace):
         self.assertIn("pot", labels)
         self.assertGreaterEqual(labels.count("card"), 2, lines)
 
+    def test_player_zones_keep_their_labels(self):
+        """Card slots become one "card" class; name, stack and bet stay; the description is set."""
+        import onnx
+
+        annotations = synthetic.player_zones_export(self.path("dataset"))
+        model = os.path.join(self.models, "players.onnx")
+        result = train("detector", annotations, model, "--iterations", "2", "--version", "7.2")
+        self.assertTrained(result, model, "detector")
+        self.assertRegex(result.stdout, r"stack +recall")
+        description = {p.key: p.value for p in onnx.load(model).metadata_props}
+        self.assertEqual(json.loads(description["classLabels"]), ["card", "bet", "name", "stack"])
+        self.assertEqual(description["versionString"], "7.2")
+
     def test_strategy_advises_from_the_csv(self):
         csv_path = synthetic.strategy_csv(self.path("strategy.csv"), rows=90)
         model = os.path.join(self.models, "strategy.json")
