@@ -57,44 +57,45 @@ def board_picture(rng, width=200, height=64):
     return image, boxes
 
 
-def detection_export(root, pictures=12, seed=2):
-    """<root>/board_<i>.png and <root>/annotations/board_cards.json; returns the JSON's path."""
-    rng = random.Random(seed)
+def write_detection_export(root, file_name, pictures, prefix, draw_picture):
+    """<root>/<prefix>_12-00-<i>.png and <root>/annotations/<file_name>; returns the JSON's path."""
     os.makedirs(os.path.join(root, "annotations"), exist_ok=True)
     entries = []
     for i in range(pictures):
-        image, boxes = board_picture(rng)
-        name = f"board_12-00-{i:02d}.png"
+        image, boxes = draw_picture()
+        name = f"{prefix}_12-00-{i:02d}.png"
         image.save(os.path.join(root, name))
         entries.append({"image": name, "annotations": boxes})
-    path = os.path.join(root, "annotations", "board_cards.json")
+    path = os.path.join(root, "annotations", file_name)
     with open(path, "w") as stream:
         json.dump(entries, stream)
     return path
+
+
+def detection_export(root, pictures=12, seed=2):
+    """Board pictures with cards and a pot, as board_cards.json."""
+    rng = random.Random(seed)
+    return write_detection_export(root, "board_cards.json", pictures, "board", lambda: board_picture(rng))
+
+
+def player_picture(rng):
+    """A player area: two cards above name, stack and bet texts."""
+    image = Image.new("RGB", (120, 90), (30, 30, 30))
+    draw = ImageDraw.Draw(image)
+    boxes = []
+    for n, cx in enumerate((40 + rng.randint(-3, 3), 70 + rng.randint(-3, 3)), 1):
+        draw.rectangle([cx - 12, 8, cx + 12, 42], fill=(250, 250, 250))
+        boxes.append({"label": f"c{n}", "coordinates": {"x": cx, "y": 25, "width": 25, "height": 35}})
+    for label, text, y in (("name", "Player1", 55), ("stack", "1,250", 70), ("bet", "40", 84)):
+        draw.text((30, y - 5), text, fill=(255, 255, 255))
+        boxes.append({"label": label, "coordinates": {"x": 50, "y": y, "width": 44, "height": 10}})
+    return image, boxes
 
 
 def player_zones_export(root, pictures=4, seed=4):
-    """Player pictures with two cards and name, stack and bet boxes, as player_zones.json."""
+    """Player pictures with card, name, stack and bet boxes, as player_zones.json."""
     rng = random.Random(seed)
-    os.makedirs(os.path.join(root, "annotations"), exist_ok=True)
-    entries = []
-    for i in range(pictures):
-        image = Image.new("RGB", (120, 90), (30, 30, 30))
-        draw = ImageDraw.Draw(image)
-        boxes = []
-        for n, cx in enumerate((40 + rng.randint(-3, 3), 70 + rng.randint(-3, 3)), 1):
-            draw.rectangle([cx - 12, 8, cx + 12, 42], fill=(250, 250, 250))
-            boxes.append({"label": f"c{n}", "coordinates": {"x": cx, "y": 25, "width": 25, "height": 35}})
-        for label, text, y in (("name", "Player1", 55), ("stack", "1,250", 70), ("bet", "40", 84)):
-            draw.text((30, y - 5), text, fill=(255, 255, 255))
-            boxes.append({"label": label, "coordinates": {"x": 50, "y": y, "width": 44, "height": 10}})
-        name = f"player1_12-00-{i:02d}.png"
-        image.save(os.path.join(root, name))
-        entries.append({"image": name, "annotations": boxes})
-    path = os.path.join(root, "annotations", "player_zones.json")
-    with open(path, "w") as stream:
-        json.dump(entries, stream)
-    return path
+    return write_detection_export(root, "player_zones.json", pictures, "player1", lambda: player_picture(rng))
 
 
 HEADER = ["action", "street", "players_active", "pot_bb", "eff_stack_bb", "rank1", "rank2", "suit1", "suit2",
