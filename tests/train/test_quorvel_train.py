@@ -9,9 +9,11 @@ case class named on the command line."""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -249,6 +251,29 @@ class BadDatasets(Workspace):
         self.assertEqual(os.listdir(self.models), ["cards.onnx"])
         with open(model, "rb") as stream:
             self.assertEqual(stream.read(), b"the previous model")
+
+    def test_stopped_run_leaves_no_file(self):
+        """Ctrl+C while the model is being checked: the half-done file goes, nothing is installed."""
+        root = synthetic.classifier_export(self.path("export"))
+        started = self.path("check-started")
+        slow = self.path("slow-check")
+        with open(slow, "w") as stream:
+            stream.write(f"#!/bin/sh\ntouch '{started}'\nsleep 30\n")
+        os.chmod(slow, 0o755)
+        process = subprocess.Popen([TRAIN, "classifier", root, "-o", os.path.join(self.models, "cards.onnx"),
+                                    *QUICK["classifier"], "--iterations", "1"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                   env={**os.environ, "QUORVEL_MODEL_CHECK": slow})
+        deadline = time.monotonic() + 90
+        while not os.path.exists(started) and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(started), "the check never started")
+        self.assertEqual(len(os.listdir(self.models)), 1, "the model waits in a temporary file")
+        process.send_signal(signal.SIGINT)
+        _, error = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 130, error)
+        self.assertIn("no model written", error)
+        self.assertEqual(os.listdir(self.models), [])
 
 
 class SameSeedSameModel(Workspace):
