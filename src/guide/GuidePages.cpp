@@ -346,8 +346,8 @@ GuidePage createCustomModel()
 {
     return {SectionHeader{QStringLiteral("Create Custom Model")}, block::ModelPicker{},
             BulletList{{
-                QStringLiteral("Follow the steps below to build and train your own model with PyTorch (detectors, "
-                               "classifier → ONNX) or XGBoost (strategy), as docs/models.md shows."),
+                QStringLiteral("Follow the steps below to build and train your own model with quorvel-train "
+                               "(detectors and classifier → ONNX, strategy → XGBoost), as docs/models.md shows."),
                 QStringLiteral("Use the model selector above to see model‑specific instructions where applicable."),
             }}};
 }
@@ -444,7 +444,7 @@ GuidePage combineDatasets(ModelKind kind)
 
 GuidePage trainModel(ModelKind kind)
 {
-    return {SectionHeader{QStringLiteral("5) Train the Model (PyTorch → ONNX, docs/models.md)")}, block::ModelPicker{},
+    return {SectionHeader{QStringLiteral("5) Train the Model (quorvel-train → ONNX, docs/models.md)")}, block::ModelPicker{},
             block::Column{10, trainingSettingsCard(kind)}};
 }
 
@@ -524,13 +524,13 @@ GuidePage strategyModelPage()
 {
     GuidePage page{SectionHeader{QStringLiteral("Create Strategy Model")},
                    BulletList{{
-                       QStringLiteral("This model is built outside the app with XGBoost (multi-class classification), "
-                                      "as docs/models.md shows."),
+                       QStringLiteral("This model is built outside the app with quorvel-train strategy (XGBoost "
+                                      "multi-class classification), as docs/models.md shows."),
                        QStringLiteral("Each row in your CSV describes a table state with hero cards visible and the "
                                       "target action you want the model to learn."),
                    }}};
     headed(page, QStringLiteral("Template"),
-           {QStringLiteral("Start from “A strategy model (XGBoost)” in docs/models.md; it reads this CSV.")});
+           {QStringLiteral("Run “quorvel-train strategy” on this CSV (docs/models.md).")});
     page.emplace_back(block::CopyBox{ModelRecipes::code(ModelRecipes::Recipe::strategy), false});
     headed(page, QStringLiteral("Target and labels"),
            {
@@ -570,11 +570,12 @@ GuidePage strategyModelPage()
            });
     headed(page, QStringLiteral("Training settings"),
            {
-               QStringLiteral("Objective: multi:softprob (one probability per class), as in the recipe."),
-               QStringLiteral("Validation: hold out 20% (or provide a separate validation file)."),
+               QStringLiteral("Objective: multi:softprob (one probability per class); --iterations sets the "
+                              "boosting rounds (default 200)."),
+               QStringLiteral("Validation: quorvel-train holds out 20% of each action’s rows."),
                QStringLiteral("Metrics: track Accuracy and F1 per class; inspect confusion matrix for leaks/imbalance."),
-               QStringLiteral("Save as .json or .ubj with the booster’s feature names and “classLabels” set (the "
-                              "recipe does both)."),
+               QStringLiteral("Save as .json or .ubj with the booster’s feature names and “classLabels” set "
+                              "(quorvel-train does both)."),
            });
     page.emplace_back(Heading{QStringLiteral("One‑shot prompt to generate a starter dataset (AI)")});
     page.emplace_back(block::CopyBox{StrategySample::prompt()});

@@ -40,7 +40,7 @@ QList<GuideItem> guideTopics()
                       leaf(u"convert_createml", u"3) Convert to Create ML"),
                       leaf(u"combine_datasets", u"4) Combine Datasets"),
                       // Create ML does not exist here: models are trained with the
-                      // PyTorch and XGBoost recipes of docs/models.md.
+                      // quorvel-train (docs/models.md).
                       leaf(u"train_createml", u"5) Train the Model"),
                       leaf(u"strategy_tabular_external", u"Create Strategy Model"),
                   }},

@@ -4,13 +4,13 @@
 
 namespace quorvel::guide {
 
-// The training recipes of docs/models.md, built into the application so the
-// guide shows the same code the documentation does.
+// The quorvel-train commands of docs/models.md, built into the application so
+// the guide shows the same commands the documentation does.
 namespace ModelRecipes {
 
 enum class Recipe { detector, cardClassifier, strategy };
 
-// The Python code of the recipe, as docs/models.md writes it; empty when the
+// The command of the recipe, as docs/models.md writes it; empty when the
 // document has no such recipe.
 QString code(Recipe recipe);
 

@@ -355,7 +355,7 @@ private slots:
             {"annotate", "header: 2) Annotate / Correct (Annotator)"},
             {"convert_createml", "header: 3) Convert to Create ML (Converter)"},
             {"combine_datasets", "header: 4) Combine Datasets (Combiner)"},
-            {"train_createml", "header: 5) Train the Model (PyTorch → ONNX, docs/models.md)"},
+            {"train_createml", "header: 5) Train the Model (quorvel-train → ONNX, docs/models.md)"},
             {"strategy_tabular_external", "header: Create Strategy Model"},
             {"troubleshooting", "header: Troubleshooting"},
             {"shortcuts", "header: Keyboard Shortcuts"},
@@ -479,6 +479,12 @@ private slots:
             QVERIFY(augmentations[4].startsWith(QStringLiteral("Do not enable —")));
             QVERIFY(augmentations[5].startsWith(QStringLiteral("Do not enable —")));
         }
+        // Each row names the quorvel-train option it sets.
+        QVERIFY(bulletsAfter(card, QStringLiteral("Iterations")).join(u' ').contains(QStringLiteral("--iterations")));
+        QVERIFY(bulletsAfter(card, QStringLiteral("Settings")).join(u' ').contains(QStringLiteral("--input-size")));
+        QVERIFY(augmentations[0].contains(QStringLiteral("--augment blur")));
+        for (const QString &option : {QStringLiteral("(rotate"), QStringLiteral("(noise)")})
+            QVERIFY2(augmentations.join(u' ').contains(option), qPrintable(option));
         // The page puts the card in a column of its own.
         const GuidePage page = pageOf(QStringLiteral("train_createml"), ModelKind(kind));
         QCOMPARE(page.size(), size_t(3));
@@ -733,9 +739,9 @@ private slots:
         QVERIFY(document.open(QIODevice::ReadOnly));
         const QString markdown = QString::fromUtf8(document.readAll());
         const std::pair<ModelRecipes::Recipe, const char *> recipes[] = {
-            {ModelRecipes::Recipe::detector, "torch.onnx.export"},
-            {ModelRecipes::Recipe::cardClassifier, "nn.Softmax"},
-            {ModelRecipes::Recipe::strategy, "multi:softprob"},
+            {ModelRecipes::Recipe::detector, "quorvel-train detector "},
+            {ModelRecipes::Recipe::cardClassifier, "quorvel-train classifier "},
+            {ModelRecipes::Recipe::strategy, "quorvel-train strategy "},
         };
         for (const auto &[recipe, marker] : recipes) {
             const QString code = ModelRecipes::code(recipe);

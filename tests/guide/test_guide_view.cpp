@@ -281,10 +281,9 @@ private slots:
         QVERIFY(pageLabelTexts(view).contains(QStringLiteral("Adjust board card boxes (B1…B5) and the Pot box (potRect).")));
 
         view.state()->setSelectedID(QStringLiteral("train_createml"));
-        QVERIFY(pageLabelTexts(view).contains(QStringLiteral("Choose “Object Detection”.")) ||
-                pageLabelTexts(view).join('\n').contains(QStringLiteral("A detector (PyTorch → ONNX)")));
+        QVERIFY(pageLabelTexts(view).join('\n').contains(QStringLiteral("Run “quorvel-train detector”")));
         view.page()->findChild<QComboBox *>(QStringLiteral("modelPicker"))->setCurrentIndex(2);
-        QTRY_VERIFY(pageLabelTexts(view).join('\n').contains(QStringLiteral("A card classifier (PyTorch → ONNX)")));
+        QTRY_VERIFY(pageLabelTexts(view).join('\n').contains(QStringLiteral("Run “quorvel-train classifier”")));
     }
 
     void copyBoxCopiesAndShowsCopiedForAWhile()

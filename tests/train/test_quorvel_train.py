@@ -1,0 +1,304 @@
+"""quorvel-train against tiny synthetic datasets: the models it writes load in
+the app, bad datasets fail with one clear line and leave no file, and a seed
+gives the same model.
+
+Run by CTest with QUORVEL_TRAIN (the program), QUORVEL_PROBE (train_model_probe)
+and QUORVEL_CHECK (quorvel-model-check) set; `python3 -m unittest` picks the
+case class named on the command line."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import synthetic_datasets as synthetic  # noqa: E402
+
+TRAIN = os.environ["QUORVEL_TRAIN"]
+PROBE = os.environ["QUORVEL_PROBE"]
+CHECK = os.environ["QUORVEL_CHECK"]
+
+# Small and quick: each run costs a few seconds of one CPU.
+QUICK = {
+    "classifier": ["--iterations", "12", "--input-size", "32", "--threads", "1"],
+    "detector": ["--iterations", "60", "--input-size", "64", "--threads", "1"],
+    "strategy": ["--iterations", "20", "--threads", "1"],
+}
+
+
+def train(command, dataset, output, *extra, env=None):
+    return subprocess.run([TRAIN, command, dataset, "-o", output, *QUICK[command], *extra],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env, timeout=120)
+
+
+def probe(*args):
+    result = subprocess.run([PROBE, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+    return result.returncode, result.stdout.splitlines(), result.stderr
+
+
+class Workspace(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="quorvel-train-test-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.models = os.path.join(self.root, "models")
+        os.mkdir(self.models)
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def assertTrained(self, result, model, kind):
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(subprocess.run([CHECK, kind, model], stdout=subprocess.PIPE).returncode, 0)
+        self.assertEqual(sorted(os.listdir(self.models)), [os.path.basename(model)],
+                         "only the model, no temporary file, is left")
+
+
+class TrainedModelsLoad(Workspace):
+    """Each command writes a model that the app's loaders read as trained."""
+
+    def test_classifier_reads_unseen_crops(self):
+        dataset = synthetic.classifier_export(self.path("CardsDataset"))
+        model = os.path.join(self.models, "cards.onnx")
+        result = train("classifier", dataset, model)
+        self.assertTrained(result, model, "classifier")
+        self.assertIn("validation accuracy", result.stdout)
+        self.assertIn("Validation results per class", result.stdout)
+        self.assertIn("time left", result.stdout)
+
+        # Crops of another seed, as the app cuts them: the labels come out right.
+        unseen = synthetic.classifier_export(self.path("Unseen"), per_class=(0, 2), seed=99)
+        images, expected = [], []
+        for label in synthetic.CLASSES:
+            folder = os.path.join(unseen, "Validation", label)
+            for name in sorted(os.listdir(folder)):
+                images.append(os.path.join(folder, name))
+                expected.append(label)
+        status, lines, error = probe("classifier", model, *images)
+        self.assertEqual(status, 0, error)
+        self.assertEqual(lines, expected)
+
+    def test_board_detector_finds_cards_and_pot(self):
+        annotations = synthetic.detection_export(self.path("dataset"), pictures=12)
+        model = os.path.join(self.models, "board.onnx")
+        result = train("detector", annotations, model, "--iterations", "150")
+        self.assertTrained(result, model, "detector")
+        self.assertRegex(result.stdout, r"card +recall")
+        self.assertRegex(result.stdout, r"pot +recall")
+
+        with open(annotations) as stream:
+            entry = json.load(stream)[0]
+        status, lines, error = probe("detector", model, self.path("dataset", entry["image"]))
+        self.assertEqual(status, 0, error)
+        labels = sorted(line.split()[0] for line in lines)
+        self.assertIn("pot", labels)
+        self.assertGreaterEqual(labels.count("card"), 2, lines)
+
+    def test_player_zones_keep_their_labels(self):
+        """Card slots become one "card" class; name, stack and bet stay; the description is set."""
+        import onnx
+
+        annotations = synthetic.player_zones_export(self.path("dataset"))
+        model = os.path.join(self.models, "players.onnx")
+        result = train("detector", annotations, model, "--iterations", "2", "--version", "7.2")
+        self.assertTrained(result, model, "detector")
+        self.assertRegex(result.stdout, r"stack +recall")
+        description = {p.key: p.value for p in onnx.load(model).metadata_props}
+        self.assertEqual(json.loads(description["classLabels"]), ["card", "bet", "name", "stack"])
+        self.assertEqual(description["versionString"], "7.2")
+
+    def test_strategy_advises_from_the_csv(self):
+        csv_path = synthetic.strategy_csv(self.path("strategy.csv"), rows=90)
+        model = os.path.join(self.models, "strategy.json")
+        result = train("strategy", csv_path, model, "--iterations", "30")
+        self.assertTrained(result, model, "strategy")
+        hand = ["street=0", "players_active=4", "pot_bb=1.5", "eff_stack_bb=50", "suit1=0", "suit2=1",
+                "is_suited=0"]
+        status, lines, error = probe("strategy", model, *hand, "rank1=9", "rank2=9", "is_pair=1")
+        self.assertEqual(status, 0, error)
+        self.assertEqual(lines, ["call,fold,raise", "raise"])
+        status, lines, error = probe("strategy", model, *hand, "rank1=2", "rank2=7", "is_pair=0")
+        self.assertEqual(lines, ["call,fold,raise", "fold"])
+        with open(model) as stream:
+            self.assertIn('"versionString":"1.0"', stream.read().replace(" ", ""))
+
+
+class BadDatasets(Workspace):
+    """A dataset or output the program cannot use: exit 1, one line naming the problem, no model file."""
+
+    def make_case(self, case):
+        """(command, dataset, output, expected words of the error)."""
+        models = self.models
+        onnx_out = os.path.join(models, "model.onnx")
+        if case == "no Training folder":
+            os.mkdir(self.path("empty"))
+            return "classifier", self.path("empty"), onnx_out, "has no Training folder"
+        if case == "no class folders":
+            os.makedirs(self.path("export", "Training"))
+            return "classifier", self.path("export"), onnx_out, "has no class folders"
+        if case == "class without examples":
+            root = synthetic.classifier_export(self.path("export"))
+            os.makedirs(os.path.join(root, "Training", "Qd"))
+            return "classifier", root, onnx_out, "class \"Qd\" has no examples"
+        if case == "class only in Validation":
+            root = synthetic.classifier_export(self.path("export"))
+            os.makedirs(os.path.join(root, "Validation", "2c"))
+            return "classifier", root, onnx_out, "class \"2c\" has no examples"
+        if case == "one class only":
+            root = synthetic.classifier_export(self.path("export"), labels={"Ah": None})
+            return "classifier", root, onnx_out, "at least two"
+        if case == "broken picture":
+            root = synthetic.classifier_export(self.path("export"))
+            with open(os.path.join(root, "Training", "Ah", "Ah_0.png"), "wb") as stream:
+                stream.write(b"\x89PNG\r\n\x1a\n not really")
+            return "classifier", root, onnx_out, "cannot read picture"
+        if case == "detection file not JSON":
+            os.makedirs(self.path("d", "annotations"))
+            with open(self.path("d", "annotations", "board_cards.json"), "w") as stream:
+                stream.write("[{\"image\": ")
+            return "detector", self.path("d", "annotations", "board_cards.json"), onnx_out, "not a JSON annotation file"
+        if case == "detection file empty array":
+            os.makedirs(self.path("d", "annotations"))
+            with open(self.path("d", "annotations", "board_cards.json"), "w") as stream:
+                stream.write("[]")
+            return "detector", self.path("d", "annotations", "board_cards.json"), onnx_out, "holds no pictures"
+        if case == "detection picture outside the folder":
+            annotations = synthetic.detection_export(self.path("d"), pictures=2)
+            with open(annotations, "w") as stream:
+                json.dump([{"image": "../secret.png", "annotations": []}], stream)
+            return "detector", annotations, onnx_out, "is not a file name"
+        if case == "detection box without size":
+            annotations = synthetic.detection_export(self.path("d"), pictures=2)
+            with open(annotations) as stream:
+                entries = json.load(stream)
+            entries[1]["annotations"][0]["coordinates"]["width"] = 0
+            with open(annotations, "w") as stream:
+                json.dump(entries, stream)
+            return "detector", annotations, onnx_out, "entry 2: a box of \"board1\" has no size"
+        if case == "detection picture missing":
+            annotations = synthetic.detection_export(self.path("d"), pictures=2)
+            os.unlink(self.path("d", "board_12-00-01.png"))
+            return "detector", annotations, onnx_out, "board_12-00-01.png"
+        if case == "strategy CSV empty":
+            open(self.path("s.csv"), "w").close()
+            return "strategy", self.path("s.csv"), os.path.join(models, "s.json"), "is empty"
+        if case == "strategy unknown column":
+            with open(self.path("s.csv"), "w") as stream:
+                stream.write("action,street,hero_seat\ncall,flop,3\nfold,river,2\n")
+            return "strategy", self.path("s.csv"), os.path.join(models, "s.json"), "\"hero_seat\" is not one of"
+        if case == "strategy bad rank":
+            path = synthetic.strategy_csv(self.path("s.csv"), rows=10)
+            with open(path, "a") as stream:
+                stream.write("call,flop,3,2,40,X,K,s,h,0,0" + "," * 10 + "\n")
+            return "strategy", path, os.path.join(models, "s.json"), "line 12, column rank1: \"X\" is not a rank"
+        if case == "strategy short row":
+            path = synthetic.strategy_csv(self.path("s.csv"), rows=10)
+            with open(path, "a") as stream:
+                stream.write("call,flop,3\n")
+            return "strategy", path, os.path.join(models, "s.json"), "line 12: 3 cells where the header has 21"
+        if case == "output folder missing":
+            root = synthetic.classifier_export(self.path("export"))
+            return "classifier", root, os.path.join(models, "nowhere", "m.onnx"), "does not exist"
+        if case == "output of the wrong kind":
+            path = synthetic.strategy_csv(self.path("s.csv"), rows=10)
+            return "strategy", path, os.path.join(models, "s.onnx"), "must be a .json or .ubj file"
+        if case == "output folder read-only":
+            root = synthetic.classifier_export(self.path("export"))
+            os.chmod(models, 0o555)
+            self.addCleanup(os.chmod, models, 0o755)
+            return "classifier", root, onnx_out, "no write access to the output folder"
+        raise AssertionError(case)
+
+    CASES = ["no Training folder", "no class folders", "class without examples", "class only in Validation",
+             "one class only", "broken picture", "detection file not JSON", "detection file empty array",
+             "detection picture outside the folder", "detection box without size", "detection picture missing",
+             "strategy CSV empty", "strategy unknown column", "strategy bad rank", "strategy short row",
+             "output folder missing", "output of the wrong kind", "output folder read-only"]
+
+    def test_cases(self):
+        for case in self.CASES:
+            with self.subTest(case=case):
+                if case == "output folder read-only" and os.geteuid() == 0:
+                    continue  # root writes anywhere
+                self.setUp()
+                command, dataset, output, words = self.make_case(case)
+                result = train(command, dataset, output)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                lines = result.stderr.strip().splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertTrue(lines[0].startswith("quorvel-train: error: "), lines[0])
+                self.assertIn(words, lines[0])
+                self.assertEqual(os.listdir(self.models), [])
+
+    def test_model_refused_by_the_check_leaves_the_old_model(self):
+        """A model the check refuses is removed, and the previous model stays as it was."""
+        root = synthetic.classifier_export(self.path("export"))
+        model = os.path.join(self.models, "cards.onnx")
+        with open(model, "wb") as stream:
+            stream.write(b"the previous model")
+        refusing = self.path("refusing-check")
+        with open(refusing, "w") as stream:
+            stream.write("#!/bin/sh\necho 'OpenCV cannot load the model: no'\nexit 1\n")
+        os.chmod(refusing, 0o755)
+        result = train("classifier", root, model, "--iterations", "1",
+                       env={**os.environ, "QUORVEL_MODEL_CHECK": refusing})
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("does not pass quorvel-model-check: OpenCV cannot load the model: no", result.stderr)
+        self.assertEqual(os.listdir(self.models), ["cards.onnx"])
+        with open(model, "rb") as stream:
+            self.assertEqual(stream.read(), b"the previous model")
+
+    def test_stopped_run_leaves_no_file(self):
+        """Ctrl+C while the model is being checked: the half-done file goes, nothing is installed."""
+        root = synthetic.classifier_export(self.path("export"))
+        started = self.path("check-started")
+        slow = self.path("slow-check")
+        with open(slow, "w") as stream:
+            stream.write(f"#!/bin/sh\ntouch '{started}'\nsleep 30\n")
+        os.chmod(slow, 0o755)
+        process = subprocess.Popen([TRAIN, "classifier", root, "-o", os.path.join(self.models, "cards.onnx"),
+                                    *QUICK["classifier"], "--iterations", "1"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                   env={**os.environ, "QUORVEL_MODEL_CHECK": slow})
+        deadline = time.monotonic() + 90
+        while not os.path.exists(started) and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(started), "the check never started")
+        self.assertEqual(len(os.listdir(self.models)), 1, "the model waits in a temporary file")
+        process.send_signal(signal.SIGINT)
+        _, error = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 130, error)
+        self.assertIn("no model written", error)
+        self.assertEqual(os.listdir(self.models), [])
+
+
+class SameSeedSameModel(Workspace):
+    """A fixed seed gives the same file byte for byte; another seed another model."""
+
+    def test_seeds(self):
+        cases = [
+            ("classifier", lambda: synthetic.classifier_export(self.path("export")), ".onnx", ["--iterations", "3"]),
+            ("detector", lambda: synthetic.detection_export(self.path("d"), pictures=6), ".onnx",
+             ["--iterations", "10", "--augment", "blur,exposure,rotate,noise"]),
+            ("strategy", lambda: synthetic.strategy_csv(self.path("s.csv"), rows=40), ".json", []),
+        ]
+        for command, make, suffix, extra in cases:
+            with self.subTest(command=command):
+                dataset = make()
+                contents = {}
+                for name, seed in (("a", "7"), ("b", "7"), ("c", "8")):
+                    model = os.path.join(self.models, command + name + suffix)
+                    result = train(command, dataset, model, "--seed", seed, *extra)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    with open(model, "rb") as stream:
+                        contents[name] = stream.read()
+                self.assertEqual(contents["a"], contents["b"])
+                self.assertNotEqual(contents["a"], contents["c"])
+
+
+if __name__ == "__main__":
+    unittest.main()
