@@ -53,16 +53,34 @@ std::optional<QDateTime> GameTrackerFilters::periodStart(Period period, const QD
     return start;
 }
 
-bool GameTrackerFilters::matches(const GameSession &session, const std::optional<QDateTime> &start) const
+namespace {
+
+// The lower-cased model text a name must contain; empty when the text is blank
+// and so filters nothing.
+QString modelNeedle(const QString &modelFilter)
+{
+    if (TrackerText::trimmedHorizontalSpace(modelFilter).isEmpty())
+        return QString();
+    return modelFilter.toLower();
+}
+
+bool passesFilters(const GameSession &session, const std::optional<QDateTime> &start,
+                   const std::optional<GameSession::GameType> &typeFilter, const QString &needle)
 {
     if (start && session.date < *start)
         return false;
     if (typeFilter && session.type != *typeFilter)
         return false;
-    if (TrackerText::trimmedHorizontalSpace(modelFilter).isEmpty())
+    if (needle.isEmpty())
         return true;
-    const QString name = session.modelName.value_or(QString());
-    return name.toLower().contains(modelFilter.toLower());
+    return session.modelName.value_or(QString()).toLower().contains(needle);
+}
+
+} // namespace
+
+bool GameTrackerFilters::matches(const GameSession &session, const std::optional<QDateTime> &start) const
+{
+    return passesFilters(session, start, typeFilter, modelNeedle(modelFilter));
 }
 
 QList<GameSession> GameTrackerFilters::filteredSessions(const QList<GameSession> &all, const QDateTime &now,
@@ -73,6 +91,11 @@ QList<GameSession> GameTrackerFilters::filteredSessions(const QList<GameSession>
     // from the store in UTC too.
     if (start)
         start = start->toUTC();
+    // The model text is trimmed and lower-cased once, not once per record.
+    const QString needle = modelNeedle(modelFilter);
+    const auto matches = [&](const GameSession &session, const std::optional<QDateTime> &from) {
+        return passesFilters(session, from, typeFilter, needle);
+    };
     qsizetype firstOut = 0;
     while (firstOut < all.size() && matches(all[firstOut], start))
         ++firstOut;
