@@ -1,8 +1,6 @@
 #include "datasettools/DatasetFiles.h"
 
 #include "annotator/files/ImageFile.h"
-#include "common/BoundedRead.h"
-#include "common/RegularFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -34,37 +32,10 @@ QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 bool exists(const QString &path) { return !path.isEmpty() && linkStatus(path).has_value(); }
 
-bool isPlainFile(const QString &path)
-{
-    const auto status = linkStatus(path);
-    return status && S_ISREG(status->st_mode);
-}
-
 bool isPlainFolder(const QString &path)
 {
     const auto status = linkStatus(path);
     return status && S_ISDIR(status->st_mode);
-}
-
-Expected<QByteArray> readPlainFile(const QString &path, qint64 maxBytes)
-{
-    const auto status = linkStatus(path);
-    if (!status)
-        return makeError(QStringLiteral("“%1” does not exist.").arg(shown(path)));
-    if (!S_ISREG(status->st_mode))
-        return makeError(QStringLiteral("“%1” is not a regular file.").arg(shown(path)));
-    if (status->st_size > maxBytes)
-        return makeError(QStringLiteral("“%1” is larger than %2 MiB.").arg(shown(path)).arg(maxBytes / (1024 * 1024)));
-    // Opened without following a link and without blocking, and checked again
-    // once open: the entry may have been swapped for a FIFO or a link since.
-    Expected<std::unique_ptr<QFile>> file = RegularFile::open(path, maxBytes, RegularFile::Links::refuse);
-    if (!file)
-        return makeError(file.error());
-    // The file may have grown since it was measured.
-    QByteArray bytes = readBounded(**file, maxBytes);
-    if (bytes.size() > maxBytes)
-        return makeError(QStringLiteral("“%1” is larger than %2 MiB.").arg(shown(path)).arg(maxBytes / (1024 * 1024)));
-    return bytes;
 }
 
 Expected<void> ensureFolder(const QString &path)

@@ -22,13 +22,8 @@ inline constexpr qint64 kMaxJsonBytes = 64LL * 1024 * 1024;
 
 // Whether anything (a file, a folder, a link, even a dangling one) is at the path.
 bool exists(const QString &path);
-// A regular file and not a link.
-bool isPlainFile(const QString &path);
 // A folder and not a link.
 bool isPlainFolder(const QString &path);
-
-// The whole file, when it is a plain file of at most `maxBytes`.
-Expected<QByteArray> readPlainFile(const QString &path, qint64 maxBytes);
 
 // Creates the folder with its missing parents when nothing is at the path;
 // anything already there (even a file) is left as it is. Tools write beneath a

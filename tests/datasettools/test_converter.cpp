@@ -217,8 +217,9 @@ private slots:
         ToolProgress progress;
         ClassifierExport::run(options, progress);
         const QImage source(dataset.folder + QStringLiteral("/CardsCrops/Board/12-34-56/b0.png"));
-        const QString hash = DatasetFiles::sha256Hex(
-            *DatasetFiles::readPlainFile(dataset.folder + QStringLiteral("/CardsCrops/Board/12-34-56/b0.png"), 1 << 20));
+        QFile savedCrop(dataset.folder + QStringLiteral("/CardsCrops/Board/12-34-56/b0.png"));
+        QVERIFY(savedCrop.open(QIODevice::ReadOnly));
+        const QString hash = DatasetFiles::sha256Hex(savedCrop.readAll());
         QStringList written;
         for (const QString &file : filesBelow(dataset.folder + QStringLiteral("/CardsDataset"))) {
             if (file.endsWith(QStringLiteral("/Ah/b_12-34-56_0_") + hash.left(8) + QStringLiteral(".png")))

@@ -130,6 +130,9 @@ void ControlsDatasetView::setAutoCaptureEnabled(bool enabled)
 
 void ControlsDatasetView::setSnapshotAvailability(bool canSave, bool canAutoCapture)
 {
+    // Asked on every preview frame: the buttons change only when this does.
+    if (canSave == m_canSave && canAutoCapture == m_canAutoCapture)
+        return;
     m_canSave = canSave;
     m_canAutoCapture = canAutoCapture;
     updateAvailability();
