@@ -576,8 +576,14 @@ QRectF layBoard(Random &random, TableScene &scene, const std::vector<QString> &s
     const QSizeF potSize(potMetrics.horizontalAdvance(scene.potLabel + scene.potCurrency + scene.pot.value_or(QString())),
                          potMetrics.height());
     const double potGap = random.uniform(5, 12) * scale;
-    const double potTop = random.chance(0.35) ? row.bottom() + potGap : row.top() - potGap - potSize.height();
-    scene.potBox = QRectF(centre.x() - potSize.width() / 2, potTop, potSize.width(), potSize.height());
+    const QRectF above(centre.x() - potSize.width() / 2, row.top() - potGap - potSize.height(), potSize.width(),
+                       potSize.height());
+    const QRectF below(above.left(), row.bottom() + potGap, potSize.width(), potSize.height());
+    // Below the cards only where the hero's cards leave room.
+    const bool roomBelow = std::none_of(scene.seats.begin(), scene.seats.end(), [&](const SeatScene &seat) {
+        return below.intersects(seat.plateBox.united(seat.cardsBox));
+    });
+    scene.potBox = random.chance(0.35) && roomBelow ? below : above;
     return marginAround(random, row.united(scene.potBox), scale);
 }
 
@@ -943,8 +949,12 @@ TableScene TableRenderer::makeScene(quint64 seed)
     if (cardSet) {
         cardHeight = plateHeight * cardLooks.uniform(1.35, 1.9);
         cardWidth = cardHeight * cardLooks.uniform(0.66, 0.74);
-        // An index face's rank spans the card: the right card must not cover it.
-        holeStep = cardWidth * cardLooks.uniform(scene.deck->face == CardFace::index ? 0.94 : 0.62, 1.08);
+        // An index face's rank and a centre face's big suit span the card: the
+        // right card must leave them in view.
+        holeStep = cardWidth * cardLooks.uniform(scene.deck->face == CardFace::index    ? 0.94
+                                                 : scene.deck->face == CardFace::centre ? 0.86
+                                                                                         : 0.62,
+                                                 1.08);
         holeTuck = cardHeight * cardLooks.uniform(0.0, 0.16);
     }
     const double betZoneWidth = betMetrics.height() * 1.2 + 6 * scale
@@ -969,8 +979,45 @@ TableScene TableRenderer::makeScene(quint64 seed)
     const QPointF centre(width / 2, height * (cardSet ? 0.5 : 0.48));
     const double rx = width * random.uniform(0.34, 0.39);
     double ry = height * random.uniform(0.32, 0.345);
-    if (cardSet) // the top seat's cards below the header bar
-        ry = std::min(ry, centre.y() - plateHeight / 2 + holeTuck - cardHeight - headerBottom - 8 * scale);
+    if (cardSet) {
+        // The top seat's cards stay below the header bar, and a seat's cards
+        // below the plate of the seat above it: the cards shrink until they
+        // fit the room between the two.
+        for (int round = 0; round < 5; ++round) {
+            const double avatarReach = avatarsBeside ? plateHeight * 1.2 + 3 * scale : 0;
+            ry = std::min(ry, centre.y() - plateHeight / 2 + holeTuck - cardHeight - headerBottom - 8 * scale);
+            double room = cardHeight;
+            for (int upper = 0; upper < seatCount; ++upper) {
+                for (int lower = 0; lower < seatCount; ++lower) {
+                    const double au = M_PI / 2 + 2 * M_PI * upper / seatCount;
+                    const double al = M_PI / 2 + 2 * M_PI * lower / seatCount;
+                    const double apart = ry * (std::sin(al) - std::sin(au));
+                    const double xu = rx * std::cos(au), xl = rx * std::cos(al);
+                    const double cardsHalf = (cardWidth + holeStep) / 2 + 4 * scale;
+                    const bool under = xl + cardsHalf > xu - plateWidth / 2 - avatarReach
+                                       && xl - cardsHalf < xu + plateWidth / 2;
+                    if (apart > plateHeight && under)
+                        room = std::min(room, apart - plateHeight * (avatarsBeside ? 1.1 : 1) + holeTuck - 4 * scale);
+                }
+            }
+            if (room >= cardHeight)
+                break;
+            if (room < plateHeight * 1.15 && avatarsBeside) {
+                // Too little room for readable cards: the pictures go instead.
+                avatarsBeside = false;
+                for (SeatScene &seat : scene.seats) {
+                    if (seat.avatarStyle == AvatarStyle::beside)
+                        seat.avatarStyle = AvatarStyle::none;
+                }
+                continue;
+            }
+            const double shrink = std::max(room, plateHeight) / cardHeight;
+            cardHeight *= shrink;
+            cardWidth *= shrink;
+            holeStep *= shrink;
+            holeTuck *= shrink;
+        }
+    }
     for (int k = 0; k < seatCount; ++k) {
         SeatScene &seat = scene.seats[std::size_t(k)];
         const double angle = M_PI / 2 + 2 * M_PI * k / seatCount;
@@ -1050,6 +1097,18 @@ TableScene TableRenderer::makeScene(quint64 seed)
             framed = framed.united(seat.actionBox);
         }
         seat.region = marginAround(random, framed, scale).intersected(QRectF(0, headerBottom, width, height - headerBottom));
+    }
+
+    if (cardSet) {
+        // Crowded tables put a bet where a neighbour's large cards lie: one
+        // would hide the other, so that bet is left out.
+        for (SeatScene &seat : scene.seats) {
+            for (const SeatScene &other : scene.seats) {
+                if (seat.bet && &other != &seat && other.occupied && !other.folded
+                    && other.cardsBox.intersects(seat.betZone))
+                    seat.bet.reset();
+            }
+        }
     }
 
     // Board and pot.
@@ -1172,6 +1231,12 @@ TableScene TableRenderer::makeScene(quint64 seed)
         scene.boardCardBoxes[c] = QRectF();
     markCardsInView(scene, headerBottom);
     return scene;
+}
+
+void TableRenderer::drawCard(QPainter &painter, const QRectF &card, const QString &label, const CardDeck &deck,
+                             double scale)
+{
+    drawDeckFace(painter, card, label, deck, scale);
 }
 
 QImage TableRenderer::render(const TableScene &scene)

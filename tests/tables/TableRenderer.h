@@ -3,6 +3,7 @@
 #include "tables/TableScene.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <optional>
 #include <vector>
@@ -47,6 +48,11 @@ public:
     static TableScene makeScene(quint64 seed);
 
     static QImage render(const TableScene &scene);
+
+    // One card face ("Ah", "Td" …) of `deck` filling `card`, as render() draws
+    // it; `scale` is the frame's height / 720.
+    static void drawCard(QPainter &painter, const QRectF &card, const QString &label, const CardDeck &deck,
+                         double scale);
 
     // A font family the scenes use and the Debian package that installs it.
     struct FontFace {
