@@ -337,9 +337,9 @@ void drawDeckFace(QPainter &painter, const QRectF &card, const QString &label, c
         }
         break;
     case CardFace::centre:
-        drawRank(painter, at(0.06, 0.05, 0.36, 0.2), rank, deck, colour, Qt::AlignHCenter);
-        drawSuit(painter, at(0.08, 0.27, 0.32, 0.13), suit, deck, colour);
-        drawSuit(painter, at(0.3, 0.42, 0.6, 0.36), suit, deck, colour);
+        drawRank(painter, at(0.05, 0.05, 0.42, 0.23), rank, deck, colour, Qt::AlignHCenter);
+        drawSuit(painter, at(0.08, 0.3, 0.36, 0.13), suit, deck, colour);
+        drawSuit(painter, at(0.34, 0.45, 0.58, 0.33), suit, deck, colour);
         break;
     case CardFace::index:
         drawRank(painter, at(0.08, 0.07, 0.84, 0.32), rank, deck, colour, Qt::AlignHCenter);
@@ -1466,6 +1466,14 @@ Json::Value TableScene::truthJson() const
         board.push_back({{"card", Json::string(boardCards[c])}, {"box", box(boardCardBoxes[c])}});
     truth["board"] = board;
     truth["blinds"] = Json::string(blinds);
+    if (deck) {
+        static const char *const faces[] = {"corner", "centre", "index"};
+        truth["deck"] = {{"face", faces[int(deck->face)]},
+                         {"fourColour", deck->fourColour},
+                         {"rankFamily", Json::string(deck->rankFamily)},
+                         {"suitFamily", Json::string(deck->suitFamily.isEmpty() ? QStringLiteral("shapes")
+                                                                                : deck->suitFamily)}};
+    }
     return truth;
 }
 

@@ -148,7 +148,8 @@ struct TableScene {
 
     // {"seed", "set", "size", "players": [{"name", "stack", "bet", "folded",
     // "cards": [{"card", "box", "rect"} …]} …], "pot", "potText", "potBox",
-    // "board": [{"card", "box"} …], "blinds"}: absent texts are left out; an
+    // "board": [{"card", "box"} …], "blinds", "deck": {"face", "fourColour",
+    // "rankFamily", "suitFamily"}}: absent texts are left out; an
     // empty seat is {}. A card is "Ah", "Td" … or "back"; "box" is the part in
     // view and "rect" the whole card, both [x, y, width, height] in frame pixels.
     // "cards" is empty for a seat without cards (folded).
