@@ -489,22 +489,26 @@ CardDeck makeDeck(Random &random, bool heldBack)
     deck.suitFamily = random.pick(heldBack ? heldBackSuitFamilies : suitFamilies);
     deck.tenAsT = random.chance(0.2);
     deck.mirroredIndex = deck.face == CardFace::corner && random.chance(0.5);
+    // The training decks spread their shades around the common ones; the
+    // held-back decks pick shades of their own.
     const QColor black = heldBack ? random.pick(std::vector<QColor>{QColor(0, 0, 0), QColor(36, 36, 56)})
-                                  : QColor(22, 22, 22);
+                                  : random.pick(std::vector<QColor>{QColor(22, 22, 22), QColor(45, 45, 45), QColor(10, 10, 30)});
     const QColor red = heldBack ? random.pick(std::vector<QColor>{QColor(220, 20, 60), QColor(180, 0, 0)})
-                                : QColor(200, 30, 30);
+                                : random.pick(std::vector<QColor>{QColor(200, 30, 30), QColor(230, 20, 20), QColor(170, 20, 50)});
     const QColor blue = heldBack ? random.pick(std::vector<QColor>{QColor(0, 96, 230), QColor(40, 60, 170)})
-                                 : QColor(30, 80, 200);
+                                 : random.pick(std::vector<QColor>{QColor(30, 80, 200), QColor(20, 110, 220), QColor(50, 50, 180)});
     const QColor green = heldBack ? random.pick(std::vector<QColor>{QColor(0, 150, 70), QColor(60, 120, 20)})
-                                  : QColor(20, 130, 40);
+                                  : random.pick(std::vector<QColor>{QColor(20, 130, 40), QColor(0, 110, 20), QColor(40, 150, 60)});
     deck.suitColours[0] = jitter(random, black, 8);
     deck.suitColours[1] = jitter(random, red, 12);
     deck.suitColours[2] = deck.fourColour ? jitter(random, blue, 12) : deck.suitColours[1];
     deck.suitColours[3] = deck.fourColour ? jitter(random, green, 12) : deck.suitColours[0];
     deck.faceColour = heldBack ? jitter(random, random.pick(std::vector<QColor>{QColor(252, 248, 235), QColor(238, 241, 245),
                                                                                   QColor(255, 255, 255)}), 3)
-                               : jitter(random, QColor(248, 248, 248), 5);
-    deck.border = jitter(random, QColor(120, 120, 120), 30);
+                               : jitter(random, random.pick(std::vector<QColor>{QColor(248, 248, 248), QColor(255, 255, 255),
+                                                                                QColor(244, 243, 236)}), 5);
+    // Some decks have no drawn edge, only the face against the felt.
+    deck.border = random.chance(0.25) ? deck.faceColour.darker(112) : jitter(random, QColor(120, 120, 120), 30);
     deck.cornerRadius = random.uniform(0.04, 0.14);
     deck.backPattern = std::array{CardBackPattern::crosshatch, CardBackPattern::stripes, CardBackPattern::plain,
                                   CardBackPattern::diamonds}[std::size_t(random.integer(0, 3))];
