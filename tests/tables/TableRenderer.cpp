@@ -591,6 +591,38 @@ QRectF layBoard(Random &random, TableScene &scene, const std::vector<QString> &s
     return marginAround(random, row.united(scene.potBox), scale);
 }
 
+// Many clients draw the hero's cards larger than the others'. They grow
+// upward from where they are tucked, as far as the board region and every
+// other seat leave room; a bet drawn above them keeps them as they are.
+void enlargeHeroCards(Random &random, TableScene &scene, const QRectF &boardRegion, const QRectF &view, double scale)
+{
+    SeatScene &hero = scene.seats[0];
+    if (hero.bet && hero.betPlacement == BetPlacement::above)
+        return;
+    const QRectF before = hero.cardsBox;
+    const double room = (before.bottom() - boardRegion.bottom() - 6 * scale) / before.height();
+    const double factor = std::min(random.uniform(1.1, 1.4), room);
+    if (factor < 1.05)
+        return;
+    const QRectF grown(before.center().x() - before.width() * factor / 2, before.bottom() - before.height() * factor,
+                       before.width() * factor, before.height() * factor);
+    for (std::size_t k = 1; k < scene.seats.size(); ++k) {
+        const SeatScene &other = scene.seats[k];
+        if (grown.intersects(other.plateBox.united(other.cardsBox)) || grown.intersects(other.avatarBox)
+            || (other.bet && grown.intersects(other.betZone)))
+            return;
+    }
+    if (grown.intersects(hero.avatarBox) || grown.intersects(scene.potBox))
+        return;
+    const double step = hero.cardRects[1].left() - hero.cardRects[0].left();
+    for (int c = 0; c < 2; ++c) {
+        hero.cardRects[c] = QRectF(grown.left() + c * step * factor, grown.top(), hero.cardRects[c].width() * factor,
+                                   grown.height());
+    }
+    hero.cardsBox = grown;
+    hero.region = hero.region.united(grown.adjusted(-4 * scale, -4 * scale, 4 * scale, 0)).intersected(view);
+}
+
 // Fills each drawn hole card's part in view and empties the boxes of cards not
 // drawn.
 void markCardsInView(TableScene &scene, double headerBottom)
@@ -1156,6 +1188,8 @@ TableScene TableRenderer::makeScene(quint64 seed)
         if (!scene.pot)
             scene.pot = amount(cardLooks.uniform(3, 300));
         boardRegion = layBoard(cardLooks, scene, stock, currency, potMetrics, centre, scale);
+        if (scene.seats[0].occupied && !scene.seats[0].folded && cardLooks.chance(0.5))
+            enlargeHeroCards(cardLooks, scene, boardRegion, QRectF(0, headerBottom, width, height - headerBottom), scale);
     }
 
     // Blinds in the window's corner.
