@@ -78,7 +78,7 @@ struct SeatScene {
     QString stack;
     std::optional<QString> bet;
     bool folded = false;       // no hole cards drawn
-    bool faceUp = false;       // hole cards shown (the hero's)
+    bool faceUp = false;       // hole cards shown (the hero's; anyone's at a showdown)
     QString cards[2];          // the face-up cards, e.g. "Ah"
     // Each hole card as drawn (left card first), and the part of it left in
     // view: the left card loses what the right one covers, both what the name
