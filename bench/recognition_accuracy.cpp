@@ -7,12 +7,13 @@
 // model that reports the box the pot was drawn in (a little off, as a model's
 // box would be): what is measured is the reading of the text inside it.
 //
-//     build/bench/recognition_accuracy [--set classic|widened|reserved] [--count N=240] [--first-seed S=1]
+//     build/bench/recognition_accuracy [--set classic|widened|reserved|cards|cardsReserved] [--count N=240]
+//                                      [--first-seed S=1]
 //                                      [--misses] [--lines] [--dump FOLDER]
 //     build/bench/recognition_accuracy --read IMAGE
 //
 // --set chooses the renderer's set of looks: seeds S … S+N-1 counted from the
-// set's first seed (TableRenderer::widenedFirstSeed, reservedFirstSeed). The
+// set's first seed (TableRenderer::firstSeedOf; a classic seed is S itself). The
 // reserved set's faces, themes and layouts are for measuring a reading rule on
 // tables it was not tuned on: its figures are read, its misses never studied.
 //
@@ -90,14 +91,13 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--set") && i + 1 < argc) {
             setName = argv[++i];
-            if (!std::strcmp(setName, "widened"))
-                setStart = tables::TableRenderer::widenedFirstSeed;
-            else if (!std::strcmp(setName, "reserved"))
-                setStart = tables::TableRenderer::reservedFirstSeed;
-            else if (std::strcmp(setName, "classic")) {
-                std::fprintf(stderr, "recognition_accuracy: no set \"%s\" (classic, widened, reserved)\n", setName);
+            const std::optional<tables::TableSet> set = tables::TableRenderer::setNamed(QString::fromLocal8Bit(setName));
+            if (!set) {
+                std::fprintf(stderr, "recognition_accuracy: no set \"%s\" (classic, widened, reserved, cards, "
+                                     "cardsReserved)\n", setName);
                 return 2;
             }
+            setStart = *set == tables::TableSet::classic ? 0 : tables::TableRenderer::firstSeedOf(*set);
         }
         else if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
             count = std::atoi(argv[++i]);
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
             return 0;
         }
         else {
-            std::fprintf(stderr, "usage: recognition_accuracy [--set classic|widened|reserved] [--count N] [--first-seed S] "
+            std::fprintf(stderr, "usage: recognition_accuracy [--set NAME] [--count N] [--first-seed S] "
                                  "[--misses] [--lines] [--dump FOLDER] [--read IMAGE]\n");
             return 2;
         }
