@@ -1,5 +1,6 @@
 #include "recognition/engine/VisionOCRService.h"
 #include "recognition/text/ConnectedComponents.h"
+#include "recognition/text/TextImagePreprocessor.h"
 #include "recognition/text/VisionQueue.h"
 #include "support/OCRSampleImages.h"
 #include "tables/TableRenderer.h"
@@ -120,6 +121,7 @@ private slots:
     void recognizeStringReadsAndFilters();
     void twoReadingsJoinWithOneSpace();
     void nothingToReadGivesNothing();
+    void tokensCarryTheirOwnBoxes_data();
     void tokensCarryTheirOwnBoxes();
     void rendererNamesAMissingFont();
     void readsRenderedTables_data();
@@ -418,32 +420,68 @@ void TestOcr::readsDigitsBetweenLetters()
     QVERIFY2(read.contains(text), qPrintable(read.join(QStringLiteral(" | "))));
 }
 
+void TestOcr::tokensCarryTheirOwnBoxes_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<int>("shrink");
+
+    QTest::newRow("as drawn") << 1 << QPoint(0, 0) << 1;
+    // Text as a wide display draws it is found on a smaller copy of the crop;
+    // odd offsets put the texts between the copy's pixels.
+    QTest::newRow("twice as large") << 2 << QPoint(3, 5) << 2;
+    QTest::newRow("three times as large") << 3 << QPoint(7, 1) << 2;
+    QTest::newRow("five times as large") << 5 << QPoint(1, 3) << 4;
+}
+
 void TestOcr::tokensCarryTheirOwnBoxes()
 {
+    QFETCH(int, scale);
+    QFETCH(QPoint, offset);
+    QFETCH(int, shrink);
     // A name at the top-left and an amount at the bottom-right of a seat-like
     // region, light on dark as many clients draw them.
-    const QSize size(400, 80);
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(28, 30, 36));
-    QPainter painter(&image);
-    const QFont f = samples::font("DejaVu Sans", 15, false);
-    painter.setFont(f);
-    painter.setPen(QColor(238, 238, 238));
-    const QFontMetrics metrics(f);
-    const QPoint namePos(8, 6 + metrics.ascent());
-    const QPoint amountPos(300, 48 + metrics.ascent());
-    painter.drawText(namePos, QStringLiteral("Alice_7"));
-    painter.drawText(amountPos, QStringLiteral("1,250"));
-    painter.end();
-    const QRectF nameInk = metrics.tightBoundingRect(QStringLiteral("Alice_7")).translated(namePos);
-    const QRectF amountInk = metrics.tightBoundingRect(QStringLiteral("1,250")).translated(amountPos);
+    struct Drawn {
+        QImage image;
+        QRectF nameInk, amountInk;
+    };
+    const auto draw = [](int scale, QPoint offset) {
+        Drawn drawn{QImage(QSize(400, 80) * scale + QSize(offset.x(), offset.y()), QImage::Format_RGB32), {}, {}};
+        drawn.image.fill(QColor(28, 30, 36));
+        QPainter painter(&drawn.image);
+        const QFont f = samples::font("DejaVu Sans", 15 * scale, false);
+        painter.setFont(f);
+        painter.setPen(QColor(238, 238, 238));
+        const QFontMetrics metrics(f);
+        const QPoint namePos = QPoint(8, 6) * scale + offset + QPoint(0, metrics.ascent());
+        const QPoint amountPos = QPoint(300, 48) * scale + offset + QPoint(0, metrics.ascent());
+        painter.drawText(namePos, QStringLiteral("Alice_7"));
+        painter.drawText(amountPos, QStringLiteral("1,250"));
+        drawn.nameInk = metrics.tightBoundingRect(QStringLiteral("Alice_7")).translated(namePos);
+        drawn.amountInk = metrics.tightBoundingRect(QStringLiteral("1,250")).translated(amountPos);
+        return drawn;
+    };
+    const Drawn drawn = draw(scale, offset);
+    const QSize size = drawn.image.size();
 
-    const std::vector<OCRToken> tokens = VisionOCRService::recognizeTokens(image);
+    // The recogniser gets the lines at the size it reads best whatever the
+    // crop's size (down to the least scale), whichever copy they were found on.
+    const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(drawn.image);
+    const TextImagePreprocessor::Prepared asDrawn = TextImagePreprocessor::prepare(draw(1, QPoint()).image);
+    QCOMPARE(prepared.shrink, shrink);
+    QCOMPARE(prepared.lines.size(), asDrawn.lines.size());
+    for (std::size_t l = 0; l < prepared.lines.size(); ++l) {
+        const double expected = std::max(asDrawn.lines[l].scale / scale, TextImagePreprocessor::Settings{}.minScale);
+        QVERIFY2(std::abs(prepared.lines[l].scale / expected - 1) < 0.1,
+                 qPrintable(QString::number(prepared.lines[l].scale)));
+    }
+
+    const std::vector<OCRToken> tokens = VisionOCRService::recognizeTokens(drawn.image);
     QCOMPARE(tokens.size(), std::size_t(2));
     QCOMPARE(tokens[0].text, QStringLiteral("Alice_7"));
     QCOMPARE(tokens[1].text, QStringLiteral("1,250"));
-    QVERIFY2(near(toPixels(tokens[0].box, size), nameInk, 4), "name box");
-    QVERIFY2(near(toPixels(tokens[1].box, size), amountInk, 4), "amount box");
+    QVERIFY2(near(toPixels(tokens[0].box, size), drawn.nameInk, 4 * scale), "name box");
+    QVERIFY2(near(toPixels(tokens[1].box, size), drawn.amountInk, 4 * scale), "amount box");
     for (const OCRToken &token : tokens)
         QVERIFY(token.confidence > 0.5f && token.confidence <= 1.0f);
 }

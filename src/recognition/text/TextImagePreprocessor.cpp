@@ -456,8 +456,12 @@ double percentile(std::vector<uchar> &values, double fraction)
 // underscores; not an edge running under the line), with the line's own
 // background white and its ink black. Empty when the line has too little
 // contrast to be text.
-cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, const std::vector<Piece> &glyphs,
-                  int height, cv::Rect &reach)
+//
+// The line is found on grey, which may be a smaller copy of the crop (shrink
+// crop pixels a copy's pixel, each way), and painted from the crop itself, at
+// its full detail: reach is where it lies in the crop.
+cv::Mat paintLine(const cv::Mat &grey, const QImage &crop, int shrink, const InkMap &ink, const Line &line,
+                  const std::vector<Piece> &glyphs, int height, cv::Rect &reach)
 {
     // Marks trail a line more than they lead it (a colon, a closing point; a
     // monospaced face sets a colon in the middle of a wide cell).
@@ -493,7 +497,13 @@ cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, cons
     // Anti-aliased edges lie just outside the thresholded strokes.
     cv::Mat edges;
     cv::dilate(mask, edges, cv::Mat(), cv::Point(-1, -1), 2);
-    const cv::Mat source = grey(reach);
+    cv::Mat source = grey(reach);
+    if (shrink > 1) {
+        reach = cv::Rect(reach.tl() * shrink, reach.size() * shrink);
+        cv::resize(mask, mask, reach.size(), 0, 0, cv::INTER_NEAREST);
+        cv::resize(edges, edges, reach.size(), 0, 0, cv::INTER_NEAREST);
+        source = TextImagePreprocessor::toGrey(crop.copy(reach.x, reach.y, reach.width, reach.height));
+    }
     std::vector<uchar> inkValues, backgroundValues;
     for (int y = 0; y < reach.height; ++y) {
         const uchar *g = source.ptr<uchar>(y), *m = mask.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
@@ -522,6 +532,36 @@ cv::Mat paintLine(const cv::Mat &grey, const InkMap &ink, const Line &line, cons
     return target;
 }
 
+// The median height of a line's glyphs in crop pixels. A line found on a
+// smaller copy knows its glyphs' heights only to a copy's pixel, and the
+// recogniser reads some glyphs differently at a few per cent of another
+// scale: they are measured again on the painted line, where the ink is at
+// least half dark, within each glyph's box and a crop pixel around it.
+double glyphHeight(const Line &line, const std::vector<Piece> &glyphs, int shrink, const cv::Mat &painted,
+                   const cv::Point &reachOrigin)
+{
+    if (shrink == 1)
+        return medianHeight(line, glyphs);
+    std::vector<int> heights;
+    for (int g : line.glyphs) {
+        const cv::Rect &box = glyphs[std::size_t(g)].box;
+        const cv::Rect around = (cv::Rect(box.tl() * shrink - reachOrigin - cv::Point(1, 1),
+                                          box.size() * shrink + cv::Size(2, 2))
+                                 & cv::Rect(0, 0, painted.cols, painted.rows));
+        int top = -1, bottom = -1;
+        for (int y = 0; y < around.height; ++y) {
+            const uchar *row = painted.ptr<uchar>(around.y + y) + around.x;
+            if (std::any_of(row, row + around.width, [](uchar value) { return value < 128; })) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        heights.push_back(top < 0 ? box.height * shrink : bottom - top + 1);
+    }
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
 cv::Mat toColour(const QImage &image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -530,28 +570,31 @@ cv::Mat toColour(const QImage &image)
     return wrapped.clone();
 }
 
-} // namespace
+// What the search for text finds in a crop, at the size it searched at.
+struct Search {
+    int shrink = 1; // crop pixels per searched pixel, each way
+    cv::Mat grey, colour; // the crop at that size
+    InkMap light, dark;
+    std::vector<Piece> glyphs;
+    int typicalHeight = 0; // of the glyph-shaped pieces, before pictures are taken out
+};
 
-cv::Mat TextImagePreprocessor::toGrey(const QImage &image)
+// The glyphs of a crop at the size given, and the ink they are made of.
+Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const TextImagePreprocessor::Settings &settings)
 {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    cv::Mat wrapped(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
-                    std::size_t(grey.bytesPerLine()));
-    return wrapped.clone();
-}
-
-TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &image, const Settings &settings)
-{
-    Prepared prepared;
-    if (image.isNull())
-        return prepared;
-    const cv::Mat grey = toGrey(image);
+    Search search;
+    search.shrink = shrink;
+    search.grey = grey;
+    search.colour = colour;
+    InkMap &light = search.light, &dark = search.dark;
+    int &typicalHeight = search.typicalHeight;
+    std::vector<Piece> &glyphs = search.glyphs;
     cv::Mat background;
     cv::medianBlur(grey, background, settings.backgroundWindow);
     cv::Mat nearBackground;
     cv::medianBlur(grey, nearBackground, settings.nearBackgroundWindow);
-    InkMap light = findInk(grey, background, nearBackground, true, settings);
-    InkMap dark = findInk(grey, background, nearBackground, false, settings);
+    light = findInk(grey, background, nearBackground, true, settings);
+    dark = findInk(grey, background, nearBackground, false, settings);
 
     std::vector<Piece> candidates;
     for (const InkMap *map : {&light, &dark}) {
@@ -567,7 +610,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     std::vector<int> heights;
     for (const Piece &piece : candidates)
         heights.push_back(piece.box.height);
-    int typicalHeight = 0;
     if (!heights.empty()) {
         std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
         typicalHeight = heights[heights.size() / 2];
@@ -589,7 +631,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     // enclosed by the letter: it is part of the letter, not text of its own. A
     // letter is solid enough and not much taller than its hole, and it closes
     // round it; the rim of a plate near a letter does neither.
-    std::vector<Piece> glyphs;
     for (const Piece &piece : unframed) {
         const bool hole = std::any_of(unframed.begin(), unframed.end(), [&](const Piece &other) {
             return other.light != piece.light && contains(other.box, piece.box)
@@ -655,7 +696,95 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         }
         glyphs = std::move(side);
     }
-    const cv::Mat colour = toColour(image);
+    return search;
+}
+
+// The height of the typical piece that stands out as a stroke, lighter or
+// darker than its surroundings: a guess at the glyphs' height from the
+// top-hats alone, which cost a small part of the search.
+int strokePieceHeight(const cv::Mat &grey, const TextImagePreprocessor::Settings &settings)
+{
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(settings.strokeKernel, settings.strokeKernel));
+    std::vector<int> heights;
+    for (const int operation : {cv::MORPH_TOPHAT, cv::MORPH_BLACKHAT}) {
+        cv::Mat strength, labels;
+        cv::morphologyEx(grey, strength, operation, kernel);
+        for (const ConnectedComponents::Component &piece :
+             ConnectedComponents::label(strength >= settings.minContrast, labels, 8)) {
+            if (piece.area > 0 && piece.box.height >= 3 && piece.box.width <= 8 * piece.box.height)
+                heights.push_back(piece.box.height);
+        }
+    }
+    if (heights.empty())
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+// The image at half its size, each pixel the mean of a square of four (a last
+// odd row or column is left out, so that every pixel's square is whole).
+// Halved before the conversion to grey, which costs more per pixel.
+QImage halved(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const cv::Mat pixels(rgb.height(), rgb.width(), CV_8UC4, const_cast<uchar *>(rgb.constBits()),
+                         std::size_t(rgb.bytesPerLine()));
+    QImage half(rgb.width() / 2, rgb.height() / 2, QImage::Format_RGB32);
+    cv::Mat halfPixels(half.height(), half.width(), CV_8UC4, half.bits(), std::size_t(half.bytesPerLine()));
+    cv::resize(pixels(cv::Rect(0, 0, half.width() * 2, half.height() * 2)), halfPixels, halfPixels.size(), 0, 0,
+               cv::INTER_AREA);
+    return half;
+}
+
+// The windows and thresholds are sized for glyphs of about a dozen pixels, and
+// the filters cost in proportion to the crop's area: a wide display draws text
+// twice as tall, on four times the pixels. So text that is still tall enough
+// on a half-size copy is searched for there, at a quarter of the cost (or on
+// a quarter-size copy, and so on). Whether it is tall enough is known only once
+// its glyphs are found: a quick guess from the top-hats spares small text the
+// search at half size, and the search's own typical glyph decides.
+Search searchText(const QImage &image, const TextImagePreprocessor::Settings &settings)
+{
+    std::optional<Search> found;
+    QImage larger = image;
+    const int least = settings.halvedGlyphHeight;
+    for (int shrink = 2; image.height() / shrink >= least && image.width() / shrink >= least; shrink *= 2) {
+        const QImage half = halved(larger);
+        const cv::Mat grey = TextImagePreprocessor::toGrey(half);
+        if (strokePieceHeight(grey, settings) < least)
+            break;
+        Search smaller = searchAt(grey, toColour(half), shrink, settings);
+        if (smaller.typicalHeight < least)
+            break;
+        found = std::move(smaller);
+        larger = half;
+        if (found->typicalHeight < 2 * least)
+            break;
+    }
+    return found ? std::move(*found) : searchAt(TextImagePreprocessor::toGrey(image), toColour(image), 1, settings);
+}
+
+} // namespace
+
+cv::Mat TextImagePreprocessor::toGrey(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    cv::Mat wrapped(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
+                    std::size_t(grey.bytesPerLine()));
+    return wrapped.clone();
+}
+
+TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &image, const Settings &settings)
+{
+    Prepared prepared;
+    if (image.isNull())
+        return prepared;
+    Search search = searchText(image, settings);
+    prepared.shrink = search.shrink;
+    const cv::Mat &grey = search.grey, &colour = search.colour;
+    InkMap &light = search.light, &dark = search.dark;
+    const std::vector<Piece> &glyphs = search.glyphs;
+    const int typicalHeight = search.typicalHeight;
     std::vector<Line> lines = groupLines(glyphs, light, dark, colour);
     // A line of its own is not painted into its neighbour's (the "1" of a bet
     // "10" into the chips beside it); a lone mark (a comma, a point) is.
@@ -687,7 +816,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
 
     cv::Mat smoothed;
     cv::GaussianBlur(colour, smoothed, cv::Size(3, 3), 0);
-    prepared.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
+    prepared.page = cv::Mat(image.height(), image.width(), CV_8UC1, cv::Scalar(255));
     for (std::size_t index = 0; index < lines.size(); ++index) {
         Line line = lines[index];
         const cv::Mat &inkLabels = (line.light ? light : dark).labels;
@@ -733,17 +862,14 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         }
         const int height = lineHeight(line, glyphs);
         cv::Rect reach;
-        const cv::Mat painted = paintLine(grey, line.light ? light : dark, line, glyphs, height, reach);
+        const cv::Mat painted =
+            paintLine(grey, image, search.shrink, line.light ? light : dark, line, glyphs, height, reach);
         if (painted.empty())
             continue;
         cv::Mat onPage = prepared.page(reach);
         cv::min(onPage, painted, onPage);
 
-        std::vector<int> heights;
-        for (int g : line.glyphs)
-            heights.push_back(glyphs[std::size_t(g)].box.height);
-        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-        const double glyph = heights[heights.size() / 2];
+        const double glyph = glyphHeight(line, glyphs, search.shrink, painted, reach.tl());
         TextLine text;
         text.origin = cv::Point2d(reach.x, reach.y);
         text.scale = std::clamp(settings.targetGlyphHeight / glyph, settings.minScale, settings.maxScale);

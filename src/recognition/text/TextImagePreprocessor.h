@@ -53,6 +53,10 @@ public:
         // Pieces at least this share of the typical glyph height that stand on
         // one another are parts of a picture.
         double stackedShare = 0.35;
+        // Text whose typical glyph is at least this tall at half the crop's
+        // size is found on a half-size copy (the sizes above are the copy's
+        // pixels then), and painted from the crop itself.
+        int halvedGlyphHeight = 10;
     };
 
     // One line of text, ready for the recogniser: dark on white, scaled so that
@@ -69,6 +73,7 @@ public:
     struct Prepared {
         std::vector<TextLine> lines; // in reading order; empty when the crop shows no text
         cv::Mat page; // every line where it lies, at source size: for looking at
+        int shrink = 1; // the lines were found on a copy this many times smaller, each way
     };
 
     static Prepared prepare(const QImage &image, const Settings &settings);
