@@ -351,6 +351,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a j whose dot stands high over small letters") << quint64(31) << 7 << "joe";
     QTest::newRow("a chip read as a digit above a one-digit bet") << quint64(53) << 2 << "3";
     QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
+    QTest::newRow("a name parted after its underscore") << quint64(1000032) << 5 << "Hero_Sam";
 }
 
 void TestOcr::readsRenderedTables()

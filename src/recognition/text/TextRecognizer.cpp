@@ -622,6 +622,15 @@ bool splitsNumber(const QString &before, const QString &after)
         && !after.isEmpty() && after.front().isDigit();
 }
 
+// Whether a text ending in an underscore goes on in the next ("Hero_" "Sam"):
+// no name ends in one, so the recogniser has parted a name where its
+// underscore left a gap wider than a space.
+bool continuesAfterUnderscore(const QString &before, const QString &after)
+{
+    return before.size() >= 2 && before.back() == u'_' && before[before.size() - 2].isLetterOrNumber()
+        && !after.isEmpty() && after.front().isLetterOrNumber();
+}
+
 // The recogniser puts spaces where the line shows none: for an underscore it
 // cannot read ("prozed 59"; its boxes for the letters around it may even cover
 // the bar) and between letters that stand a little apart ("Jackf lop"). Each
@@ -813,6 +822,34 @@ void capitaliseUndottedJ(Word &word, const cv::Mat &image)
             word.text[i] = u'J';
     }
 }
+// A name parted after its underscore ("Hero_" "Sam"): where the underscore
+// leaves a wide gap, the two sides come as lines of their own. No name ends in
+// an underscore, so a text that does goes on in the text just after it on the
+// same line.
+void joinAcrossUnderscores(std::vector<TextObservation> &observations, const QSize &size)
+{
+    for (std::size_t a = 0; a < observations.size(); ++a) {
+        for (std::size_t b = 0; b < observations.size(); ++b) {
+            TextObservation &first = observations[a];
+            const TextObservation &next = observations[b];
+            if (a == b || !continuesAfterUnderscore(first.text, next.text))
+                continue;
+            const double height = first.box.height * size.height();
+            const double gap = (next.box.x - first.box.maxX()) * size.width();
+            if (std::abs(next.box.midY() - first.box.midY()) * size.height() > 0.5 * height || gap < -0.2 * height
+                || gap > 1.5 * height)
+                continue;
+            first.text += next.text;
+            first.box = Rect::fromQRectF(first.box.toQRectF().united(next.box.toQRectF()));
+            first.confidence = std::min(first.confidence, next.confidence);
+            observations.erase(observations.begin() + std::ptrdiff_t(b));
+            if (b < a)
+                --a;
+            b = std::size_t(-1); // the joined text may go on again ("Ace_" "Hero_" "15")
+        }
+    }
+}
+
 // Letters drawn with an outline or over a shadow are found twice, as the
 // letters and as their edge, which has the other polarity: two lines that
 // cover much the same place are one text. The surer reading stays (the
@@ -863,6 +900,7 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
         }
     }
     dropSecondReadings(observations, lineOf);
+    joinAcrossUnderscores(observations, image.size());
     return observations;
 }
 
