@@ -352,6 +352,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a chip read as a digit above a one-digit bet") << quint64(53) << 2 << "3";
     QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
     QTest::newRow("a name parted after its underscore") << quint64(1000032) << 5 << "Hero_Sam";
+    QTest::newRow("a zero between letters") << quint64(1000007) << 3 << "DJ0nuts";
+    QTest::newRow("a capital O beginning a word after small letters") << quint64(124) << 9 << "TiltOtter";
 }
 
 void TestOcr::readsRenderedTables()

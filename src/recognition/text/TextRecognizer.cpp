@@ -850,6 +850,37 @@ void joinAcrossUnderscores(std::vector<TextObservation> &observations, const QSi
     }
 }
 
+// The ink of a glyph inside its box: the smallest box round its dark pixels.
+cv::Rect inkBox(const cv::Mat &image, const cv::Rect &box)
+{
+    const cv::Rect glyph = box & cv::Rect(0, 0, image.cols, image.rows);
+    cv::Mat ink = image(glyph) < 128;
+    if (glyph.empty() || cv::countNonZero(ink) == 0)
+        return {};
+    return cv::boundingRect(ink) + glyph.tl();
+}
+
+// A zero in a name ("DJ0nuts", "mr0gold") reads as a capital O, for the
+// recogniser expects letters among letters. In most faces an O is about as
+// wide as it is tall and a zero a narrow oval. Where an O begins a part of a
+// name it stays one: after an underscore ("o_Otter"), and after a small letter
+// ("TiltOtter") unless it is clearly narrow; a word of capitals only ("FOLD")
+// is no name at all.
+void zeroForNarrowO(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size())
+        || std::none_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLower() || c.isDigit(); }))
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        if (word.text[i] != u'O' || word.text[i - 1] == u'_')
+            continue;
+        const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
+        const double narrow = word.text[i - 1].isLower() ? 0.7 : 0.8;
+        if (!ink.empty() && ink.width < narrow * ink.height)
+            word.text[i] = u'0';
+    }
+}
+
 // Letters drawn with an outline or over a shadow are found twice, as the
 // letters and as their edge, which has the other polarity: two lines that
 // cover much the same place are one text. The surer reading stays (the
@@ -1009,8 +1040,10 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     }
 
     settleDigits(api, reading, settings);
-    for (Word &word : reading.words)
+    for (Word &word : reading.words) {
         capitaliseUndottedJ(word, reading.line.image);
+        zeroForNarrowO(word, reading.line.image);
+    }
 
     std::vector<Piece> pieces;
     int doubtful = 0;
