@@ -354,6 +354,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a name parted after its underscore") << quint64(1000032) << 5 << "Hero_Sam";
     QTest::newRow("a zero between letters") << quint64(1000007) << 3 << "DJ0nuts";
     QTest::newRow("a capital O beginning a word after small letters") << quint64(124) << 9 << "TiltOtter";
+    QTest::newRow("a 1 between letters read as an undotted i") << quint64(1000020) << 7 << "el1kaiser";
+    QTest::newRow("a 1 between letters read as a t") << quint64(1000262) << 3 << "AA1vega";
 }
 
 void TestOcr::readsRenderedTables()

@@ -881,6 +881,71 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
     }
 }
 
+// The leftmost and rightmost ink columns of rows [from, to) of an image;
+// (-1, -1) when the rows hold none.
+std::pair<int, int> inkSpan(const cv::Mat &image, const cv::Rect &columns, int from, int to)
+{
+    int left = -1, right = -1;
+    for (int y = from; y < to; ++y) {
+        const uchar *row = image.ptr<uchar>(y);
+        for (int x = columns.x; x < columns.x + columns.width; ++x) {
+            if (row[x] < 128) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+// A "1" between letters ("el1kaiser", "AA1vega") reads as an "i" or a "t".
+// A 1 is a stem with a flag bent to its left at the top, no dot over it and a
+// foot as wide on either side (or none); an i has its dot, a t its bar across
+// both sides.
+void oneForFlaggedStem(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i] != u'i' && word.text[i] != u't')
+            continue;
+        // Half a glyph's height above its box, for the dot the box may leave out.
+        cv::Rect box = word.glyphs[std::size_t(i)];
+        box.y -= box.height / 2;
+        box.height += box.height / 2;
+        const cv::Rect ink = inkBox(image, box);
+        if (ink.height < 6)
+            continue;
+        bool dotted = false;
+        for (int y = ink.y, inked = 0; y < ink.y + ink.height / 2 && !dotted; ++y) {
+            const bool blank = inkSpan(image, ink, y, y + 1).first < 0;
+            dotted = blank && inked;
+            inked |= !blank;
+        }
+        // The stem: the median row's ink in the lower half.
+        std::vector<int> lefts, rights;
+        for (int y = ink.y + ink.height / 2; y < ink.y + ink.height * 4 / 5; ++y) {
+            const auto [left, right] = inkSpan(image, ink, y, y + 1);
+            if (left >= 0) {
+                lefts.push_back(left);
+                rights.push_back(right);
+            }
+        }
+        if (dotted || lefts.empty())
+            continue;
+        std::nth_element(lefts.begin(), lefts.begin() + std::ptrdiff_t(lefts.size() / 2), lefts.end());
+        std::nth_element(rights.begin(), rights.begin() + std::ptrdiff_t(rights.size() / 2), rights.end());
+        const int stemLeft = lefts[lefts.size() / 2], stemRight = rights[rights.size() / 2];
+        const int stem = stemRight - stemLeft + 1;
+        const auto [topLeft, topRight] = inkSpan(image, ink, ink.y, ink.y + std::max(ink.height * 3 / 10, 1));
+        const auto [footLeft, footRight] = inkSpan(image, ink, ink.y + ink.height - 1, ink.y + ink.height);
+        const int flagLeft = stemLeft - std::min(topLeft, stemLeft), flagRight = std::max(topRight, stemRight) - stemRight;
+        const int evenFoot = (stemLeft - std::min(footLeft, stemLeft)) - (std::max(footRight, stemRight) - stemRight);
+        if (stem <= 0.25 * ink.height && flagLeft >= stem && 2 * flagRight <= stem && 4 * std::abs(evenFoot) <= stem)
+            word.text[i] = u'1';
+    }
+}
+
 // Letters drawn with an outline or over a shadow are found twice, as the
 // letters and as their edge, which has the other polarity: two lines that
 // cover much the same place are one text. The surer reading stays (the
@@ -1043,6 +1108,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     for (Word &word : reading.words) {
         capitaliseUndottedJ(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
+        oneForFlaggedStem(word, reading.line.image);
     }
 
     std::vector<Piece> pieces;
