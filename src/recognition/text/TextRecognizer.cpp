@@ -45,18 +45,25 @@ struct Bar {
 
 std::vector<Bar> findBars(const cv::Mat &image, double inkThreshold)
 {
-    cv::Mat ink = image <= inkThreshold;
-    cv::Mat labels;
-    const std::vector<ConnectedComponents::Component> components = ConnectedComponents::label(ink, labels, 8);
     std::vector<Bar> bars;
-    for (std::size_t label = 1; label < components.size(); ++label) {
-        const int width = components[label].box.width;
-        const int height = components[label].box.height;
-        const int area = components[label].area;
-        if (width >= 3 * height && area >= 0.6 * width * height) {
-            const int left = components[label].box.x;
-            const int top = components[label].box.y;
-            bars.push_back(Bar{left, top, left + width - 1, top + height - 1});
+    // A hairline underscore, smoothed, is fainter than the letters' strokes
+    // ("Baron_shark" in a light serif face): ink half-way to white counts
+    // too, for a bar not found already (at that level a bar may also merge
+    // with the letters beside it).
+    for (const double threshold : {inkThreshold, (inkThreshold + 255) / 2}) {
+        const std::size_t found = bars.size();
+        cv::Mat labels;
+        const std::vector<ConnectedComponents::Component> components =
+            ConnectedComponents::label(image <= threshold, labels, 8);
+        for (std::size_t label = 1; label < components.size(); ++label) {
+            const cv::Rect &box = components[label].box;
+            if (box.width < 3 * box.height || components[label].area < 0.6 * box.width * box.height)
+                continue;
+            const Bar bar{box.x, box.y, box.x + box.width - 1, box.y + box.height - 1};
+            if (std::none_of(bars.begin(), bars.begin() + std::ptrdiff_t(found), [&](const Bar &other) {
+                    return other.left <= bar.right && bar.left <= other.right;
+                }))
+                bars.push_back(bar);
         }
     }
     return bars;
