@@ -905,6 +905,16 @@ std::pair<int, int> inkSpan(const cv::Mat &image, const cv::Rect &columns, int f
     return {left, right};
 }
 
+// No number begins with a zero followed by a letter: a word or a part of a
+// name that does begins with an O drawn narrow ("0z_gold" is "Oz_gold").
+void capitalOForLeadingZero(Word &word)
+{
+    for (qsizetype i = 0; i + 1 < word.text.size(); ++i) {
+        if (word.text[i] == u'0' && word.text[i + 1].isLetter() && (i == 0 || word.text[i - 1] == u'_'))
+            word.text[i] = u'O';
+    }
+}
+
 // A "1" between letters ("el1kaiser", "AA1vega") reads as an "i" or a "t".
 // A 1 is a stem with a flag bent to its left at the top, no dot over it and a
 // foot as wide on either side (or none); an i has its dot, a t its bar across
@@ -1116,6 +1126,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         capitaliseUndottedJ(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
+        capitalOForLeadingZero(word);
     }
 
     std::vector<Piece> pieces;
