@@ -861,10 +861,10 @@ void joinAcrossUnderscores(std::vector<TextObservation> &observations, const QSi
 cv::Rect inkBox(const cv::Mat &image, const cv::Rect &box)
 {
     const cv::Rect glyph = box & cv::Rect(0, 0, image.cols, image.rows);
-    cv::Mat ink = image(glyph) < 128;
-    if (glyph.empty() || cv::countNonZero(ink) == 0)
+    if (glyph.empty())
         return {};
-    return cv::boundingRect(ink) + glyph.tl();
+    const cv::Mat ink = image(glyph) < 128;
+    return cv::countNonZero(ink) == 0 ? cv::Rect() : cv::boundingRect(ink) + glyph.tl();
 }
 
 // A zero in a name ("DJ0nuts", "mr0gold") reads as a capital O, for the
@@ -1182,10 +1182,14 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     }
 
     std::vector<TextObservation> observations;
-    cv::Mat scratch;
-    const cv::Mat &image = reading.line.image;
-    const double inkThreshold = cv::threshold(image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const std::vector<Bar> bars = pieces.empty() ? std::vector<Bar>{} : findBars(image, inkThreshold);
+    // Underscores matter only between words: a line of single words (most
+    // amounts and names) needs no search for them.
+    std::vector<Bar> bars;
+    if (std::any_of(pieces.begin(), pieces.end(), [](const Piece &piece) { return piece.words.size() > 1; })) {
+        cv::Mat scratch;
+        const cv::Mat &image = reading.line.image;
+        bars = findBars(image, cv::threshold(image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU));
+    }
     observations.reserve(pieces.size());
     for (const Piece &piece : pieces)
         observations.push_back(toObservation(piece, reading.line, bars, sourceSize.width(), sourceSize.height()));
