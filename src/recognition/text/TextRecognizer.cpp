@@ -924,7 +924,10 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
     if (word.glyphs.size() != std::size_t(word.text.size()))
         return;
     for (qsizetype i = 0; i < word.text.size(); ++i) {
-        if (word.text[i] != u'i' && word.text[i] != u't')
+        // A serif face's l has a flag-like serif and an even foot too; only
+        // before a digit ("winl6") is it taken for a 1 drawn so.
+        const bool beforeDigit = i + 1 < word.text.size() && word.text[i + 1].isDigit();
+        if (word.text[i] != u'i' && word.text[i] != u't' && !(word.text[i] == u'l' && beforeDigit))
             continue;
         // Half a glyph's height above its box, for the dot the box may leave out.
         cv::Rect box = word.glyphs[std::size_t(i)];
