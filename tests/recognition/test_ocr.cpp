@@ -353,6 +353,14 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a j whose dot stands high over small letters") << quint64(31) << 7 << "joe";
     QTest::newRow("a chip read as a digit above a one-digit bet") << quint64(53) << 2 << "3";
     QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
+    QTest::newRow("a name parted after its underscore") << quint64(1000032) << 5 << "Hero_Sam";
+    QTest::newRow("a zero between letters") << quint64(1000007) << 3 << "DJ0nuts";
+    QTest::newRow("a capital O beginning a word after small letters") << quint64(124) << 9 << "TiltOtter";
+    QTest::newRow("a 1 between letters read as an undotted i") << quint64(1000020) << 7 << "el1kaiser";
+    QTest::newRow("a 1 between letters read as a t") << quint64(1000262) << 3 << "AA1vega";
+    QTest::newRow("a 1 before a digit read as an l") << quint64(1000240) << 6 << "win16";
+    QTest::newRow("a faint hairline underscore read as a space") << quint64(1000261) << 1 << "Baron_shark";
+    QTest::newRow("a narrow O beginning a name read as a zero") << quint64(1000451) << 6 << "Oz_gold";
 }
 
 void TestOcr::readsRenderedTables()

@@ -45,18 +45,25 @@ struct Bar {
 
 std::vector<Bar> findBars(const cv::Mat &image, double inkThreshold)
 {
-    cv::Mat ink = image <= inkThreshold;
-    cv::Mat labels;
-    const std::vector<ConnectedComponents::Component> components = ConnectedComponents::label(ink, labels, 8);
     std::vector<Bar> bars;
-    for (std::size_t label = 1; label < components.size(); ++label) {
-        const int width = components[label].box.width;
-        const int height = components[label].box.height;
-        const int area = components[label].area;
-        if (width >= 3 * height && area >= 0.6 * width * height) {
-            const int left = components[label].box.x;
-            const int top = components[label].box.y;
-            bars.push_back(Bar{left, top, left + width - 1, top + height - 1});
+    // A hairline underscore, smoothed, is fainter than the letters' strokes
+    // ("Baron_shark" in a light serif face): ink half-way to white counts
+    // too, for a bar not found already (at that level a bar may also merge
+    // with the letters beside it).
+    for (const double threshold : {inkThreshold, (inkThreshold + 255) / 2}) {
+        const std::size_t found = bars.size();
+        cv::Mat labels;
+        const std::vector<ConnectedComponents::Component> components =
+            ConnectedComponents::label(image <= threshold, labels, 8);
+        for (std::size_t label = 1; label < components.size(); ++label) {
+            const cv::Rect &box = components[label].box;
+            if (box.width < 3 * box.height || components[label].area < 0.6 * box.width * box.height)
+                continue;
+            const Bar bar{box.x, box.y, box.x + box.width - 1, box.y + box.height - 1};
+            if (std::none_of(bars.begin(), bars.begin() + std::ptrdiff_t(found), [&](const Bar &other) {
+                    return other.left <= bar.right && bar.left <= other.right;
+                }))
+                bars.push_back(bar);
         }
     }
     return bars;
@@ -622,6 +629,15 @@ bool splitsNumber(const QString &before, const QString &after)
         && !after.isEmpty() && after.front().isDigit();
 }
 
+// Whether a text ending in an underscore goes on in the next ("Hero_" "Sam"):
+// no name ends in one, so the recogniser has parted a name where its
+// underscore left a gap wider than a space.
+bool continuesAfterUnderscore(const QString &before, const QString &after)
+{
+    return before.size() >= 2 && before.back() == u'_' && before[before.size() - 2].isLetterOrNumber()
+        && !after.isEmpty() && after.front().isLetterOrNumber();
+}
+
 // The recogniser puts spaces where the line shows none: for an underscore it
 // cannot read ("prozed 59"; its boxes for the letters around it may even cover
 // the bar) and between letters that stand a little apart ("Jackf lop"). Each
@@ -813,6 +829,143 @@ void capitaliseUndottedJ(Word &word, const cv::Mat &image)
             word.text[i] = u'J';
     }
 }
+// A name parted after its underscore ("Hero_" "Sam"): where the underscore
+// leaves a wide gap, the two sides come as lines of their own. No name ends in
+// an underscore, so a text that does goes on in the text just after it on the
+// same line.
+void joinAcrossUnderscores(std::vector<TextObservation> &observations, const QSize &size)
+{
+    for (std::size_t a = 0; a < observations.size(); ++a) {
+        for (std::size_t b = 0; b < observations.size(); ++b) {
+            TextObservation &first = observations[a];
+            const TextObservation &next = observations[b];
+            if (a == b || !continuesAfterUnderscore(first.text, next.text))
+                continue;
+            const double height = first.box.height * size.height();
+            const double gap = (next.box.x - first.box.maxX()) * size.width();
+            if (std::abs(next.box.midY() - first.box.midY()) * size.height() > 0.5 * height || gap < -0.2 * height
+                || gap > 1.5 * height)
+                continue;
+            first.text += next.text;
+            first.box = Rect::fromQRectF(first.box.toQRectF().united(next.box.toQRectF()));
+            first.confidence = std::min(first.confidence, next.confidence);
+            observations.erase(observations.begin() + std::ptrdiff_t(b));
+            if (b < a)
+                --a;
+            b = std::size_t(-1); // the joined text may go on again ("Ace_" "Hero_" "15")
+        }
+    }
+}
+
+// The ink of a glyph inside its box: the smallest box round its dark pixels.
+cv::Rect inkBox(const cv::Mat &image, const cv::Rect &box)
+{
+    const cv::Rect glyph = box & cv::Rect(0, 0, image.cols, image.rows);
+    if (glyph.empty())
+        return {};
+    const cv::Mat ink = image(glyph) < 128;
+    return cv::countNonZero(ink) == 0 ? cv::Rect() : cv::boundingRect(ink) + glyph.tl();
+}
+
+// A zero in a name ("DJ0nuts", "mr0gold") reads as a capital O, for the
+// recogniser expects letters among letters. In most faces an O is about as
+// wide as it is tall and a zero a narrow oval. Where an O begins a part of a
+// name it stays one: after an underscore ("o_Otter"), and after a small letter
+// ("TiltOtter") unless it is clearly narrow; a word of capitals only ("FOLD")
+// is no name at all.
+void zeroForNarrowO(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size())
+        || std::none_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLower() || c.isDigit(); }))
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        if (word.text[i] != u'O' || word.text[i - 1] == u'_')
+            continue;
+        const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
+        const double narrow = word.text[i - 1].isLower() ? 0.7 : 0.8;
+        if (!ink.empty() && ink.width < narrow * ink.height)
+            word.text[i] = u'0';
+    }
+}
+
+// The leftmost and rightmost ink columns of rows [from, to) of an image;
+// (-1, -1) when the rows hold none.
+std::pair<int, int> inkSpan(const cv::Mat &image, const cv::Rect &columns, int from, int to)
+{
+    int left = -1, right = -1;
+    for (int y = from; y < to; ++y) {
+        const uchar *row = image.ptr<uchar>(y);
+        for (int x = columns.x; x < columns.x + columns.width; ++x) {
+            if (row[x] < 128) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+// No number begins with a zero followed by a letter: a word or a part of a
+// name that does begins with an O drawn narrow ("0z_gold" is "Oz_gold").
+void capitalOForLeadingZero(Word &word)
+{
+    for (qsizetype i = 0; i + 1 < word.text.size(); ++i) {
+        if (word.text[i] == u'0' && word.text[i + 1].isLetter() && (i == 0 || word.text[i - 1] == u'_'))
+            word.text[i] = u'O';
+    }
+}
+
+// A "1" between letters ("el1kaiser", "AA1vega") reads as an "i" or a "t".
+// A 1 is a stem with a flag bent to its left at the top, no dot over it and a
+// foot as wide on either side (or none); an i has its dot, a t its bar across
+// both sides.
+void oneForFlaggedStem(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        // A serif face's l has a flag-like serif and an even foot too; only
+        // before a digit ("winl6") is it taken for a 1 drawn so.
+        const bool beforeDigit = i + 1 < word.text.size() && word.text[i + 1].isDigit();
+        if (word.text[i] != u'i' && word.text[i] != u't' && !(word.text[i] == u'l' && beforeDigit))
+            continue;
+        // Half a glyph's height above its box, for the dot the box may leave out.
+        cv::Rect box = word.glyphs[std::size_t(i)];
+        box.y -= box.height / 2;
+        box.height += box.height / 2;
+        const cv::Rect ink = inkBox(image, box);
+        if (ink.height < 6)
+            continue;
+        bool dotted = false;
+        for (int y = ink.y, inked = 0; y < ink.y + ink.height / 2 && !dotted; ++y) {
+            const bool blank = inkSpan(image, ink, y, y + 1).first < 0;
+            dotted = blank && inked;
+            inked |= !blank;
+        }
+        // The stem: the median row's ink in the lower half.
+        std::vector<int> lefts, rights;
+        for (int y = ink.y + ink.height / 2; y < ink.y + ink.height * 4 / 5; ++y) {
+            const auto [left, right] = inkSpan(image, ink, y, y + 1);
+            if (left >= 0) {
+                lefts.push_back(left);
+                rights.push_back(right);
+            }
+        }
+        if (dotted || lefts.empty())
+            continue;
+        std::nth_element(lefts.begin(), lefts.begin() + std::ptrdiff_t(lefts.size() / 2), lefts.end());
+        std::nth_element(rights.begin(), rights.begin() + std::ptrdiff_t(rights.size() / 2), rights.end());
+        const int stemLeft = lefts[lefts.size() / 2], stemRight = rights[rights.size() / 2];
+        const int stem = stemRight - stemLeft + 1;
+        const auto [topLeft, topRight] = inkSpan(image, ink, ink.y, ink.y + std::max(ink.height * 3 / 10, 1));
+        const auto [footLeft, footRight] = inkSpan(image, ink, ink.y + ink.height - 1, ink.y + ink.height);
+        const int flagLeft = stemLeft - std::min(topLeft, stemLeft), flagRight = std::max(topRight, stemRight) - stemRight;
+        const int evenFoot = (stemLeft - std::min(footLeft, stemLeft)) - (std::max(footRight, stemRight) - stemRight);
+        if (stem <= 0.25 * ink.height && flagLeft >= stem && 2 * flagRight <= stem && 4 * std::abs(evenFoot) <= stem)
+            word.text[i] = u'1';
+    }
+}
+
 // Letters drawn with an outline or over a shadow are found twice, as the
 // letters and as their edge, which has the other polarity: two lines that
 // cover much the same place are one text. The surer reading stays (the
@@ -863,6 +1016,7 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
         }
     }
     dropSecondReadings(observations, lineOf);
+    joinAcrossUnderscores(observations, image.size());
     return observations;
 }
 
@@ -971,8 +1125,12 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     }
 
     settleDigits(api, reading, settings);
-    for (Word &word : reading.words)
+    for (Word &word : reading.words) {
         capitaliseUndottedJ(word, reading.line.image);
+        zeroForNarrowO(word, reading.line.image);
+        oneForFlaggedStem(word, reading.line.image);
+        capitalOForLeadingZero(word);
+    }
 
     std::vector<Piece> pieces;
     int doubtful = 0;
@@ -1027,10 +1185,14 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     }
 
     std::vector<TextObservation> observations;
-    cv::Mat scratch;
-    const cv::Mat &image = reading.line.image;
-    const double inkThreshold = cv::threshold(image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const std::vector<Bar> bars = pieces.empty() ? std::vector<Bar>{} : findBars(image, inkThreshold);
+    // Underscores matter only between words: a line of single words (most
+    // amounts and names) needs no search for them.
+    std::vector<Bar> bars;
+    if (std::any_of(pieces.begin(), pieces.end(), [](const Piece &piece) { return piece.words.size() > 1; })) {
+        cv::Mat scratch;
+        const cv::Mat &image = reading.line.image;
+        bars = findBars(image, cv::threshold(image, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU));
+    }
     observations.reserve(pieces.size());
     for (const Piece &piece : pieces)
         observations.push_back(toObservation(piece, reading.line, bars, sourceSize.width(), sourceSize.height()));
