@@ -124,6 +124,8 @@ private slots:
     void rendererNamesAMissingFont();
     void readsRenderedTables_data();
     void readsRenderedTables();
+    void choosesRenderedSeatAmounts_data();
+    void choosesRenderedSeatAmounts();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
     void readsDigitsBetweenLetters_data();
@@ -360,6 +362,32 @@ void TestOcr::readsRenderedTables()
     QFETCH(QString, text);
     const QStringList read = renderedTexts(seed, seat);
     QVERIFY2(read.contains(text), qPrintable(read.join(QStringLiteral(" | "))));
+}
+
+void TestOcr::choosesRenderedSeatAmounts_data()
+{
+    // Seats of rendered tables whose amounts were read right but taken for the
+    // wrong field: a table's seed, the seat, its stack and its bet ("" for none).
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<QString>("stack");
+    QTest::addColumn<QString>("bet");
+    QTest::newRow("a stack over the name, a bet under the plate") << quint64(1000019) << 4 << "2,707" << "2,000";
+}
+
+void TestOcr::choosesRenderedSeatAmounts()
+{
+    QFETCH(quint64, seed);
+    QFETCH(int, seat);
+    QFETCH(QString, stack);
+    QFETCH(QString, bet);
+    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
+    const std::optional<QImage> crop = VisionOCRService::cropNormalized(
+        tables::TableRenderer::render(scene), scene.layout.playerSlots[std::size_t(seat - 1)].area);
+    QVERIFY(crop);
+    const PlayerHypothesis chosen = VisionOCRService::parsePlayerTokens(VisionOCRService::recognizeTokens(*crop), crop);
+    QCOMPARE(chosen.stack.value_or(QString()), stack);
+    QCOMPARE(chosen.bet.value_or(QString()), bet);
 }
 
 void TestOcr::readsNoPictureAsText_data()

@@ -42,22 +42,22 @@ std::optional<qsizetype> choose(const std::vector<qsizetype> &candidates, Better
 
 bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a.minX() < b.maxX(); }
 
-// The nearest amount that shares some of the name's width and whose centre
-// lies half to three of the name's heights below the name's centre, or, when
-// there is none, half a height to two heights of the taller of the two above
-// it (a name of small letters, "sam", stands far lower than its digits are
-// tall), with no other text between them: the other line of a name plate (in a font of its own,
+// The nearer of two amounts that share some of the name's width, with no
+// other text between them and the name: the nearest whose centre lies half to
+// three of the name's heights below the name's centre, and the nearest half a
+// height to two heights of the taller of the two above it (a name of small
+// letters, "sam", stands far lower than its digits are tall); the one below
+// among equals. That is the other line of a name plate (in a font of its own,
 // often larger), whether its texts are centred or left-aligned, and whichever
-// way up the plate is printed. A bet drawn beside the plate shares none of the
-// name's width; one drawn below it lies further down than the stack, and one
-// beyond the cards above the plate further up. An action label over the cards
-// has the name between it and the stack.
+// way up the plate is printed: the plate's two lines stand closer together
+// than either stands to a bet drawn over or under the plate. A bet drawn
+// beside the plate shares none of the name's width, and one beyond the cards
+// above the plate lies further up. An action label over the cards has the
+// name between it and the stack.
 std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
                                           const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name)
 {
     const Rect &nameBox = tokens[size_t(name)].box;
-    // The plate printed the usual way up (stack under the name) first: an
-    // amount over the name is then the bet, right above the plate.
     std::optional<qsizetype> nearest[2];
     double nearestDistance[2] = {0, 0};
     for (qsizetype i = 0; i < qsizetype(tokens.size()); ++i) {
@@ -82,6 +82,8 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
             nearestDistance[side] = distance;
         }
     }
+    if (nearest[0] && nearest[1])
+        return nearestDistance[1] < nearestDistance[0] - kSlack ? nearest[1] : nearest[0];
     return nearest[0] ? nearest[0] : nearest[1];
 }
 
