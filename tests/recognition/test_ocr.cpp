@@ -353,6 +353,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a j whose dot stands high over small letters") << quint64(31) << 7 << "joe";
     QTest::newRow("a chip read as a digit above a one-digit bet") << quint64(53) << 2 << "3";
     QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
+    QTest::newRow("a number parted at its wide comma") << quint64(1000061) << 3 << "£336,227";
+    QTest::newRow("a bet parted at its wide comma") << quint64(1000080) << 7 << "0,25";
 }
 
 void TestOcr::readsRenderedTables()

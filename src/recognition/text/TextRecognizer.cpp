@@ -614,6 +614,14 @@ bool gapUnderlined(const cv::Mat &image, const Word &before, const Word &after, 
     return underlined >= 0.7 * (right - left + 1);
 }
 
+// The second text appended to the first, as one observation.
+void join(TextObservation &first, const TextObservation &second)
+{
+    first.text += second.text;
+    first.box = Rect::fromQRectF(first.box.toQRectF().united(second.box.toQRectF()));
+    first.confidence = std::min(first.confidence, second.confidence);
+}
+
 // Whether two words are the halves of one number parted at its separator
 // ("5," "00", "1." "250"): no amount holds a space after a separator.
 bool splitsNumber(const QString &before, const QString &after)
@@ -839,6 +847,29 @@ void dropSecondReadings(std::vector<TextObservation> &observations, const std::v
     }
     observations.resize(kept);
 }
+// A number whose separator stands apart from the digits after it (a wide
+// comma in a serif or monospaced face) may come as two lines side by side
+// ("£336," and "227"): read alone, each is a text of its own, yet no amount
+// ends in a separator. Two such neighbours on one row, less than a line
+// height apart, are one text again.
+void joinPartedNumbers(std::vector<TextObservation> &observations, const QSize &size)
+{
+    for (std::size_t i = 0; i + 1 < observations.size();) {
+        TextObservation &first = observations[i];
+        const TextObservation &second = observations[i + 1];
+        const double height = std::min(first.box.height, second.box.height) * size.height();
+        const double overlap = (std::min(first.box.maxY(), second.box.maxY())
+                                - std::max(first.box.minY(), second.box.minY())) * size.height();
+        const double gap = (second.box.minX() - first.box.maxX()) * size.width();
+        if (!splitsNumber(first.text, second.text) || overlap < 0.5 * height || gap < -0.2 * height
+            || gap > height) {
+            ++i;
+            continue;
+        }
+        join(first, second);
+        observations.erase(observations.begin() + std::ptrdiff_t(i) + 1);
+    }
+}
 } // namespace
 
 std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
@@ -863,6 +894,7 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
         }
     }
     dropSecondReadings(observations, lineOf);
+    joinPartedNumbers(observations, image.size());
     return observations;
 }
 
@@ -1013,11 +1045,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
             std::vector<TextObservation> second = readLine(api, halves->second, inner, sourceSize, splitsLeft - 1);
             // A number parted at its separator ("169.917," "23") is one again.
             if (!split.empty() && !second.empty() && splitsNumber(split.back().text, second.front().text)) {
-                TextObservation &joined = split.back();
-                const TextObservation &rest = second.front();
-                joined.text += rest.text;
-                joined.box = Rect::fromQRectF(joined.box.toQRectF().united(rest.box.toQRectF()));
-                joined.confidence = std::min(joined.confidence, rest.confidence);
+                join(split.back(), second.front());
                 second.erase(second.begin());
             }
             for (TextObservation &observation : second)
