@@ -355,6 +355,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
     QTest::newRow("a number parted at its wide comma") << quint64(1000061) << 3 << "£336,227";
     QTest::newRow("a bet parted at its wide comma") << quint64(1000080) << 7 << "0,25";
+    QTest::newRow("monospaced zeros marked with a dot") << quint64(1000423) << 4 << "8.000";
+    QTest::newRow("a leading group beside a monospaced zero's dot") << quint64(1000058) << 2 << "20.55";
 }
 
 void TestOcr::readsRenderedTables()

@@ -199,6 +199,19 @@ bool contains(const cv::Rect &outer, const cv::Rect &inner)
     return inner.x > outer.x && inner.y > outer.y && inner.br().x < outer.br().x && inner.br().y < outer.br().y;
 }
 
+// Whether a piece is the dot inside a zero among the pieces: a lone narrow
+// letter, not a run of touching letters (which may hold an "i"'s dot).
+bool marksZero(const Piece &dot, const std::vector<Piece> &pieces)
+{
+    return std::any_of(pieces.begin(), pieces.end(), [&](const Piece &zero) {
+        const cv::Rect &z = zero.box, &d = dot.box;
+        return zero.light == dot.light && contains(z, d) && 2 * d.height < z.height && 5 * z.width < 4 * z.height
+            && 2 * d.width < z.width
+            && 4 * std::abs(2 * d.x + d.width - 2 * z.x - z.width) <= 2 * z.width
+            && 4 * std::abs(2 * d.y + d.height - 2 * z.y - z.height) <= 2 * z.height;
+    });
+}
+
 struct Line {
     cv::Rect box;
     bool light = false;
@@ -573,6 +586,10 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         typicalHeight = heights[heights.size() / 2];
         std::erase_if(candidates, [&](const Piece &piece) { return piece.box.height > 2.2 * typicalHeight; });
     }
+    // A monospaced face marks its zero with a dot in the middle: a piece well
+    // under half the height of the one around it, at its centre, is part of
+    // that letter ("8.000"), not a letter inside a frame.
+    std::erase_if(candidates, [&](const Piece &dot) { return marksZero(dot, candidates); });
     // A piece with a letter-sized piece of its own polarity inside is a frame
     // (a plate's rim, a card's edge): letters hold no letters. A run of touching
     // letters may hold the dot of an "i".
