@@ -357,6 +357,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a bet parted at its wide comma") << quint64(1000080) << 7 << "0,25";
     QTest::newRow("monospaced zeros marked with a dot") << quint64(1000423) << 4 << "8.000";
     QTest::newRow("a leading group beside a monospaced zero's dot") << quint64(1000058) << 2 << "20.55";
+    QTest::newRow("a point in small digits, read as a comma") << quint64(1000036) << 4 << "$21.606";
 }
 
 void TestOcr::readsRenderedTables()

@@ -778,6 +778,38 @@ void settleDigits(tesseract::TessBaseAPI &api, Reading &reading, const TextRecog
         }
     }
 }
+// The recogniser tells a point from a comma poorly in small digits
+// ("$21.606" read "$21,606"), yet the two differ plainly: a comma's tail
+// reaches below the digits' baseline, a point stays on it. Each separator
+// of a word of amount characters whose box says so plainly is read by it.
+void settleSeparators(Word &word)
+{
+    const QString &text = word.text;
+    if (word.glyphs.size() != std::size_t(text.size()) || !std::all_of(text.begin(), text.end(), isAmountCharacter))
+        return;
+    std::vector<int> bottoms, heights;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isDigit()) {
+            bottoms.push_back(word.glyphs[std::size_t(i)].br().y);
+            heights.push_back(word.glyphs[std::size_t(i)].height);
+        }
+    }
+    if (bottoms.size() < 2)
+        return;
+    std::nth_element(bottoms.begin(), bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2), bottoms.end());
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    const int baseline = bottoms[bottoms.size() / 2], height = heights[heights.size() / 2];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const cv::Rect &glyph = word.glyphs[std::size_t(i)];
+        if ((text[i] != u',' && text[i] != u'.') || 2 * glyph.width > height || 2 * glyph.height > height)
+            continue;
+        if (glyph.br().y <= baseline)
+            word.text[i] = u'.';
+        else if (glyph.br().y >= baseline + std::max(2, height / 10))
+            word.text[i] = u',';
+    }
+}
+
 // In many faces a capital "J" reaches below the line as a "j" does, and the
 // recogniser reads it small ("Dealerjoe"). A "J" is one stroke from the
 // height of the capitals down; a "j" stands as high as the small letters,
@@ -1003,8 +1035,10 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     }
 
     settleDigits(api, reading, settings);
-    for (Word &word : reading.words)
+    for (Word &word : reading.words) {
         capitaliseUndottedJ(word, reading.line.image);
+        settleSeparators(word);
+    }
 
     std::vector<Piece> pieces;
     int doubtful = 0;
