@@ -358,6 +358,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("monospaced zeros marked with a dot") << quint64(1000423) << 4 << "8.000";
     QTest::newRow("a leading group beside a monospaced zero's dot") << quint64(1000058) << 2 << "20.55";
     QTest::newRow("a point in small digits, read as a comma") << quint64(1000036) << 4 << "$21.606";
+    QTest::newRow("a stack on the shadow that wraps its digits") << quint64(1000392) << 1 << "2,39";
 }
 
 void TestOcr::readsRenderedTables()

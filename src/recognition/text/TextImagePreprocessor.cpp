@@ -370,6 +370,12 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
         // the next seed further out is tried. A larger region, however thin
         // (a card's outline around its rank), is the text's ground; and a lone
         // glyph's halo stays its ground (a chip's stripe beside a chip's edge).
+        // A text drawn with a shadow or a glow lies on a region of its own
+        // that wraps it closely, round the whole text and within half its
+        // height: no ground either. (The face of a card around its rank is no
+        // such region: the rank stands at its edge.)
+        const cv::Rect wrap(line.box.x - height / 2, line.box.y - height / 2, line.box.width + 2 * (height / 2),
+                            line.box.height + 2 * (height / 2));
         filled.setTo(0);
         for (int offset = step; offset <= std::max(step, height / 2); offset += step) {
             const cv::Point at = start + direction * offset;
@@ -398,7 +404,8 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
             }
             if (isWide)
                 ++wide;
-            if (area >= height || line.glyphs.size() < 2)
+            const bool wraps = (ground & wrap) == ground && (ground | line.box) == ground;
+            if ((area >= height && !wraps) || line.glyphs.size() < 2)
                 break;
         }
     }
