@@ -224,8 +224,8 @@ private slots:
                                                        << "1,500" << "";
         QTest::newRow("a name that holds an action word")
             << Tokens{token("Bet4Fun", 0.5), token("1,500", 0.80)} << "Bet4Fun" << "1,500" << "";
-        QTest::newRow("a bet over the name, the stack nearer under it")
-            << Tokens{token("1,000", 0.36, 0.12), token("Lucky_7", 0.62, 0.12), token("15,750", 0.80, 0.14)}
+        QTest::newRow("a bet close over the name, the stack under it")
+            << Tokens{token("1,000", 0.42, 0.12), token("Lucky_7", 0.62, 0.12), token("15,750", 0.85, 0.14)}
             << "Lucky_7" << "15,750" << "1,000";
         QTest::newRow("the stack over the name, a bet further under it")
             << Tokens{token("2,707", 0.42, 0.11), token("Lucky_7", 0.58, 0.11), token("2,000", 0.87, 0.09)}

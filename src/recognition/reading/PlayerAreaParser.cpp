@@ -47,7 +47,7 @@ bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a
 // three of the name's heights below the name's centre, and the nearest half a
 // height to two heights of the taller of the two above it (a name of small
 // letters, "sam", stands far lower than its digits are tall); the one below
-// among equals. That is the other line of a name plate (in a font of its own,
+// unless the one above is clearly nearer. That is the other line of a name plate (in a font of its own,
 // often larger), whether its texts are centred or left-aligned, and whichever
 // way up the plate is printed: the plate's two lines stand closer together
 // than either stands to a bet drawn over or under the plate. A bet drawn
@@ -82,8 +82,14 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
             nearestDistance[side] = distance;
         }
     }
-    if (nearest[0] && nearest[1])
-        return nearestDistance[1] < nearestDistance[0] - kSlack ? nearest[1] : nearest[0];
+    if (nearest[0] && nearest[1]) {
+        // Edge to edge: a plate's two lines stand clearly closer together,
+        // by a quarter at least, than a bet drawn beside the plate; lines
+        // spaced about evenly keep the usual way up.
+        const double gapUnder = tokens[size_t(*nearest[0])].box.minY() - nameBox.maxY();
+        const double gapOver = nameBox.minY() - tokens[size_t(*nearest[1])].box.maxY();
+        return gapOver < 0.75 * gapUnder - kSlack ? nearest[1] : nearest[0];
+    }
     return nearest[0] ? nearest[0] : nearest[1];
 }
 
