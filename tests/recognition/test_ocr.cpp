@@ -379,6 +379,7 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::addColumn<QString>("stack");
     QTest::addColumn<QString>("bet");
     QTest::newRow("a stack over the name, a bet under the plate") << quint64(1000019) << 4 << "2,707" << "2,000";
+    QTest::newRow("a bet read with a chip as a word before it") << quint64(1000014) << 2 << "1,191.89" << "350.00";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

@@ -233,6 +233,11 @@ private slots:
         QTest::newRow("amounts as near over and under the name")
             << Tokens{token("1,000", 0.40, 0.1), token("Lucky_7", 0.60, 0.1), token("15,750", 0.80, 0.1)}
             << "Lucky_7" << "15,750" << "1,000";
+        QTest::newRow("a chip read as a word before the bet")
+            << Tokens{token("SJ 350.00", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500"
+            << "350.00";
+        QTest::newRow("a currency sign spaced from the bet")
+            << Tokens{token("$ 350", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "$ 350";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }

@@ -3,6 +3,7 @@
 #include "recognition/reading/AmountParser.h"
 #include "recognition/reading/GeometrySlack.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -93,6 +94,22 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
     return nearest[0] ? nearest[0] : nearest[1];
 }
 
+// A chip lying beside a bet may be read as a word of a character or two
+// before it ("SJ 350.00", "<> 200"): no text of a seat is such a word and an
+// amount, so the amount alone is read. A lone currency sign is the amount's
+// own ("$ 1,250"), and digits are a number spaced within ("1 500"), which is
+// no amount.
+QString withoutChip(const QString &text)
+{
+    const qsizetype space = text.indexOf(u' ');
+    if (space < 1 || space > 2 || text.indexOf(u' ', space + 1) >= 0
+        || (space == 1 && text.front().category() == QChar::Symbol_Currency)
+        || std::any_of(text.begin(), text.begin() + space, [](QChar c) { return c.isDigit(); }))
+        return text;
+    const QString amount = text.mid(space + 1);
+    return AmountParser::parseAmount(amount) ? amount : text;
+}
+
 // A player's action as clients print it over a seat ("Fold", "All-In",
 // "Sitting Out"): what it reads after case, spaces and dashes are dropped.
 bool isActionWord(const QString &text)
@@ -145,10 +162,12 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     std::vector<qsizetype> stackCandidates;
     std::vector<double> values(tokens.size(), 0.0);
     std::vector<TokenClass> classes(tokens.size(), TokenClass::neither);
+    std::vector<QString> texts(tokens.size());
     for (qsizetype i = 0; i < count; ++i) {
         const OCRToken &token = tokens[size_t(i)];
         const double midY = token.box.midY();
-        classes[size_t(i)] = classify(token.text);
+        texts[size_t(i)] = withoutChip(token.text);
+        classes[size_t(i)] = classify(texts[size_t(i)]);
         switch (classes[size_t(i)]) {
         case TokenClass::lettered:
             // No player is named after an action, so a label drawn over the
@@ -159,7 +178,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
                 nameCandidates.push_back(i);
             break;
         case TokenClass::numeric:
-            values[size_t(i)] = AmountParser::parseAmount(token.text).value_or(0);
+            values[size_t(i)] = AmountParser::parseAmount(texts[size_t(i)]).value_or(0);
             if (inBand(midY, kStackTop, kStackBottom))
                 stackCandidates.push_back(i);
             break;
@@ -229,11 +248,11 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         hypothesis.nameTokenIndex = *name;
     }
     if (stack) {
-        hypothesis.stack = storedAmountText(tokens[size_t(*stack)].text);
+        hypothesis.stack = storedAmountText(texts[size_t(*stack)]);
         hypothesis.stackTokenIndex = *stack;
     }
     if (bet) {
-        hypothesis.bet = storedAmountText(tokens[size_t(*bet)].text);
+        hypothesis.bet = storedAmountText(texts[size_t(*bet)]);
         hypothesis.betTokenIndex = *bet;
     }
     hypothesis.cardsRects = detectedRects.empty() ? defaultCardRects() : detectedRects;
