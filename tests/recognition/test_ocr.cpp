@@ -359,6 +359,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a leading group beside a monospaced zero's dot") << quint64(1000058) << 2 << "20.55";
     QTest::newRow("a point in small digits, read as a comma") << quint64(1000036) << 4 << "$21.606";
     QTest::newRow("a stack on the shadow that wraps its digits") << quint64(1000392) << 1 << "2,39";
+    QTest::newRow("a number read with a space before its separator") << quint64(1000141) << 9 << "40,862.67";
 }
 
 void TestOcr::readsRenderedTables()

@@ -623,11 +623,16 @@ void join(TextObservation &first, const TextObservation &second)
 }
 
 // Whether two words are the halves of one number parted at its separator
-// ("5," "00", "1." "250"): no amount holds a space after a separator.
+// ("5," "00", "1." "250", "40" ",862.67"): no amount holds a space beside a
+// separator.
 bool splitsNumber(const QString &before, const QString &after)
 {
-    return before.size() >= 2 && (before.back() == u',' || before.back() == u'.') && before[before.size() - 2].isDigit()
-        && !after.isEmpty() && after.front().isDigit();
+    auto isSeparator = [](QChar c) { return c == u',' || c == u'.'; };
+    if (before.size() >= 2 && isSeparator(before.back()) && before[before.size() - 2].isDigit() && !after.isEmpty()
+        && after.front().isDigit())
+        return true;
+    return !before.isEmpty() && before.back().isDigit() && after.size() >= 2 && isSeparator(after[0])
+        && after[1].isDigit();
 }
 
 // The recogniser puts spaces where the line shows none: for an underscore it
