@@ -126,6 +126,8 @@ private slots:
     void rendererNamesAMissingFont();
     void readsRenderedTables_data();
     void readsRenderedTables();
+    void choosesRenderedSeatAmounts_data();
+    void choosesRenderedSeatAmounts();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
     void readsDigitsBetweenLetters_data();
@@ -361,6 +363,13 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 before a digit read as an l") << quint64(1000240) << 6 << "win16";
     QTest::newRow("a faint hairline underscore read as a space") << quint64(1000261) << 1 << "Baron_shark";
     QTest::newRow("a narrow O beginning a name read as a zero") << quint64(1000451) << 6 << "Oz_gold";
+    QTest::newRow("a number parted at its wide comma") << quint64(1000061) << 3 << "£336,227";
+    QTest::newRow("a bet parted at its wide comma") << quint64(1000080) << 7 << "0,25";
+    QTest::newRow("monospaced zeros marked with a dot") << quint64(1000423) << 4 << "8.000";
+    QTest::newRow("a leading group beside a monospaced zero's dot") << quint64(1000058) << 2 << "20.55";
+    QTest::newRow("a point in small digits, read as a comma") << quint64(1000036) << 4 << "$21.606";
+    QTest::newRow("a stack on the shadow that wraps its digits") << quint64(1000392) << 1 << "2,39";
+    QTest::newRow("a number read with a space before its separator") << quint64(1000141) << 9 << "40,862.67";
 }
 
 void TestOcr::readsRenderedTables()
@@ -370,6 +379,33 @@ void TestOcr::readsRenderedTables()
     QFETCH(QString, text);
     const QStringList read = renderedTexts(seed, seat);
     QVERIFY2(read.contains(text), qPrintable(read.join(QStringLiteral(" | "))));
+}
+
+void TestOcr::choosesRenderedSeatAmounts_data()
+{
+    // Seats of rendered tables whose amounts were read right but taken for the
+    // wrong field: a table's seed, the seat, its stack and its bet ("" for none).
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<QString>("stack");
+    QTest::addColumn<QString>("bet");
+    QTest::newRow("a stack over the name, a bet under the plate") << quint64(1000019) << 4 << "2,707" << "2,000";
+    QTest::newRow("a bet read with a chip as a word before it") << quint64(1000014) << 2 << "1,191.89" << "350.00";
+}
+
+void TestOcr::choosesRenderedSeatAmounts()
+{
+    QFETCH(quint64, seed);
+    QFETCH(int, seat);
+    QFETCH(QString, stack);
+    QFETCH(QString, bet);
+    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
+    const std::optional<QImage> crop = VisionOCRService::cropNormalized(
+        tables::TableRenderer::render(scene), scene.layout.playerSlots[std::size_t(seat - 1)].area);
+    QVERIFY(crop);
+    const PlayerHypothesis chosen = VisionOCRService::parsePlayerTokens(VisionOCRService::recognizeTokens(*crop), crop);
+    QCOMPARE(chosen.stack.value_or(QString()), stack);
+    QCOMPARE(chosen.bet.value_or(QString()), bet);
 }
 
 void TestOcr::readsNoPictureAsText_data()

@@ -227,6 +227,17 @@ private slots:
         QTest::newRow("a bet close over the name, the stack under it")
             << Tokens{token("1,000", 0.42, 0.12), token("Lucky_7", 0.62, 0.12), token("15,750", 0.85, 0.14)}
             << "Lucky_7" << "15,750" << "1,000";
+        QTest::newRow("the stack over the name, a bet further under it")
+            << Tokens{token("2,707", 0.42, 0.11), token("Lucky_7", 0.58, 0.11), token("2,000", 0.87, 0.09)}
+            << "Lucky_7" << "2,707" << "2,000";
+        QTest::newRow("amounts as near over and under the name")
+            << Tokens{token("1,000", 0.40, 0.1), token("Lucky_7", 0.60, 0.1), token("15,750", 0.80, 0.1)}
+            << "Lucky_7" << "15,750" << "1,000";
+        QTest::newRow("a chip read as a word before the bet")
+            << Tokens{token("SJ 350.00", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500"
+            << "350.00";
+        QTest::newRow("a currency sign spaced from the bet")
+            << Tokens{token("$ 350", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "$ 350";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }

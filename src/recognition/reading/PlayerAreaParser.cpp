@@ -3,6 +3,7 @@
 #include "recognition/reading/AmountParser.h"
 #include "recognition/reading/GeometrySlack.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -42,22 +43,22 @@ std::optional<qsizetype> choose(const std::vector<qsizetype> &candidates, Better
 
 bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a.minX() < b.maxX(); }
 
-// The nearest amount that shares some of the name's width and whose centre
-// lies half to three of the name's heights below the name's centre, or, when
-// there is none, half a height to two heights of the taller of the two above
-// it (a name of small letters, "sam", stands far lower than its digits are
-// tall), with no other text between them: the other line of a name plate (in a font of its own,
+// The nearer of two amounts that share some of the name's width, with no
+// other text between them and the name: the nearest whose centre lies half to
+// three of the name's heights below the name's centre, and the nearest half a
+// height to two heights of the taller of the two above it (a name of small
+// letters, "sam", stands far lower than its digits are tall); the one below
+// unless the one above is clearly nearer. That is the other line of a name plate (in a font of its own,
 // often larger), whether its texts are centred or left-aligned, and whichever
-// way up the plate is printed. A bet drawn beside the plate shares none of the
-// name's width; one drawn below it lies further down than the stack, and one
-// beyond the cards above the plate further up. An action label over the cards
-// has the name between it and the stack.
+// way up the plate is printed: the plate's two lines stand closer together
+// than either stands to a bet drawn over or under the plate. A bet drawn
+// beside the plate shares none of the name's width, and one beyond the cards
+// above the plate lies further up. An action label over the cards has the
+// name between it and the stack.
 std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
                                           const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name)
 {
     const Rect &nameBox = tokens[size_t(name)].box;
-    // The plate printed the usual way up (stack under the name) first: an
-    // amount over the name is then the bet, right above the plate.
     std::optional<qsizetype> nearest[2];
     double nearestDistance[2] = {0, 0};
     for (qsizetype i = 0; i < qsizetype(tokens.size()); ++i) {
@@ -82,7 +83,31 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
             nearestDistance[side] = distance;
         }
     }
+    if (nearest[0] && nearest[1]) {
+        // Edge to edge: a plate's two lines stand clearly closer together,
+        // by a quarter at least, than a bet drawn beside the plate; lines
+        // spaced about evenly keep the usual way up.
+        const double gapUnder = tokens[size_t(*nearest[0])].box.minY() - nameBox.maxY();
+        const double gapOver = nameBox.minY() - tokens[size_t(*nearest[1])].box.maxY();
+        return gapOver < 0.75 * gapUnder - kSlack ? nearest[1] : nearest[0];
+    }
     return nearest[0] ? nearest[0] : nearest[1];
+}
+
+// A chip lying beside a bet may be read as a word of a character or two
+// before it ("SJ 350.00", "<> 200"): no text of a seat is such a word and an
+// amount, so the amount alone is read. A lone currency sign is the amount's
+// own ("$ 1,250"), and digits are a number spaced within ("1 500"), which is
+// no amount.
+QString withoutChip(const QString &text)
+{
+    const qsizetype space = text.indexOf(u' ');
+    if (space < 1 || space > 2 || text.indexOf(u' ', space + 1) >= 0
+        || (space == 1 && text.front().category() == QChar::Symbol_Currency)
+        || std::any_of(text.begin(), text.begin() + space, [](QChar c) { return c.isDigit(); }))
+        return text;
+    const QString amount = text.mid(space + 1);
+    return AmountParser::parseAmount(amount) ? amount : text;
 }
 
 // A player's action as clients print it over a seat ("Fold", "All-In",
@@ -137,10 +162,12 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     std::vector<qsizetype> stackCandidates;
     std::vector<double> values(tokens.size(), 0.0);
     std::vector<TokenClass> classes(tokens.size(), TokenClass::neither);
+    std::vector<QString> texts(tokens.size());
     for (qsizetype i = 0; i < count; ++i) {
         const OCRToken &token = tokens[size_t(i)];
         const double midY = token.box.midY();
-        classes[size_t(i)] = classify(token.text);
+        texts[size_t(i)] = withoutChip(token.text);
+        classes[size_t(i)] = classify(texts[size_t(i)]);
         switch (classes[size_t(i)]) {
         case TokenClass::lettered:
             // No player is named after an action, so a label drawn over the
@@ -151,7 +178,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
                 nameCandidates.push_back(i);
             break;
         case TokenClass::numeric:
-            values[size_t(i)] = AmountParser::parseAmount(token.text).value_or(0);
+            values[size_t(i)] = AmountParser::parseAmount(texts[size_t(i)]).value_or(0);
             if (inBand(midY, kStackTop, kStackBottom))
                 stackCandidates.push_back(i);
             break;
@@ -221,11 +248,11 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         hypothesis.nameTokenIndex = *name;
     }
     if (stack) {
-        hypothesis.stack = storedAmountText(tokens[size_t(*stack)].text);
+        hypothesis.stack = storedAmountText(texts[size_t(*stack)]);
         hypothesis.stackTokenIndex = *stack;
     }
     if (bet) {
-        hypothesis.bet = storedAmountText(tokens[size_t(*bet)].text);
+        hypothesis.bet = storedAmountText(texts[size_t(*bet)]);
         hypothesis.betTokenIndex = *bet;
     }
     hypothesis.cardsRects = detectedRects.empty() ? defaultCardRects() : detectedRects;

@@ -199,6 +199,19 @@ bool contains(const cv::Rect &outer, const cv::Rect &inner)
     return inner.x > outer.x && inner.y > outer.y && inner.br().x < outer.br().x && inner.br().y < outer.br().y;
 }
 
+// Whether a piece is the dot inside a zero among the pieces: a lone narrow
+// letter, not a run of touching letters (which may hold an "i"'s dot).
+bool marksZero(const Piece &dot, const std::vector<Piece> &pieces)
+{
+    return std::any_of(pieces.begin(), pieces.end(), [&](const Piece &zero) {
+        const cv::Rect &z = zero.box, &d = dot.box;
+        return zero.light == dot.light && contains(z, d) && 2 * d.height < z.height && 5 * z.width < 4 * z.height
+            && 2 * d.width < z.width
+            && 4 * std::abs(2 * d.x + d.width - 2 * z.x - z.width) <= 2 * z.width
+            && 4 * std::abs(2 * d.y + d.height - 2 * z.y - z.height) <= 2 * z.height;
+    });
+}
+
 struct Line {
     cv::Rect box;
     bool light = false;
@@ -357,6 +370,12 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
         // the next seed further out is tried. A larger region, however thin
         // (a card's outline around its rank), is the text's ground; and a lone
         // glyph's halo stays its ground (a chip's stripe beside a chip's edge).
+        // A text drawn with a shadow or a glow lies on a region of its own
+        // that wraps it closely, round the whole text and within half its
+        // height: no ground either. (The face of a card around its rank is no
+        // such region: the rank stands at its edge.)
+        const cv::Rect wrap(line.box.x - height / 2, line.box.y - height / 2, line.box.width + 2 * (height / 2),
+                            line.box.height + 2 * (height / 2));
         filled.setTo(0);
         for (int offset = step; offset <= std::max(step, height / 2); offset += step) {
             const cv::Point at = start + direction * offset;
@@ -385,7 +404,8 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
             }
             if (isWide)
                 ++wide;
-            if (area >= height || line.glyphs.size() < 2)
+            const bool wraps = (ground & wrap) == ground && (ground | line.box) == ground;
+            if ((area >= height && !wraps) || line.glyphs.size() < 2)
                 break;
         }
     }
@@ -615,6 +635,10 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
         typicalHeight = heights[heights.size() / 2];
         std::erase_if(candidates, [&](const Piece &piece) { return piece.box.height > 2.2 * typicalHeight; });
     }
+    // A monospaced face marks its zero with a dot in the middle: a piece well
+    // under half the height of the one around it, at its centre, is part of
+    // that letter ("8.000"), not a letter inside a frame.
+    std::erase_if(candidates, [&](const Piece &dot) { return marksZero(dot, candidates); });
     // A piece with a letter-sized piece of its own polarity inside is a frame
     // (a plate's rim, a card's edge): letters hold no letters. A run of touching
     // letters may hold the dot of an "i".

@@ -621,12 +621,25 @@ bool gapUnderlined(const cv::Mat &image, const Word &before, const Word &after, 
     return underlined >= 0.7 * (right - left + 1);
 }
 
+// The second text appended to the first, as one observation.
+void join(TextObservation &first, const TextObservation &second)
+{
+    first.text += second.text;
+    first.box = Rect::fromQRectF(first.box.toQRectF().united(second.box.toQRectF()));
+    first.confidence = std::min(first.confidence, second.confidence);
+}
+
 // Whether two words are the halves of one number parted at its separator
-// ("5," "00", "1." "250"): no amount holds a space after a separator.
+// ("5," "00", "1." "250", "40" ",862.67"): no amount holds a space beside a
+// separator.
 bool splitsNumber(const QString &before, const QString &after)
 {
-    return before.size() >= 2 && (before.back() == u',' || before.back() == u'.') && before[before.size() - 2].isDigit()
-        && !after.isEmpty() && after.front().isDigit();
+    auto isSeparator = [](QChar c) { return c == u',' || c == u'.'; };
+    if (before.size() >= 2 && isSeparator(before.back()) && before[before.size() - 2].isDigit() && !after.isEmpty()
+        && after.front().isDigit())
+        return true;
+    return !before.isEmpty() && before.back().isDigit() && after.size() >= 2 && isSeparator(after[0])
+        && after[1].isDigit();
 }
 
 // Whether a text ending in an underscore goes on in the next ("Hero_" "Sam"):
@@ -786,6 +799,38 @@ void settleDigits(tesseract::TessBaseAPI &api, Reading &reading, const TextRecog
         }
     }
 }
+// The recogniser tells a point from a comma poorly in small digits
+// ("$21.606" read "$21,606"), yet the two differ plainly: a comma's tail
+// reaches below the digits' baseline, a point stays on it. Each separator
+// of a word of amount characters whose box says so plainly is read by it.
+void settleSeparators(Word &word)
+{
+    const QString &text = word.text;
+    if (word.glyphs.size() != std::size_t(text.size()) || !std::all_of(text.begin(), text.end(), isAmountCharacter))
+        return;
+    std::vector<int> bottoms, heights;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isDigit()) {
+            bottoms.push_back(word.glyphs[std::size_t(i)].br().y);
+            heights.push_back(word.glyphs[std::size_t(i)].height);
+        }
+    }
+    if (bottoms.size() < 2)
+        return;
+    std::nth_element(bottoms.begin(), bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2), bottoms.end());
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    const int baseline = bottoms[bottoms.size() / 2], height = heights[heights.size() / 2];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const cv::Rect &glyph = word.glyphs[std::size_t(i)];
+        if ((text[i] != u',' && text[i] != u'.') || 2 * glyph.width > height || 2 * glyph.height > height)
+            continue;
+        if (glyph.br().y <= baseline)
+            word.text[i] = u'.';
+        else if (glyph.br().y >= baseline + std::max(2, height / 10))
+            word.text[i] = u',';
+    }
+}
+
 // In many faces a capital "J" reaches below the line as a "j" does, and the
 // recogniser reads it small ("Dealerjoe"). A "J" is one stroke from the
 // height of the capitals down; a "j" stands as high as the small letters,
@@ -846,9 +891,7 @@ void joinAcrossUnderscores(std::vector<TextObservation> &observations, const QSi
             if (std::abs(next.box.midY() - first.box.midY()) * size.height() > 0.5 * height || gap < -0.2 * height
                 || gap > 1.5 * height)
                 continue;
-            first.text += next.text;
-            first.box = Rect::fromQRectF(first.box.toQRectF().united(next.box.toQRectF()));
-            first.confidence = std::min(first.confidence, next.confidence);
+            join(first, next);
             observations.erase(observations.begin() + std::ptrdiff_t(b));
             if (b < a)
                 --a;
@@ -992,6 +1035,29 @@ void dropSecondReadings(std::vector<TextObservation> &observations, const std::v
     }
     observations.resize(kept);
 }
+// A number whose separator stands apart from the digits after it (a wide
+// comma in a serif or monospaced face) may come as two lines side by side
+// ("£336," and "227"): read alone, each is a text of its own, yet no amount
+// ends in a separator. Two such neighbours on one row, less than a line
+// height apart, are one text again.
+void joinPartedNumbers(std::vector<TextObservation> &observations, const QSize &size)
+{
+    for (std::size_t i = 0; i + 1 < observations.size();) {
+        TextObservation &first = observations[i];
+        const TextObservation &second = observations[i + 1];
+        const double height = std::min(first.box.height, second.box.height) * size.height();
+        const double overlap = (std::min(first.box.maxY(), second.box.maxY())
+                                - std::max(first.box.minY(), second.box.minY())) * size.height();
+        const double gap = (second.box.minX() - first.box.maxX()) * size.width();
+        if (!splitsNumber(first.text, second.text) || overlap < 0.5 * height || gap < -0.2 * height
+            || gap > height) {
+            ++i;
+            continue;
+        }
+        join(first, second);
+        observations.erase(observations.begin() + std::ptrdiff_t(i) + 1);
+    }
+}
 } // namespace
 
 std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
@@ -1016,6 +1082,7 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
         }
     }
     dropSecondReadings(observations, lineOf);
+    joinPartedNumbers(observations, image.size());
     joinAcrossUnderscores(observations, image.size());
     return observations;
 }
@@ -1130,6 +1197,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         zeroForNarrowO(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
         capitalOForLeadingZero(word);
+        settleSeparators(word);
     }
 
     std::vector<Piece> pieces;
@@ -1171,11 +1239,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
             std::vector<TextObservation> second = readLine(api, halves->second, inner, sourceSize, splitsLeft - 1);
             // A number parted at its separator ("169.917," "23") is one again.
             if (!split.empty() && !second.empty() && splitsNumber(split.back().text, second.front().text)) {
-                TextObservation &joined = split.back();
-                const TextObservation &rest = second.front();
-                joined.text += rest.text;
-                joined.box = Rect::fromQRectF(joined.box.toQRectF().united(rest.box.toQRectF()));
-                joined.confidence = std::min(joined.confidence, rest.confidence);
+                join(split.back(), second.front());
                 second.erase(second.begin());
             }
             for (TextObservation &observation : second)
