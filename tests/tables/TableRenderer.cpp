@@ -1,5 +1,7 @@
 #include "tables/TableRenderer.h"
 
+#include <QTransform>
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -223,6 +225,168 @@ void drawCardFace(QPainter &painter, const QRectF &box, const QString &label, do
                      Qt::AlignRight | Qt::AlignBottom, symbols.value(suit));
 }
 
+// Suit shapes in a unit square, for decks whose suits are not a font's glyphs.
+QPainterPath suitShape(QChar suit)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    switch (suit.unicode()) {
+    case u'h':
+        path.addEllipse(QRectF(0.04, 0.06, 0.5, 0.5));
+        path.addEllipse(QRectF(0.46, 0.06, 0.5, 0.5));
+        path.addPolygon(QPolygonF({QPointF(0.06, 0.4), QPointF(0.94, 0.4), QPointF(0.5, 0.96), QPointF(0.06, 0.4)}));
+        break;
+    case u'd':
+        path.addPolygon(QPolygonF({QPointF(0.5, 0.0), QPointF(0.88, 0.5), QPointF(0.5, 1.0), QPointF(0.12, 0.5),
+                                   QPointF(0.5, 0.0)}));
+        break;
+    case u's':
+        path.addPolygon(QPolygonF({QPointF(0.5, 0.02), QPointF(0.95, 0.56), QPointF(0.05, 0.56), QPointF(0.5, 0.02)}));
+        path.addEllipse(QRectF(0.04, 0.34, 0.48, 0.44));
+        path.addEllipse(QRectF(0.48, 0.34, 0.48, 0.44));
+        path.addPolygon(QPolygonF({QPointF(0.5, 0.6), QPointF(0.7, 1.0), QPointF(0.3, 1.0), QPointF(0.5, 0.6)}));
+        break;
+    default: // clubs
+        path.addEllipse(QRectF(0.29, 0.0, 0.42, 0.42));
+        path.addEllipse(QRectF(0.02, 0.34, 0.42, 0.42));
+        path.addEllipse(QRectF(0.56, 0.34, 0.42, 0.42));
+        path.addRect(QRectF(0.4, 0.3, 0.2, 0.3));
+        path.addPolygon(QPolygonF({QPointF(0.5, 0.5), QPointF(0.7, 1.0), QPointF(0.3, 1.0), QPointF(0.5, 0.5)}));
+        break;
+    }
+    return path;
+}
+
+int suitIndex(QChar suit)
+{
+    return suit == u's' ? 0 : suit == u'h' ? 1 : suit == u'd' ? 2 : 3;
+}
+
+// The suit of `suit` centred in `box`, as the deck draws suits.
+void drawSuit(QPainter &painter, const QRectF &box, QChar suit, const CardDeck &deck, const QColor &colour)
+{
+    if (deck.suitFamily.isEmpty()) {
+        const double side = std::min(box.width(), box.height());
+        const QRectF square = centredAt(box.center(), QSizeF(side, side));
+        QTransform toBox;
+        toBox.translate(square.left(), square.top());
+        toBox.scale(side, side);
+        painter.fillPath(toBox.map(suitShape(suit)), colour);
+        return;
+    }
+    static const QHash<QChar, QString> symbols{{u's', QStringLiteral("\u2660")},
+                                               {u'h', QStringLiteral("\u2665")},
+                                               {u'd', QStringLiteral("\u2666")},
+                                               {u'c', QStringLiteral("\u2663")}};
+    QFont font(deck.suitFamily);
+    // A glyph's ink is about three quarters of its font's pixel size.
+    font.setPixelSize(std::max(6, int(std::min(box.height(), box.width()) * 1.3)));
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, symbols.value(suit));
+}
+
+// The rank as large as fits `box`, set horizontally as `alignment` says.
+void drawRank(QPainter &painter, const QRectF &box, const QString &rank, const CardDeck &deck, const QColor &colour,
+              Qt::Alignment alignment)
+{
+    QFont font(deck.rankFamily);
+    font.setBold(deck.rankBold);
+    int pixels = std::max(6, int(box.height() * 1.2));
+    font.setPixelSize(pixels);
+    while (pixels > 6 && (QFontMetricsF(font).horizontalAdvance(rank) > box.width()
+                          || QFontMetricsF(font).capHeight() > box.height())) {
+        font.setPixelSize(--pixels);
+    }
+    painter.setFont(font);
+    painter.setPen(colour);
+    // Cap height, not the font's height, decides where the letters stand.
+    const QFontMetricsF metrics(font);
+    const double advance = metrics.horizontalAdvance(rank);
+    const double x = alignment & Qt::AlignHCenter ? box.center().x() - advance / 2 : box.left();
+    const double baseline = box.top() + (box.height() + metrics.capHeight()) / 2;
+    painter.drawText(QPointF(x, baseline), rank);
+}
+
+void drawDeckFace(QPainter &painter, const QRectF &card, const QString &label, const CardDeck &deck, double scale)
+{
+    painter.save();
+    painter.setPen(QPen(deck.border, std::max(1.0, 0.8 * scale)));
+    painter.setBrush(deck.faceColour);
+    const double radius = deck.cornerRadius * card.width();
+    painter.drawRoundedRect(card, radius, radius);
+    const QChar suit = label[1];
+    const QColor colour = deck.suitColours[suitIndex(suit)];
+    const QString rank = label[0] == u'T' && !deck.tenAsT ? QStringLiteral("10") : QString(label[0]);
+    const double w = card.width(), h = card.height();
+    auto at = [&](double x, double y, double width, double height) {
+        return QRectF(card.left() + x * w, card.top() + y * h, width * w, height * h);
+    };
+    auto cornerIndex = [&] {
+        drawRank(painter, at(0.07, 0.06, 0.46, 0.24), rank, deck, colour, Qt::AlignHCenter);
+        drawSuit(painter, at(0.1, 0.35, 0.4, 0.2), suit, deck, colour);
+    };
+    switch (deck.face) {
+    case CardFace::corner:
+        cornerIndex();
+        if (deck.mirroredIndex) {
+            painter.translate(card.center());
+            painter.rotate(180);
+            painter.translate(-card.center());
+            cornerIndex();
+        }
+        break;
+    case CardFace::centre:
+        drawRank(painter, at(0.06, 0.05, 0.36, 0.2), rank, deck, colour, Qt::AlignHCenter);
+        drawSuit(painter, at(0.08, 0.27, 0.32, 0.13), suit, deck, colour);
+        drawSuit(painter, at(0.3, 0.42, 0.6, 0.36), suit, deck, colour);
+        break;
+    case CardFace::index:
+        drawRank(painter, at(0.08, 0.07, 0.84, 0.32), rank, deck, colour, Qt::AlignHCenter);
+        drawSuit(painter, at(0.15, 0.45, 0.7, 0.3), suit, deck, colour);
+        break;
+    }
+    painter.restore();
+}
+
+void drawDeckBack(QPainter &painter, const QRectF &card, const QColor &colour, const CardDeck &deck, double scale)
+{
+    painter.save();
+    const double radius = deck.cornerRadius * card.width();
+    painter.setPen(QPen(QColor(245, 245, 245), std::max(1.0, 1.5 * scale)));
+    painter.setBrush(colour);
+    painter.drawRoundedRect(card, radius, radius);
+    const QRectF inner = card.adjusted(card.width() * 0.1, card.width() * 0.1, -card.width() * 0.1, -card.width() * 0.1);
+    painter.setPen(Qt::NoPen);
+    switch (deck.backPattern) {
+    case CardBackPattern::crosshatch:
+        painter.setBrush(QBrush(deck.backAccent, Qt::DiagCrossPattern));
+        painter.drawRect(inner);
+        break;
+    case CardBackPattern::stripes:
+        painter.setBrush(QBrush(deck.backAccent, Qt::BDiagPattern));
+        painter.drawRoundedRect(inner, radius / 2, radius / 2);
+        break;
+    case CardBackPattern::plain:
+        painter.setPen(QPen(deck.backAccent, std::max(1.0, scale)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(inner, radius / 2, radius / 2);
+        break;
+    case CardBackPattern::diamonds: {
+        painter.setBrush(deck.backAccent);
+        const double side = inner.width() / 3;
+        for (double y = inner.top(); y + side <= inner.bottom() + 0.5; y += side) {
+            for (double x = inner.left(); x + side <= inner.right() + 0.5; x += side) {
+                painter.drawPolygon(QPolygonF({QPointF(x + side / 2, y), QPointF(x + side, y + side / 2),
+                                               QPointF(x + side / 2, y + side), QPointF(x, y + side / 2)}));
+            }
+        }
+        break;
+    }
+    }
+    painter.restore();
+}
+
 void drawChips(QPainter &painter, QPointF bottomCentre, double diameter, int count, const QColor &colour)
 {
     for (int c = 0; c < count; ++c) {
@@ -298,13 +462,200 @@ void drawPortrait(QPainter &painter, const QRectF &box, quint64 look)
     painter.drawEllipse(box);
 }
 
+// The look of one table's cards. The held-back decks share the three faces but
+// take their ranks and suits from other faces, in other shades.
+CardDeck makeDeck(Random &random, bool heldBack)
+{
+    static const std::vector<QString> rankFamilies{
+        QStringLiteral("DejaVu Sans"),  QStringLiteral("Liberation Sans"), QStringLiteral("Roboto"),
+        QStringLiteral("Open Sans"),    QStringLiteral("DejaVu Serif"),    QStringLiteral("Liberation Serif"),
+        QStringLiteral("Noto Sans"),    QStringLiteral("Lato"),            QStringLiteral("Roboto Condensed"),
+        QStringLiteral("Cabin"),        QStringLiteral("Noto Serif"),      QStringLiteral("Carlito")};
+    static const std::vector<QString> heldBackRankFamilies{
+        QStringLiteral("Inter"),   QStringLiteral("Karla"),       QStringLiteral("PT Sans"),
+        QStringLiteral("Go"),      QStringLiteral("Manrope"),     QStringLiteral("Roboto Slab"),
+        QStringLiteral("PT Serif"), QStringLiteral("Clear Sans")};
+    // An empty family stands for the drawn shapes.
+    static const std::vector<QString> suitFamilies{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                                                   QStringLiteral("DejaVu Serif"), QStringLiteral("Fira Code"),
+                                                   QString()};
+    static const std::vector<QString> heldBackSuitFamilies{QStringLiteral("Go"), QStringLiteral("Clear Sans"),
+                                                           QStringLiteral("Noto Sans Symbols2")};
+    CardDeck deck;
+    deck.face = std::array{CardFace::corner, CardFace::centre, CardFace::index}[std::size_t(random.integer(0, 2))];
+    deck.fourColour = random.chance(0.4);
+    deck.rankFamily = random.pick(heldBack ? heldBackRankFamilies : rankFamilies);
+    deck.rankBold = random.chance(0.7);
+    deck.suitFamily = random.pick(heldBack ? heldBackSuitFamilies : suitFamilies);
+    deck.tenAsT = random.chance(0.2);
+    deck.mirroredIndex = deck.face == CardFace::corner && random.chance(0.5);
+    const QColor black = heldBack ? random.pick(std::vector<QColor>{QColor(0, 0, 0), QColor(36, 36, 56)})
+                                  : QColor(22, 22, 22);
+    const QColor red = heldBack ? random.pick(std::vector<QColor>{QColor(220, 20, 60), QColor(180, 0, 0)})
+                                : QColor(200, 30, 30);
+    const QColor blue = heldBack ? random.pick(std::vector<QColor>{QColor(0, 96, 230), QColor(40, 60, 170)})
+                                 : QColor(30, 80, 200);
+    const QColor green = heldBack ? random.pick(std::vector<QColor>{QColor(0, 150, 70), QColor(60, 120, 20)})
+                                  : QColor(20, 130, 40);
+    deck.suitColours[0] = jitter(random, black, 8);
+    deck.suitColours[1] = jitter(random, red, 12);
+    deck.suitColours[2] = deck.fourColour ? jitter(random, blue, 12) : deck.suitColours[1];
+    deck.suitColours[3] = deck.fourColour ? jitter(random, green, 12) : deck.suitColours[0];
+    deck.faceColour = heldBack ? jitter(random, random.pick(std::vector<QColor>{QColor(252, 248, 235), QColor(238, 241, 245),
+                                                                                  QColor(255, 255, 255)}), 3)
+                               : jitter(random, QColor(248, 248, 248), 5);
+    deck.border = jitter(random, QColor(120, 120, 120), 30);
+    deck.cornerRadius = random.uniform(0.04, 0.14);
+    deck.backPattern = std::array{CardBackPattern::crosshatch, CardBackPattern::stripes, CardBackPattern::plain,
+                                  CardBackPattern::diamonds}[std::size_t(random.integer(0, 3))];
+    deck.backAccent = random.chance(0.5) ? QColor(240, 240, 240, 150) : QColor(0, 0, 0, 90);
+    return deck;
+}
+
+// Deals the hands of a card-set table from one shuffled deck and decides who
+// shows what: the hero's cards face up (now and then folded), the others'
+// backs, folded or, at a showdown, face up. Action labels stay off seats with
+// cards, which they would cover. Returns the cards left for the board.
+std::vector<QString> dealHands(Random &random, TableScene &scene)
+{
+    std::vector<QString> stock;
+    for (QChar rank : QStringLiteral("AKQJT98765432")) {
+        for (QChar suit : QStringLiteral("shdc"))
+            stock.push_back(QString(rank) + suit);
+    }
+    for (std::size_t i = stock.size() - 1; i > 0; --i)
+        std::swap(stock[i], stock[std::size_t(random.integer(0, int(i)))]);
+    const bool showdown = random.chance(0.25);
+    for (std::size_t k = 0; k < scene.seats.size(); ++k) {
+        SeatScene &seat = scene.seats[k];
+        if (!seat.occupied)
+            continue;
+        if (k == 0) {
+            seat.faceUp = random.chance(0.95);
+            seat.folded = !seat.faceUp;
+        } else {
+            const bool out = seat.action == u"Fold" || seat.action == u"Sitting Out";
+            seat.folded = out || random.chance(0.22);
+            seat.faceUp = !seat.folded && showdown && random.chance(0.85);
+        }
+        if (!seat.folded)
+            seat.action.reset();
+        for (QString &card : seat.cards) {
+            card = stock.back();
+            stock.pop_back();
+        }
+    }
+    return stock;
+}
+
+// The board of a card-set table: 0, 3, 4 or 5 cards in a row, in five places
+// or centred on the cards dealt, and the pot text above or below them. Returns
+// the board region a user would frame.
+QRectF layBoard(Random &random, TableScene &scene, const std::vector<QString> &stock, const QString &currency,
+                const QFontMetricsF &potMetrics, QPointF centre, double scale)
+{
+    static const std::vector<QString> potLabels{QStringLiteral("Pot: "),     QStringLiteral("Total: "),
+                                                QStringLiteral("Pot "),      QStringLiteral("Total pot: "),
+                                                QStringLiteral("POT: "),     QStringLiteral("Main pot: "),
+                                                QStringLiteral("TOTAL: ")};
+    scene.potLabel = random.pick(potLabels);
+    scene.potCurrency = !currency.isEmpty() ? (random.chance(0.7) ? currency : QString())
+                                            : (random.chance(0.3) ? QStringLiteral("$") : QString());
+    scene.boardCount = std::vector<int>{0, 3, 3, 4, 5, 5}[std::size_t(random.integer(0, 5))];
+    for (int c = 0; c < 5; ++c)
+        scene.boardCards[c] = stock[std::size_t(c)];
+    const double cardHeight = 62 * scale * random.uniform(0.85, 1.35);
+    const double cardWidth = cardHeight * random.uniform(0.66, 0.74);
+    const double gap = random.uniform(2, 10) * scale;
+    const int places = random.chance(0.4) && scene.boardCount > 0 ? scene.boardCount : 5;
+    const double rowWidth = places * cardWidth + (places - 1) * gap;
+    const QRectF row(centre.x() - rowWidth / 2, centre.y() - cardHeight * 0.45, rowWidth, cardHeight);
+    scene.boardBox = row;
+    for (int c = 0; c < 5; ++c)
+        scene.boardCardBoxes[c] = QRectF(row.left() + c * (cardWidth + gap), row.top(), cardWidth, cardHeight);
+    const QSizeF potSize(potMetrics.horizontalAdvance(scene.potLabel + scene.potCurrency + scene.pot.value_or(QString())),
+                         potMetrics.height());
+    const double potGap = random.uniform(5, 12) * scale;
+    const double potTop = random.chance(0.35) ? row.bottom() + potGap : row.top() - potGap - potSize.height();
+    scene.potBox = QRectF(centre.x() - potSize.width() / 2, potTop, potSize.width(), potSize.height());
+    return marginAround(random, row.united(scene.potBox), scale);
+}
+
+// Fills each drawn hole card's part in view and empties the boxes of cards not
+// drawn.
+void markCardsInView(TableScene &scene, double headerBottom)
+{
+    const QRectF view(0, headerBottom, scene.size.width(), scene.size.height() - headerBottom);
+    for (SeatScene &seat : scene.seats) {
+        if (!seat.occupied || seat.folded) {
+            seat.cardRects[0] = seat.cardRects[1] = seat.cardBoxes[0] = seat.cardBoxes[1] = QRectF();
+            continue;
+        }
+        for (int c = 0; c < 2; ++c) {
+            QRectF box = seat.cardRects[c];
+            if (c == 0 && seat.cardRects[1].left() < box.right())
+                box.setRight(seat.cardRects[1].left());
+            for (const QRectF &cover : {seat.plateBox, seat.avatarBox}) {
+                if (!cover.isNull() && cover.intersects(box) && cover.top() > box.top())
+                    box.setBottom(std::min(box.bottom(), cover.top()));
+            }
+            seat.cardBoxes[c] = box.intersected(view);
+        }
+    }
+}
+
 } // namespace
 
 TableSet TableRenderer::setOf(quint64 seed)
 {
-    return seed >= reservedFirstSeed ? TableSet::reserved
-           : seed >= widenedFirstSeed ? TableSet::widened
-                                      : TableSet::classic;
+    return seed >= cardsReservedFirstSeed ? TableSet::cardsReserved
+           : seed >= cardsFirstSeed       ? TableSet::cards
+           : seed >= reservedFirstSeed    ? TableSet::reserved
+           : seed >= widenedFirstSeed     ? TableSet::widened
+                                          : TableSet::classic;
+}
+
+quint64 TableRenderer::firstSeedOf(TableSet set)
+{
+    switch (set) {
+    case TableSet::classic:
+        return 1;
+    case TableSet::widened:
+        return widenedFirstSeed;
+    case TableSet::reserved:
+        return reservedFirstSeed;
+    case TableSet::cards:
+        return cardsFirstSeed;
+    case TableSet::cardsReserved:
+        return cardsReservedFirstSeed;
+    }
+    return 1;
+}
+
+namespace {
+const std::array<std::pair<TableSet, const char *>, 5> setNames{{{TableSet::classic, "classic"},
+                                                                  {TableSet::widened, "widened"},
+                                                                  {TableSet::reserved, "reserved"},
+                                                                  {TableSet::cards, "cards"},
+                                                                  {TableSet::cardsReserved, "cardsReserved"}}};
+} // namespace
+
+QString TableRenderer::nameOf(TableSet set)
+{
+    for (const auto &[named, name] : setNames) {
+        if (named == set)
+            return QString::fromLatin1(name);
+    }
+    return {};
+}
+
+std::optional<TableSet> TableRenderer::setNamed(QStringView name)
+{
+    for (const auto &[set, setName] : setNames) {
+        if (name == QLatin1String(setName))
+            return set;
+    }
+    return std::nullopt;
 }
 
 const std::vector<TableRenderer::FontFace> &TableRenderer::fontFaces()
@@ -341,6 +692,8 @@ const std::vector<TableRenderer::FontFace> &TableRenderer::fontFaces()
         {QStringLiteral("PT Serif"), QStringLiteral("fonts-paratype"), reserved, F::serif},
         {QStringLiteral("JetBrains Mono"), QStringLiteral("fonts-jetbrains-mono"), reserved, F::mono},
         {QStringLiteral("Go Mono"), QStringLiteral("fonts-go"), reserved, F::mono},
+        // Suit glyphs only the held-back decks draw.
+        {QStringLiteral("Noto Sans Symbols2"), QStringLiteral("fonts-noto-core"), TableSet::cardsReserved, F::sans},
     };
     return faces;
 }
@@ -379,10 +732,18 @@ TableScene TableRenderer::makeScene(quint64 seed)
     scene.seed = seed;
     scene.set = setOf(seed);
     // What the classic set does not have is decided from a stream of its own,
-    // so a classic seed's stream, and its table, stay as they were.
-    const bool widened = scene.set != TableSet::classic;
-    const bool reserved = scene.set == TableSet::reserved;
+    // so a classic seed's stream, and its table, stay as they were; the card
+    // sets' decks and card layouts likewise come from a third stream.
+    const bool cardSet = scene.set == TableSet::cards || scene.set == TableSet::cardsReserved;
+    const TableSet looksSet = scene.set == TableSet::cards           ? TableSet::widened
+                              : scene.set == TableSet::cardsReserved ? TableSet::reserved
+                                                                     : scene.set;
+    const bool widened = looksSet != TableSet::classic;
+    const bool reserved = looksSet == TableSet::reserved;
     Random looks(seed ^ 0xA3C59AC2F1E4D7B5ull);
+    Random cardLooks(seed ^ 0x1F83D9ABFB41BD6Bull);
+    if (cardSet)
+        scene.deck = makeDeck(cardLooks, scene.set == TableSet::cardsReserved);
     static const std::vector<QSize> sizes{QSize(1280, 720),  QSize(1366, 768),  QSize(1440, 810),
                                           QSize(1600, 900),  QSize(1920, 1080), QSize(2560, 1440)};
     scene.size = random.pick(sizes);
@@ -559,6 +920,9 @@ TableScene TableRenderer::makeScene(quint64 seed)
         }
         scene.seats.push_back(seat);
     }
+    std::vector<QString> stock;
+    if (cardSet)
+        stock = dealHands(cardLooks, scene);
 
     // Plates share one size per table, wide enough for the longest text.
     const double hpad = 8 * scale, vpad = 4 * scale;
@@ -570,8 +934,19 @@ TableScene TableRenderer::makeScene(quint64 seed)
     const double plateHeight = 2 * vpad + nameMetrics.height() + stackMetrics.height() + scale;
     const double avatarSide = avatars ? plateHeight - 4 * scale : 0;
     const double plateWidth = textWidth + 2 * hpad + (avatars ? avatarSide + 4 * scale : 0);
-    const double cardHeight = plateHeight * random.uniform(1.0, 1.3);
-    const double cardWidth = cardHeight * 0.7;
+    double cardHeight = plateHeight * random.uniform(1.0, 1.3);
+    double cardWidth = cardHeight * 0.7;
+    // Card models need hole cards whose rank and suit stay in view: larger
+    // cards, side by side or overlapping, tucked under the plate at most by
+    // what every face leaves blank.
+    double holeStep = 0, holeTuck = 0;
+    if (cardSet) {
+        cardHeight = plateHeight * cardLooks.uniform(1.35, 1.9);
+        cardWidth = cardHeight * cardLooks.uniform(0.66, 0.74);
+        // An index face's rank spans the card: the right card must not cover it.
+        holeStep = cardWidth * cardLooks.uniform(scene.deck->face == CardFace::index ? 0.94 : 0.62, 1.08);
+        holeTuck = cardHeight * cardLooks.uniform(0.0, 0.16);
+    }
     const double betZoneWidth = betMetrics.height() * 1.2 + 6 * scale
         + betMetrics.horizontalAdvance(currency + money.format(88888.88) + QStringLiteral("0"));
     const double betZoneHeight = betMetrics.height() + 6 * scale;
@@ -591,16 +966,30 @@ TableScene TableRenderer::makeScene(quint64 seed)
 
     // The window's header bar with the blinds covers the top of the frame.
     const double headerBottom = 16 * scale + QFontMetricsF(textFont(scene.nameFamily, scene.blindsPixels, false)).height();
-    const QPointF centre(width / 2, height * 0.48);
-    const double rx = width * random.uniform(0.34, 0.39), ry = height * random.uniform(0.32, 0.345);
+    const QPointF centre(width / 2, height * (cardSet ? 0.5 : 0.48));
+    const double rx = width * random.uniform(0.34, 0.39);
+    double ry = height * random.uniform(0.32, 0.345);
+    if (cardSet) // the top seat's cards below the header bar
+        ry = std::min(ry, centre.y() - plateHeight / 2 + holeTuck - cardHeight - headerBottom - 8 * scale);
     for (int k = 0; k < seatCount; ++k) {
         SeatScene &seat = scene.seats[std::size_t(k)];
         const double angle = M_PI / 2 + 2 * M_PI * k / seatCount;
         const QPointF at(centre.x() + rx * std::cos(angle), centre.y() + ry * std::sin(angle));
         seat.plateBox = centredAt(at, QSizeF(plateWidth, plateHeight));
-        const double tucked = plateHeight * 0.45;
-        seat.cardsBox = QRectF(at.x() - cardWidth * 0.9, seat.plateBox.top() + tucked - cardHeight, cardWidth * 1.8,
-                               cardHeight);
+        if (cardSet) {
+            seat.cardsBox = QRectF(at.x() - (cardWidth + holeStep) / 2, seat.plateBox.top() + holeTuck - cardHeight,
+                                   cardWidth + holeStep, cardHeight);
+            for (int c = 0; c < 2; ++c)
+                seat.cardRects[c] = QRectF(seat.cardsBox.left() + c * holeStep, seat.cardsBox.top(), cardWidth, cardHeight);
+        } else {
+            const double tucked = plateHeight * 0.45;
+            seat.cardsBox = QRectF(at.x() - cardWidth * 0.9, seat.plateBox.top() + tucked - cardHeight, cardWidth * 1.8,
+                                   cardHeight);
+            const double drawnWidth = seat.cardsBox.width() / 1.8;
+            for (int c = 0; c < 2; ++c)
+                seat.cardRects[c] = QRectF(seat.cardsBox.left() + c * drawnWidth * 0.8, seat.cardsBox.top(), drawnWidth,
+                                           seat.cardsBox.height());
+        }
 
         const QPointF towardCentre = centre - at;
         BetPlacement placement;
@@ -691,8 +1080,20 @@ TableScene TableRenderer::makeScene(quint64 seed)
     scene.potBox = QRectF(centre.x() - potSize.width() / 2, row.top() - 8 * scale - potSize.height(), potSize.width(),
                           potSize.height());
     scene.boardBox = row;
-    const QRectF boardRegion = marginAround(random, row.united(QRectF(centre.x() - rowWidth / 2, scene.potBox.top(),
-                                                                      rowWidth, 1)), scale);
+    QRectF boardRegion = marginAround(random, row.united(QRectF(centre.x() - rowWidth / 2, scene.potBox.top(),
+                                                                rowWidth, 1)), scale);
+    {
+        const double drawnWidth = scene.boardBox.height() * 0.7;
+        const double drawnGap = (scene.boardBox.width() - 5 * drawnWidth) / 4;
+        for (int c = 0; c < 5; ++c)
+            scene.boardCardBoxes[c] = QRectF(scene.boardBox.left() + c * (drawnWidth + drawnGap), scene.boardBox.top(),
+                                             drawnWidth, scene.boardBox.height());
+    }
+    if (cardSet) {
+        if (!scene.pot)
+            scene.pot = amount(cardLooks.uniform(3, 300));
+        boardRegion = layBoard(cardLooks, scene, stock, currency, potMetrics, centre, scale);
+    }
 
     // Blinds in the window's corner.
     const double blindsRoll = random.unit();
@@ -762,9 +1163,14 @@ TableScene TableRenderer::makeScene(quint64 seed)
         scene.boardDetections.push_back(DetectedRect{normalisedWithin(potDetected, boardCrop), 0.9f, QStringLiteral("pot")});
     }
     for (int c = 0; c < scene.boardCount; ++c) {
-        const QRectF card(row.left() + c * (boardCardWidth + boardGap), row.top(), boardCardWidth, boardCardHeight);
+        const QRectF card = cardSet ? scene.boardCardBoxes[c]
+                                    : QRectF(row.left() + c * (boardCardWidth + boardGap), row.top(), boardCardWidth,
+                                             boardCardHeight);
         scene.boardDetections.push_back(DetectedRect{normalisedWithin(card, boardCrop), 0.9f, QStringLiteral("board")});
     }
+    for (int c = scene.boardCount; c < 5; ++c)
+        scene.boardCardBoxes[c] = QRectF();
+    markCardsInView(scene, headerBottom);
     return scene;
 }
 
@@ -801,12 +1207,14 @@ QImage TableRenderer::render(const TableScene &scene)
     for (const SeatScene &seat : scene.seats) {
         const QRectF &plate = seat.plateBox;
         if (seat.occupied && !seat.folded) {
-            const double cardWidth = seat.cardsBox.width() / 1.8;
             for (int c = 0; c < 2; ++c) {
-                const QRectF card(seat.cardsBox.left() + c * cardWidth * 0.8, seat.cardsBox.top(), cardWidth,
-                                  seat.cardsBox.height());
-                if (seat.faceUp)
+                const QRectF &card = seat.cardRects[c];
+                if (seat.faceUp && scene.deck)
+                    drawDeckFace(painter, card, seat.cards[c], *scene.deck, scale);
+                else if (seat.faceUp)
                     drawCardFace(painter, card, seat.cards[c], scale);
+                else if (scene.deck)
+                    drawDeckBack(painter, card, scene.cardBack, *scene.deck, scale);
                 else
                     drawCardBack(painter, card, scene.cardBack, scale);
             }
@@ -912,12 +1320,11 @@ QImage TableRenderer::render(const TableScene &scene)
     }
 
     // Board and pot.
-    const double cardWidth = scene.boardBox.height() * 0.7;
-    const double gap = (scene.boardBox.width() - 5 * cardWidth) / 4;
     for (int c = 0; c < scene.boardCount; ++c) {
-        drawCardFace(painter, QRectF(scene.boardBox.left() + c * (cardWidth + gap), scene.boardBox.top(), cardWidth,
-                                     scene.boardBox.height()),
-                     scene.boardCards[c], scale);
+        if (scene.deck)
+            drawDeckFace(painter, scene.boardCardBoxes[c], scene.boardCards[c], *scene.deck, scale);
+        else
+            drawCardFace(painter, scene.boardCardBoxes[c], scene.boardCards[c], scale);
     }
     if (scene.pot) {
         QFont potFont = textFont(scene.potFamily, scene.potPixels, scene.potBold);
@@ -953,8 +1360,14 @@ QImage TableRenderer::render(const TableScene &scene)
 
 Json::Value TableScene::truthJson() const
 {
+    // Hundredths of a pixel are plenty, and keep the files readable.
+    auto box = [](const QRectF &rect) {
+        auto round = [](double value) { return std::round(value * 100) / 100; };
+        return Json::Value::array({round(rect.x()), round(rect.y()), round(rect.width()), round(rect.height())});
+    };
     Json::Value truth = Json::Value::object();
     truth["seed"] = seed;
+    truth["set"] = Json::string(TableRenderer::nameOf(set));
     truth["size"] = Json::Value::array({size.width(), size.height()});
     Json::Value players = Json::Value::array();
     for (const SeatScene &seat : seats) {
@@ -964,12 +1377,29 @@ Json::Value TableScene::truthJson() const
             player["stack"] = Json::string(seat.stack);
             if (seat.bet)
                 player["bet"] = Json::string(*seat.bet);
+            player["folded"] = seat.folded;
+            Json::Value cards = Json::Value::array();
+            if (!seat.folded) {
+                for (int c = 0; c < 2; ++c) {
+                    cards.push_back({{"card", Json::string(seat.faceUp ? seat.cards[c] : QStringLiteral("back"))},
+                                     {"box", box(seat.cardBoxes[c])},
+                                     {"rect", box(seat.cardRects[c])}});
+                }
+            }
+            player["cards"] = cards;
         }
         players.push_back(player);
     }
     truth["players"] = players;
-    if (pot)
+    if (pot) {
         truth["pot"] = Json::string(*pot);
+        truth["potText"] = Json::string(potLabel + potCurrency + *pot);
+        truth["potBox"] = box(potBox);
+    }
+    Json::Value board = Json::Value::array();
+    for (int c = 0; c < boardCount; ++c)
+        board.push_back({{"card", Json::string(boardCards[c])}, {"box", box(boardCardBoxes[c])}});
+    truth["board"] = board;
     truth["blinds"] = Json::string(blinds);
     return truth;
 }

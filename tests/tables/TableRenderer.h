@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <optional>
 #include <vector>
 
 namespace quorvel::tables {
@@ -21,7 +22,10 @@ namespace quorvel::tables {
 // printed above names, names of other shapes ("o_Oracle", "JJ4life"), "$",
 // "€", "£" and "1.2K" amounts; seeds from
 // reservedFirstSeed on draw faces, themes (translucent and shaded plates) and a
-// layout (the stack in a pill under the name) that no other seed draws.
+// layout (the stack in a pill under the name) that no other seed draws. Seeds
+// from cardsFirstSeed on draw tables for card models (readable hole cards of
+// several decks, backs, showdowns, a pot text in the board area), and seeds
+// from cardsReservedFirstSeed the same with decks and fonts kept apart.
 // Needs a QGuiApplication and the fonts tools/install-deps installs (fontFaces()):
 // render() stops the program with a message naming a missing family and its
 // package, because fontconfig would quietly draw another face and every
@@ -30,7 +34,13 @@ class TableRenderer {
 public:
     static constexpr quint64 widenedFirstSeed = 1'000'000;
     static constexpr quint64 reservedFirstSeed = 1'000'000'000;
+    static constexpr quint64 cardsFirstSeed = 2'000'000'000;
+    static constexpr quint64 cardsReservedFirstSeed = 3'000'000'000;
     static TableSet setOf(quint64 seed);
+    static quint64 firstSeedOf(TableSet set);
+    // "classic", "widened", "reserved", "cards", "cardsReserved".
+    static QString nameOf(TableSet set);
+    static std::optional<TableSet> setNamed(QStringView name);
 
     // The scene of table number `seed`: its contents, looks, region layout and
     // the board model's answer. Pure: the same seed gives the same scene.

@@ -28,7 +28,41 @@ enum class BetPlacement { above, below, left, right };
 //  - reserved: faces, themes and layouts kept out of tuning, with the widened
 //    set's effects, for measuring whether a rule holds beyond what it was
 //    tuned on. Never study its misses.
-enum class TableSet { classic, widened, reserved };
+//  - cards: tables for training card models: the widened set's looks with
+//    hole cards large enough to read, decks of several faces and colours,
+//    backs, showdowns, 0, 3, 4 or 5 board cards and a pot text in the board
+//    area;
+//  - cardsReserved: the same kind of tables with the reserved set's looks and
+//    card fonts, suit shapes and deck colours the cards set never draws, for
+//    measuring card models on decks they were not trained on.
+enum class TableSet { classic, widened, reserved, cards, cardsReserved };
+
+// Where a card face puts its rank and suit: "corner" a rank over a small suit
+// in the top-left corner; "centre" that and a big suit in the middle; "index" a
+// large rank over a large suit, filling the card. Every face keeps rank and
+// suit in the card's upper four fifths, the part a name plate never covers.
+enum class CardFace { corner, centre, index };
+
+// How a card back is patterned.
+enum class CardBackPattern { crosshatch, stripes, plain, diamonds };
+
+// How the cards of one table look (the cards and cardsReserved sets; the other
+// sets draw their one classic face).
+struct CardDeck {
+    CardFace face = CardFace::corner;
+    bool fourColour = false;
+    QColor suitColours[4];     // spades, hearts, diamonds, clubs
+    QString rankFamily;
+    bool rankBold = true;
+    QString suitFamily;        // a face with suit glyphs; empty: suits drawn as shapes
+    bool tenAsT = false;       // the ten printed "T" rather than "10"
+    bool mirroredIndex = false; // the corner index again, upside down, bottom right
+    QColor faceColour;
+    QColor border;
+    double cornerRadius = 0.08; // of the card's width
+    CardBackPattern backPattern = CardBackPattern::crosshatch;
+    QColor backAccent;
+};
 
 // How plate and bet texts are drawn.
 enum class TextEffect { plain, outlined, shadowed };
@@ -46,6 +80,12 @@ struct SeatScene {
     bool folded = false;       // no hole cards drawn
     bool faceUp = false;       // hole cards shown (the hero's)
     QString cards[2];          // the face-up cards, e.g. "Ah"
+    // Each hole card as drawn (left card first), and the part of it left in
+    // view: the left card loses what the right one covers, both what the name
+    // plate covers, and everything off the frame. Empty when no cards are drawn
+    // (a folded or empty seat).
+    QRectF cardRects[2];
+    QRectF cardBoxes[2];
     BetPlacement betPlacement = BetPlacement::above;
     QColor plate;
     QColor nameColour;
@@ -92,6 +132,8 @@ struct TableScene {
     QString potCurrency;          // drawn before the amount
     QString boardCards[5];
     int boardCount = 0;
+    QRectF boardCardBoxes[5];     // the first boardCount are drawn, fully in view
+    std::optional<CardDeck> deck; // absent: the classic face
     QString blinds;               // the blinds text as drawn
     QColor blindsColour, blindsBackground;
     QRectF blindsBox;
@@ -104,8 +146,12 @@ struct TableScene {
     // and the community cards, normalised to the board crop.
     std::vector<DetectedRect> boardDetections;
 
-    // {"seed", "size", "players": [{"name", "stack", "bet"} …], "pot", "blinds"}:
-    // absent texts are left out; an empty seat is {}.
+    // {"seed", "set", "size", "players": [{"name", "stack", "bet", "folded",
+    // "cards": [{"card", "box", "rect"} …]} …], "pot", "potText", "potBox",
+    // "board": [{"card", "box"} …], "blinds"}: absent texts are left out; an
+    // empty seat is {}. A card is "Ah", "Td" … or "back"; "box" is the part in
+    // view and "rect" the whole card, both [x, y, width, height] in frame pixels.
+    // "cards" is empty for a seat without cards (folded).
     Json::Value truthJson() const;
 };
 

@@ -1,8 +1,12 @@
 // Writes rendered tables for trying recognition by hand or with another reader:
 // for each table N, tableN.png (the frame), tableN.regions.json (the region
-// layout, as the Session screen stores it) and tableN.truth.json (what it shows).
+// layout, as the Session screen stores it) and tableN.truth.json (what it shows,
+// card boxes included; see TableScene::truthJson).
 //
-//     build/tests/tables/render_tables OUTPUT_FOLDER [COUNT=20] [FIRST_SEED=1]
+//     build/tests/tables/render_tables [--set NAME] OUTPUT_FOLDER [COUNT=20] [FIRST_SEED=1]
+//
+// With --set (classic, widened, reserved, cards, cardsReserved) FIRST_SEED
+// counts within the set: 1 is the set's first seed.
 #include "common/AtomicFile.h"
 #include "tables/TableRenderer.h"
 
@@ -10,6 +14,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace quorvel;
 
@@ -17,15 +22,30 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: render_tables OUTPUT_FOLDER [COUNT=20] [FIRST_SEED=1]\n");
+    quint64 setStart = 1;
+    std::vector<const char *> positional;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--set") && i + 1 < argc) {
+            const std::optional<tables::TableSet> set = tables::TableRenderer::setNamed(QString::fromLocal8Bit(argv[++i]));
+            if (!set) {
+                std::fprintf(stderr, "render_tables: no set \"%s\" (classic, widened, reserved, cards, cardsReserved)\n",
+                             argv[i]);
+                return 2;
+            }
+            setStart = tables::TableRenderer::firstSeedOf(*set);
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    const int count = positional.size() > 1 ? std::atoi(positional[1]) : 20;
+    if (positional.empty() || positional.size() > 3 || count < 0) {
+        std::fprintf(stderr, "usage: render_tables [--set NAME] OUTPUT_FOLDER [COUNT=20] [FIRST_SEED=1]\n");
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const int count = argc > 2 ? std::atoi(argv[2]) : 20;
-    const quint64 first = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+    const QString folder = QString::fromLocal8Bit(positional[0]);
+    const quint64 first = (positional.size() > 2 ? std::strtoull(positional[2], nullptr, 10) : 1) + setStart - 1;
     if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "render_tables: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "render_tables: cannot create %s\n", positional[0]);
         return 1;
     }
     for (int i = 0; i < count; ++i) {
