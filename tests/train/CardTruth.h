@@ -10,8 +10,9 @@
 
 namespace quorvel::tables {
 
-// The cards a rendered table shows, each with the box it was drawn in (frame
-// pixels): what a user marks and names when labelling a snapshot of it.
+// The boxes a user marks and the names they give when labelling a snapshot of
+// a rendered table: each card's part in view (frame pixels) with its label, and
+// the pot's text with a little room around it.
 struct CardTruth {
     struct Card {
         QRectF box;
@@ -19,13 +20,9 @@ struct CardTruth {
     };
     std::vector<std::vector<Card>> seats; // one list per seat of the scene, left card first
     std::vector<Card> board;
-    std::optional<QRectF> potBox; // the pot's text with a little room around it
+    std::optional<QRectF> potBox;
 
     static CardTruth of(const TableScene &scene);
-
-    // The scene's truth with each player's "cards" and the table's "board"
-    // (labels, left to right) added.
-    Json::Value truthJson(const TableScene &scene) const;
 };
 
 } // namespace quorvel::tables

@@ -157,7 +157,7 @@ void label(DatasetManifest &manifest, const TableScene &scene, const CardTruth &
     }
 }
 
-Expected<void> writeFrame(const QString &folder, const TableScene &scene, const QImage &image, const CardTruth &truth)
+Expected<void> writeFrame(const QString &folder, const TableScene &scene, const QImage &image)
 {
     const QString stem = QDir(folder).filePath(QStringLiteral("table%1").arg(scene.seed));
     if (!image.save(stem + QStringLiteral(".png")))
@@ -166,7 +166,7 @@ Expected<void> writeFrame(const QString &folder, const TableScene &scene, const 
             AtomicFile::write(stem + QStringLiteral(".regions.json"), Json::serialize(scene.layout.toJson()));
         !regions)
         return regions;
-    return AtomicFile::write(stem + QStringLiteral(".truth.json"), Json::serialize(truth.truthJson(scene)));
+    return AtomicFile::write(stem + QStringLiteral(".truth.json"), Json::serialize(scene.truthJson()));
 }
 
 struct Options {
@@ -235,7 +235,7 @@ int main(int argc, char **argv)
         const QImage image = TableRenderer::render(scene);
         const CardTruth truth = CardTruth::of(scene);
         if (!options->frames.isEmpty()) {
-            if (Expected<void> written = writeFrame(options->frames, scene, image, truth); !written)
+            if (Expected<void> written = writeFrame(options->frames, scene, image); !written)
                 return fail(written.error());
         }
         if (options->framesOnly)
