@@ -10,7 +10,11 @@
 //    above the name, or the bet at the top edge beyond the cards), where the
 //    text bands alone do not tell which line is which; and of all seats.
 // Cards read where none are drawn are counted as extra. The models' cost is
-// the CPU time of their calls, per frame.
+// the time their calls take, per frame: OpenCV may spread a run over its own
+// threads, so the calling thread's CPU time would miss part of it; the calls
+// are timed on the wall clock instead (which includes any wait for the model's
+// lock while seats are read side by side), the process's CPU time per frame
+// beside.
 //
 //     read_tables MODELS_DIR --first-seed S --count N [--misses]
 //                 [--require hole=P,board=P,pot=P,zones=P]
@@ -35,14 +39,14 @@ using namespace quorvel::tables;
 
 namespace {
 
-double threadCpuSeconds()
+double seconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The CPU time a model's calls take, summed over the threads that make them.
+// The time a model's calls take, summed over the threads that make them.
 struct ModelCost {
     std::atomic<qint64> nanoseconds{0};
     std::atomic<int> calls{0};
@@ -50,9 +54,9 @@ struct ModelCost {
     template <typename Call>
     auto measure(Call call) -> decltype(call())
     {
-        const double before = threadCpuSeconds();
+        const double before = seconds(CLOCK_MONOTONIC);
         auto result = call();
-        nanoseconds += qint64((threadCpuSeconds() - before) * 1e9);
+        nanoseconds += qint64((seconds(CLOCK_MONOTONIC) - before) * 1e9);
         ++calls;
         return result;
     }
@@ -175,12 +179,16 @@ int main(int argc, char **argv)
 
     Tally hole, board, pot, names, stacks, bets, allNames, allStacks, allBets;
     int extraCards = 0, hardSeats = 0;
+    double recognitionCpu = 0;
     for (int t = 0; t < count; ++t) {
         const TableScene scene = TableRenderer::makeScene(firstSeed + quint64(t));
         const CardTruth truth = CardTruth::of(scene);
         VisionOCREngine engine(std::make_shared<const VisionOCRService>(scene.layout, models,
                                                                          OCRThresholds::startingValues()));
-        const RecognitionResult result = engine.recognize(TableRenderer::render(scene));
+        const QImage frame = TableRenderer::render(scene);
+        const double cpuBefore = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const RecognitionResult result = engine.recognize(frame);
+        recognitionCpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
         const auto miss = [&](const QString &where, const QString &drawn, const QString &read) {
             if (misses)
                 std::printf("  table %llu %s: drew %s, read %s\n", static_cast<unsigned long long>(scene.seed),
@@ -255,13 +263,15 @@ int main(int argc, char **argv)
     line("  stacks", allStacks);
     line("  bets", allBets);
     const auto cost = [&](const char *what, const ModelCost &model) {
-        std::printf("  %-28s %6.2f ms CPU a frame (%d calls, %.2f ms each)\n", what,
+        std::printf("  %-28s %6.2f ms a frame (%d calls, %.2f ms each)\n", what,
                     double(model.nanoseconds) / 1e6 / count, int(model.calls),
                     model.calls ? double(model.nanoseconds) / 1e6 / model.calls : 0.0);
     };
     cost("player detector", playerCost);
     cost("board detector", boardCost);
     cost("classifier", classifierCost);
+    std::printf("  %-28s %6.2f ms CPU a frame (text reading included)\n", "whole recognition",
+                1000 * recognitionCpu / count);
 
     Tally zones;
     zones.right = names.right + stacks.right + bets.right;
