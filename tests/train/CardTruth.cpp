@@ -16,8 +16,12 @@ CardTruth CardTruth::of(const TableScene &scene)
     }
     for (int c = 0; c < scene.boardCount; ++c)
         truth.board.push_back(Card{scene.boardCardBoxes[c], scene.boardCards[c]});
-    if (scene.pot)
-        truth.potBox = scene.potBox.adjusted(-4 * scale, -3 * scale, 4 * scale, 3 * scale);
+    // Room on both sides, as a user draws it: a detector's box a little short
+    // of the text would cut the last digits off the amount.
+    if (scene.pot) {
+        const double side = std::max(4 * scale, 0.2 * scene.potBox.width());
+        truth.potBox = scene.potBox.adjusted(-side, -3 * scale, side, 3 * scale);
+    }
     return truth;
 }
 
