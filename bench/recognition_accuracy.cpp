@@ -29,6 +29,7 @@
 #include "recognition/engine/VisionOCRService.h"
 #include "recognition/text/TextImagePreprocessor.h"
 #include "tables/TableRenderer.h"
+#include "tables/Tally.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,16 +56,7 @@ private:
     std::vector<DetectedRect> m_detections;
 };
 
-struct Tally {
-    int right = 0;
-    int total = 0;
-    void add(bool ok)
-    {
-        right += ok;
-        ++total;
-    }
-    double percent() const { return total ? 100.0 * right / total : 100.0; }
-};
+using tables::Tally;
 
 QString shown(const std::optional<QString> &text) { return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("-"); }
 

@@ -18,8 +18,8 @@ GuidePage trainingSettingsCard(ModelKind kind)
                             "writes an image classifier ending in one probability per label.")});
         page.emplace_back(block::CopyBox{ModelRecipes::code(ModelRecipes::Recipe::cardClassifier), false});
         row(QStringLiteral("Settings"),
-            {QStringLiteral("Input size: --input-size (default 64); crops are scaled so the short side fits and "
-                            "the centre is cut out, as the app does."),
+            {QStringLiteral("Input size: --input-size WIDTHxHEIGHT (default 48x64, about a card's shape); crops "
+                            "are scaled so the short side fits and the centre is cut out, as the app does."),
              QStringLiteral("Import the Train/Validation folders produced by Converter: give the export folder "
                             "(CardsDataset) as the dataset.")});
         row(QStringLiteral("Iterations"),

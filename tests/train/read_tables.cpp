@@ -1,0 +1,296 @@
+// read_tables: how well installed models read rendered tables. Loads the card
+// models from a models folder through the app's model slots (ModelsManager),
+// runs the live engine over each table and compares what it read with what
+// was drawn:
+//  - hole cards: every card of a seat that holds cards, by position ("back" for
+//    a card seen from behind);
+//  - board cards: every community card, by position;
+//  - pot: the amount as drawn, or nothing when none is drawn;
+//  - names, stacks and bets of the seats laid out the other way up (stack
+//    above the name, or the bet at the top edge beyond the cards), where the
+//    text bands alone do not tell which line is which; and of all seats.
+// Cards read where none are drawn are counted as extra. The models' cost is
+// the time their calls take, per frame: OpenCV may spread a run over its own
+// threads, so the calling thread's CPU time would miss part of it; the calls
+// are timed on the wall clock instead (which includes any wait for the model's
+// lock while seats are read side by side), the process's CPU time per frame
+// beside.
+//
+//     read_tables MODELS_DIR --first-seed S --count N [--misses]
+//                 [--require hole=P,board=P,pot=P,zones=P]
+//
+// With --require the exit status is 1 when a figure is below its percentage.
+#include "CardTruth.h"
+#include "recognition/engine/VisionOCREngine.h"
+#include "services/models/ModelsManager.h"
+#include "tables/TableRenderer.h"
+#include "tables/Tally.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+using namespace quorvel;
+using namespace quorvel::tables;
+
+namespace {
+
+double seconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The time a model's calls take, summed over the threads that make them.
+struct ModelCost {
+    std::atomic<qint64> nanoseconds{0};
+    std::atomic<int> calls{0};
+
+    template <typename Call>
+    auto measure(Call call) -> decltype(call())
+    {
+        const double before = seconds(CLOCK_MONOTONIC);
+        auto result = call();
+        nanoseconds += qint64((seconds(CLOCK_MONOTONIC) - before) * 1e9);
+        ++calls;
+        return result;
+    }
+};
+
+class MeasuredDetector final : public CardDetectorProtocol {
+public:
+    MeasuredDetector(std::shared_ptr<const CardDetectorProtocol> model, ModelCost &cost)
+        : m_model(std::move(model)), m_cost(cost)
+    {
+    }
+    std::vector<DetectedRect> detect(const QImage &image) const override
+    {
+        return m_cost.measure([&] { return m_model->detect(image); });
+    }
+
+private:
+    std::shared_ptr<const CardDetectorProtocol> m_model;
+    ModelCost &m_cost;
+};
+
+class MeasuredClassifier final : public CardClassifierProtocol {
+public:
+    MeasuredClassifier(std::shared_ptr<const CardClassifierProtocol> model, ModelCost &cost)
+        : m_model(std::move(model)), m_cost(cost)
+    {
+    }
+    CardClassification classify(const QImage &image) const override
+    {
+        return m_cost.measure([&] { return m_model->classify(image); });
+    }
+
+private:
+    std::shared_ptr<const CardClassifierProtocol> m_model;
+    ModelCost &m_cost;
+};
+
+// The one model file of a slot folder, if it holds exactly one.
+std::optional<QString> slotFile(const QString &root, ModelsManager::ModelSlot slot)
+{
+    const QDir folder(QDir(root).filePath(ModelsManager::folderName(slot)));
+    const QStringList files = folder.entryList({QStringLiteral("*.onnx")}, QDir::Files, QDir::Name);
+    if (files.size() != 1)
+        return std::nullopt;
+    return folder.filePath(files.front());
+}
+
+QString shown(const std::optional<QString> &text) { return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("-"); }
+
+QString cardsText(const std::vector<Card> &cards)
+{
+    QStringList texts;
+    for (const Card &card : cards)
+        texts << (card.raw.isEmpty() ? QStringLiteral("?") : card.raw);
+    return texts.join(u' ');
+}
+
+QString labelsText(const std::vector<CardTruth::Card> &cards)
+{
+    QStringList texts;
+    for (const CardTruth::Card &card : cards)
+        texts << card.label;
+    return texts.join(u' ');
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString root;
+    quint64 firstSeed = 0;
+    int count = 0;
+    bool misses = false;
+    std::map<QString, double> required;
+    bool usage = args.isEmpty();
+    for (qsizetype i = 0; i < args.size() && !usage; ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == u"--first-seed" && hasValue) {
+            firstSeed = args[++i].toULongLong();
+        } else if (args[i] == u"--count" && hasValue) {
+            count = args[++i].toInt();
+        } else if (args[i] == u"--misses") {
+            misses = true;
+        } else if (args[i] == u"--require" && hasValue) {
+            for (const QString &part : args[++i].split(u',')) {
+                bool ok = false;
+                required[part.section(u'=', 0, 0)] = part.section(u'=', 1).toDouble(&ok);
+                usage = usage || !ok;
+            }
+        } else if (!args[i].startsWith(u"--") && root.isEmpty()) {
+            root = args[i];
+        } else {
+            usage = true;
+        }
+    }
+    if (usage || root.isEmpty() || count < 1) {
+        std::fprintf(stderr, "usage: read_tables MODELS_DIR --first-seed S --count N [--misses] "
+                             "[--require hole=P,board=P,pot=P,zones=P]\n");
+        return 2;
+    }
+
+    using Slot = ModelsManager::ModelSlot;
+    const ModelsManager manager(root);
+    const ModelsManager::LoadedModels loaded =
+        manager.loadModels(slotFile(root, Slot::playerDetector), slotFile(root, Slot::boardDetector),
+                           slotFile(root, Slot::classifier), std::nullopt);
+    if (!loaded.playerDetector || !loaded.boardDetector || !loaded.classifier) {
+        std::fprintf(stderr, "read_tables: %s lacks a player detector, a board detector or a classifier that loads\n",
+                     qPrintable(root));
+        return 1;
+    }
+    ModelCost playerCost, boardCost, classifierCost;
+    OCREngineModels models;
+    models.playerDetector = std::make_shared<MeasuredDetector>(loaded.playerDetector, playerCost);
+    models.boardDetector = std::make_shared<MeasuredDetector>(loaded.boardDetector, boardCost);
+    models.classifier = std::make_shared<MeasuredClassifier>(loaded.classifier, classifierCost);
+
+    Tally hole, board, pot, names, stacks, bets, allNames, allStacks, allBets;
+    int extraCards = 0, hardSeats = 0;
+    double recognitionCpu = 0;
+    for (int t = 0; t < count; ++t) {
+        const TableScene scene = TableRenderer::makeScene(firstSeed + quint64(t));
+        const CardTruth truth = CardTruth::of(scene);
+        VisionOCREngine engine(std::make_shared<const VisionOCRService>(scene.layout, models,
+                                                                         OCRThresholds::startingValues()));
+        const QImage frame = TableRenderer::render(scene);
+        const double cpuBefore = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const RecognitionResult result = engine.recognize(frame);
+        recognitionCpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+        const auto miss = [&](const QString &where, const QString &drawn, const QString &read) {
+            if (misses)
+                std::printf("  table %llu %s: drew %s, read %s\n", static_cast<unsigned long long>(scene.seed),
+                            qPrintable(where), qPrintable(drawn), qPrintable(read));
+        };
+
+        for (std::size_t s = 0; s < scene.seats.size(); ++s) {
+            const SeatScene &seat = scene.seats[s];
+            const PlayerInfo &player = result.players[s];
+            const std::vector<CardTruth::Card> &cards = truth.seats[s];
+            bool cardsOk = player.cards.size() == cards.size();
+            for (std::size_t c = 0; c < cards.size(); ++c) {
+                const bool ok = c < player.cards.size() && player.cards[c].raw == cards[c].label;
+                hole.add(ok);
+                cardsOk = cardsOk && ok;
+            }
+            extraCards += int(player.cards.size() > cards.size() ? player.cards.size() - cards.size() : 0);
+            if (!cardsOk)
+                miss(QStringLiteral("seat %1 cards").arg(s + 1), labelsText(cards), cardsText(player.cards));
+
+            if (!seat.occupied)
+                continue;
+            const bool hard = seat.stackAboveName || seat.betPlacement == BetPlacement::above;
+            hardSeats += hard;
+            const std::optional<QString> name = player.name == u"Player" ? std::nullopt : std::optional(player.name);
+            const std::pair<std::optional<QString>, std::optional<QString>> fields[] = {
+                {seat.name, name}, {seat.stack, player.stack}, {seat.bet, player.bet}};
+            Tally *hardTallies[] = {&names, &stacks, &bets};
+            Tally *allTallies[] = {&allNames, &allStacks, &allBets};
+            const char *fieldNames[] = {"name", "stack", "bet"};
+            for (int f = 0; f < 3; ++f) {
+                const bool ok = fields[f].first == fields[f].second;
+                allTallies[f]->add(ok);
+                if (hard)
+                    hardTallies[f]->add(ok);
+                if (!ok && hard)
+                    miss(QStringLiteral("seat %1 %2").arg(s + 1).arg(QLatin1String(fieldNames[f])),
+                         shown(fields[f].first), shown(fields[f].second));
+            }
+        }
+        const std::vector<Card> &read = result.table.communityCards;
+        bool boardOk = read.size() == truth.board.size();
+        for (std::size_t c = 0; c < truth.board.size(); ++c) {
+            const bool ok = c < read.size() && read[c].raw == truth.board[c].label;
+            board.add(ok);
+            boardOk = boardOk && ok;
+        }
+        extraCards += int(read.size() > truth.board.size() ? read.size() - truth.board.size() : 0);
+        if (!boardOk)
+            miss(QStringLiteral("board"), labelsText(truth.board), cardsText(read));
+        pot.add(scene.pot == result.table.pot);
+        if (scene.pot != result.table.pot)
+            miss(QStringLiteral("pot"), shown(scene.pot), shown(result.table.pot));
+    }
+
+    const auto line = [](const char *what, const Tally &tally) {
+        std::printf("  %-28s %6.2f %%  (%d of %d)\n", what, tally.percent(), tally.right, tally.total);
+    };
+    std::printf("read_tables: %d tables (seeds %llu-%llu) with the models of %s\n", count,
+                static_cast<unsigned long long>(firstSeed), static_cast<unsigned long long>(firstSeed + quint64(count) - 1),
+                qPrintable(root));
+    line("hole cards", hole);
+    line("board cards", board);
+    std::printf("  %-28s %d\n", "cards read where none are", extraCards);
+    line("pot", pot);
+    std::printf("  on %d seats with the stack above the name or the bet on top:\n", hardSeats);
+    line("  names", names);
+    line("  stacks", stacks);
+    line("  bets", bets);
+    std::printf("  on all occupied seats:\n");
+    line("  names", allNames);
+    line("  stacks", allStacks);
+    line("  bets", allBets);
+    const auto cost = [&](const char *what, const ModelCost &model) {
+        std::printf("  %-28s %6.2f ms a frame (%d calls, %.2f ms each)\n", what,
+                    double(model.nanoseconds) / 1e6 / count, int(model.calls),
+                    model.calls ? double(model.nanoseconds) / 1e6 / model.calls : 0.0);
+    };
+    cost("player detector", playerCost);
+    cost("board detector", boardCost);
+    cost("classifier", classifierCost);
+    std::printf("  %-28s %6.2f ms CPU a frame (text reading included)\n", "whole recognition",
+                1000 * recognitionCpu / count);
+
+    Tally zones;
+    zones.right = names.right + stacks.right + bets.right;
+    zones.total = names.total + stacks.total + bets.total;
+    const std::map<QString, const Tally *> figures{
+        {QStringLiteral("hole"), &hole}, {QStringLiteral("board"), &board}, {QStringLiteral("pot"), &pot},
+        {QStringLiteral("zones"), &zones}};
+    int status = 0;
+    for (const auto &[name, floor] : required) {
+        const auto figure = figures.find(name);
+        if (figure == figures.end()) {
+            std::fprintf(stderr, "read_tables: no figure \"%s\" (hole, board, pot, zones)\n", qPrintable(name));
+            return 2;
+        }
+        if (figure->second->percent() < floor) {
+            std::fprintf(stderr, "read_tables: %s %.2f %% is below %.2f %%\n", qPrintable(name),
+                         figure->second->percent(), floor);
+            status = 1;
+        }
+    }
+    return status;
+}
