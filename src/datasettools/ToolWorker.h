@@ -48,10 +48,22 @@ public:
             },
             m_stop);
         using Result = std::invoke_result_t<Work, ToolProgress &>;
+        // The result is always posted, like the progress before it: a continuation
+        // attached to a job that has already ended would otherwise run inside this
+        // call, before the caller has marked its job as started and ahead of the
+        // job's progress.
+        auto pending = std::make_shared<Apply>(std::move(apply));
         QtConcurrent::run(&m_pool, [work = std::move(work), progress]() mutable { return work(progress); })
-            .then(this, [this, apply = std::move(apply)](QFuture<Result> done) mutable {
-                apply(done.takeResult());
-                setBusy(false);
+            .then([self, pending](QFuture<Result> done) {
+                auto result = std::make_shared<Result>(done.takeResult());
+                QMetaObject::invokeMethod(
+                    self.data(), [self, pending, result] {
+                        if (!self)
+                            return;
+                        (*pending)(std::move(*result));
+                        self->setBusy(false);
+                    },
+                    Qt::QueuedConnection);
             });
         return true;
     }

@@ -23,3 +23,6 @@ target_compile_definitions(test_batch_tools PRIVATE QUORVEL_FIXTURES_DIR="${PROJ
 quorvel_add_test(NAME test_batch_tools_panel
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_batch_tools_panel.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolScreenTestSupport.h
   LIBS quorvel_datasettools_views quorvel_shell_views LABELS datasettools annotator ui)
+quorvel_add_test(NAME test_tool_worker
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_tool_worker.cpp
+  LIBS quorvel_datasettools LABELS datasettools)
