@@ -1,6 +1,7 @@
 #include "recognition/text/TextImagePreprocessor.h"
 
 #include "recognition/text/ConnectedComponents.h"
+#include "recognition/text/Median.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -260,8 +261,7 @@ cv::Vec3b groundColour(const cv::Rect &box, const cv::Mat &colour, const cv::Mat
         std::vector<uchar> &values = channels[c];
         if (values.empty())
             return ground;
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        ground[c] = values[values.size() / 2];
+        ground[c] = upperMedian(values);
     }
     return ground;
 }
@@ -420,8 +420,7 @@ int medianHeight(const Line &line, const std::vector<Piece> &glyphs)
     std::vector<int> heights;
     for (int g : line.glyphs)
         heights.push_back(glyphs[std::size_t(g)].box.height);
-    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-    return heights[heights.size() / 2];
+    return upperMedian(heights);
 }
 
 int lineHeight(const Line &line, const std::vector<Piece> &glyphs)
@@ -578,8 +577,7 @@ double glyphHeight(const Line &line, const std::vector<Piece> &glyphs, int shrin
         }
         heights.push_back(top < 0 ? box.height * shrink : bottom - top + 1);
     }
-    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-    return heights[heights.size() / 2];
+    return upperMedian(heights);
 }
 
 cv::Mat toColour(const QImage &image)
@@ -631,8 +629,7 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     for (const Piece &piece : candidates)
         heights.push_back(piece.box.height);
     if (!heights.empty()) {
-        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-        typicalHeight = heights[heights.size() / 2];
+        typicalHeight = upperMedian(heights);
         std::erase_if(candidates, [&](const Piece &piece) { return piece.box.height > 2.2 * typicalHeight; });
     }
     // A monospaced face marks its zero with a dot in the middle: a piece well
@@ -741,8 +738,7 @@ int strokePieceHeight(const cv::Mat &grey, const TextImagePreprocessor::Settings
     }
     if (heights.empty())
         return 0;
-    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-    return heights[heights.size() / 2];
+    return upperMedian(heights);
 }
 
 // The image at half its size, each pixel the mean of a square of four (a last

@@ -1,6 +1,7 @@
 #include "recognition/text/TextRecognizer.h"
 
 #include "recognition/text/ConnectedComponents.h"
+#include "recognition/text/Median.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -202,9 +203,7 @@ std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
             if (i + 1 < to)
                 widestGap = std::max(widestGap, symbols[i + 1].left - symbols[i].right);
         }
-        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
-        const int height = heights[heights.size() / 2], width = widths[widths.size() / 2];
+        const int height = upperMedian(heights), width = upperMedian(widths);
         const Symbol &a = symbols[std::min(end, next)], &b = symbols[std::max(end, next)];
         const int gap = b.left - a.right;
         const Symbol &intruder = symbols[end];
@@ -217,9 +216,7 @@ std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
             tops.push_back(symbols[i].top);
             bottoms.push_back(symbols[i].bottom);
         }
-        std::nth_element(tops.begin(), tops.begin() + std::ptrdiff_t(tops.size() / 2), tops.end());
-        std::nth_element(bottoms.begin(), bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2), bottoms.end());
-        const int top = tops[tops.size() / 2], bottom = bottoms[bottoms.size() / 2];
+        const int top = upperMedian(tops), bottom = upperMedian(bottoms);
         const bool letterLike = intruder.top >= top - 0.5 * height && intruder.bottom <= bottom + 0.5 * height
             && (std::abs(intruder.bottom - bottom) <= 0.15 * height || std::abs(intruder.top - top) <= 0.15 * height
                 || (intruder.top < top && intruder.bottom > bottom));
@@ -299,9 +296,7 @@ std::optional<int> misalignedDigitCut(const std::vector<Word> &words, const std:
         }
         if (tops.empty())
             return std::nullopt;
-        std::nth_element(tops.begin(), tops.begin() + std::ptrdiff_t(tops.size() / 2), tops.end());
-        std::nth_element(bottoms.begin(), bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2), bottoms.end());
-        const int top = tops[tops.size() / 2], bottom = bottoms[bottoms.size() / 2];
+        const int top = upperMedian(tops), bottom = upperMedian(bottoms);
         const int height = std::max(bottom - top, 1);
         const Symbol &digit = symbols[std::size_t(end)];
         const Symbol &next = symbols[std::size_t(leading ? 1 : n - 2)];
@@ -337,8 +332,7 @@ std::optional<int> intruderWordCut(const TextImagePreprocessor::TextLine &line, 
             (within(symbol, word) ? inWord : others).push_back(symbol.bottom - symbol.top);
         if (inWord.empty() || inWord.size() > 2 || others.empty())
             return std::nullopt;
-        std::nth_element(others.begin(), others.begin() + std::ptrdiff_t(others.size() / 2), others.end());
-        const int height = others[others.size() / 2];
+        const int height = upperMedian(others);
         // Digits stand as tall as capitals and ascenders ("Hunter 15"); a
         // picture stands taller than those too.
         const int shortest = *std::min_element(inWord.begin(), inWord.end());
@@ -817,9 +811,7 @@ void settleSeparators(Word &word)
     }
     if (bottoms.size() < 2)
         return;
-    std::nth_element(bottoms.begin(), bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2), bottoms.end());
-    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-    const int baseline = bottoms[bottoms.size() / 2], height = heights[heights.size() / 2];
+    const int baseline = upperMedian(bottoms), height = upperMedian(heights);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const cv::Rect &glyph = word.glyphs[std::size_t(i)];
         if ((text[i] != u',' && text[i] != u'.') || 2 * glyph.width > height || 2 * glyph.height > height)
@@ -863,8 +855,7 @@ void capitaliseUndottedJ(Word &word, const cv::Mat &image)
     }
     if (tops.size() < 3)
         return;
-    std::nth_element(tops.begin(), tops.begin() + std::ptrdiff_t(tops.size() / 2), tops.end());
-    const int typical = tops[tops.size() / 2];
+    const int typical = upperMedian(tops);
     for (qsizetype i = 0; i < word.text.size(); ++i) {
         if (word.text[i] != u'j')
             continue;
@@ -996,9 +987,7 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         }
         if (dotted || lefts.empty())
             continue;
-        std::nth_element(lefts.begin(), lefts.begin() + std::ptrdiff_t(lefts.size() / 2), lefts.end());
-        std::nth_element(rights.begin(), rights.begin() + std::ptrdiff_t(rights.size() / 2), rights.end());
-        const int stemLeft = lefts[lefts.size() / 2], stemRight = rights[rights.size() / 2];
+        const int stemLeft = upperMedian(lefts), stemRight = upperMedian(rights);
         const int stem = stemRight - stemLeft + 1;
         const auto [topLeft, topRight] = inkSpan(image, ink, ink.y, ink.y + std::max(ink.height * 3 / 10, 1));
         const auto [footLeft, footRight] = inkSpan(image, ink, ink.y + ink.height - 1, ink.y + ink.height);
