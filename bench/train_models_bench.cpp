@@ -35,6 +35,11 @@ double run(const QString &program, const QStringList &arguments, QString *lastLi
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        std::fprintf(stderr, "train_models_bench: cannot start %s: %s\n", qPrintable(program),
+                     qPrintable(process.errorString()));
+        return -1;
+    }
     QByteArray output;
     while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
         process.waitForReadyRead(1000);

@@ -22,29 +22,23 @@
 // With --require the exit status is 1 when a figure is below its percentage.
 #include "CardTruth.h"
 #include "recognition/engine/VisionOCREngine.h"
+#include "support/ProcessCpuTime.h"
 #include "services/models/ModelsManager.h"
 #include "tables/TableRenderer.h"
 #include "tables/Tally.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <map>
 
 using namespace quorvel;
 using namespace quorvel::tables;
 
 namespace {
-
-double seconds(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // The time a model's calls take, summed over the threads that make them.
 struct ModelCost {
@@ -54,9 +48,10 @@ struct ModelCost {
     template <typename Call>
     auto measure(Call call) -> decltype(call())
     {
-        const double before = seconds(CLOCK_MONOTONIC);
+        QElapsedTimer clock;
+        clock.start();
         auto result = call();
-        nanoseconds += qint64((seconds(CLOCK_MONOTONIC) - before) * 1e9);
+        nanoseconds += clock.nsecsElapsed();
         ++calls;
         return result;
     }
@@ -186,9 +181,9 @@ int main(int argc, char **argv)
         VisionOCREngine engine(std::make_shared<const VisionOCRService>(scene.layout, models,
                                                                          OCRThresholds::startingValues()));
         const QImage frame = TableRenderer::render(scene);
-        const double cpuBefore = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double cpuBefore = bench::processCpuSeconds();
         const RecognitionResult result = engine.recognize(frame);
-        recognitionCpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+        recognitionCpu += bench::processCpuSeconds() - cpuBefore;
         const auto miss = [&](const QString &where, const QString &drawn, const QString &read) {
             if (misses)
                 std::printf("  table %llu %s: drew %s, read %s\n", static_cast<unsigned long long>(scene.seed),
