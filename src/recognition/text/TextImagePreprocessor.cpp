@@ -22,6 +22,8 @@ struct Piece {
     int label = 0;
     bool light = false; // brighter than its surroundings
     cv::Rect shape;     // the whole shape that stands out where the piece lies
+    cv::Rect nearShape; // the same, of what stands out from the near ground alone
+    int nearArea = 0;   // the piece's pixels that stand out from the near ground
 };
 
 struct InkMap {
@@ -53,8 +55,8 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
         cv::subtract(background, grey, standsOut);
         cv::subtract(nearBackground, grey, standsOutNear);
     }
-    standsOut = cv::max(standsOut, standsOutNear);
-    const cv::Mat outstanding = standsOut >= settings.minContrast;
+    const cv::Mat outstandingNear = standsOutNear >= settings.minContrast;
+    const cv::Mat outstanding = (standsOut >= settings.minContrast) | outstandingNear;
     // Anti-aliasing spreads a stroke of strong contrast into a halo that would
     // join neighbouring letters: a pixel is ink when it reaches a good part of
     // the strongest contrast around it.
@@ -66,6 +68,9 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
     cv::Mat shapeLabels;
     const std::vector<ConnectedComponents::Component> components = ConnectedComponents::label(mask, map.labels, 8);
     const std::vector<ConnectedComponents::Component> shapes = ConnectedComponents::label(outstanding, shapeLabels, 8);
+    cv::Mat nearLabels;
+    const std::vector<ConnectedComponents::Component> nearShapes =
+        ConnectedComponents::label(outstandingNear, nearLabels, 8);
     const int count = int(components.size());
     map.pieces.resize(std::size_t(std::max(count - 1, 0)));
     map.picture.assign(std::size_t(std::max(count, 1)), 0);
@@ -78,15 +83,26 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
         piece.light = light;
     }
     // Every piece pixel also stands out, so any one of them names its shape.
-    std::vector<char> named(std::size_t(count), 0);
+    std::vector<char> named(std::size_t(count), 0), nearNamed(std::size_t(count), 0);
     for (int y = 0; y < mask.rows; ++y) {
         const int *labels = map.labels.ptr<int>(y);
         const int *shapeRow = shapeLabels.ptr<int>(y);
+        const int *nearRow = nearLabels.ptr<int>(y);
         for (int x = 0; x < mask.cols; ++x) {
             const int label = labels[x];
-            if (label > 0 && !named[std::size_t(label)]) {
+            if (label <= 0)
+                continue;
+            Piece &piece = map.pieces[std::size_t(label - 1)];
+            if (!named[std::size_t(label)]) {
                 named[std::size_t(label)] = 1;
-                map.pieces[std::size_t(label - 1)].shape = shapes[std::size_t(shapeRow[x])].box;
+                piece.shape = shapes[std::size_t(shapeRow[x])].box;
+            }
+            if (nearRow[x] > 0) {
+                ++piece.nearArea;
+                if (!nearNamed[std::size_t(label)]) {
+                    nearNamed[std::size_t(label)] = 1;
+                    piece.nearShape = nearShapes[std::size_t(nearRow[x])].box;
+                }
             }
         }
     }
@@ -104,7 +120,12 @@ bool isGlyph(const Piece &piece, const cv::Size &crop, const TextImagePreprocess
     const int w = piece.box.width, h = piece.box.height;
     if (h < settings.minGlyphHeight || h > std::max(settings.minGlyphHeight, int(0.7 * crop.height)) || w > 8 * h)
         return false;
-    if (piece.shape.height > 1.5 * h + 2)
+    // A letter close to a plate's corner or rim stands out from the felt
+    // beyond it together with the rim there (the wide window's ground is the
+    // felt), yet from the plate right around it by itself, as the part of a
+    // picture does not. (A hairline, such as a card's edge, is no letter.)
+    const bool nearAlone = piece.nearArea >= 0.9 * piece.area && piece.nearShape.height <= 1.5 * h + 2 && w >= 2;
+    if (piece.shape.height > 1.5 * h + 2 && !nearAlone)
         return false;
     const double fill = double(piece.area) / double(w * h);
     if (fill < 0.12)
