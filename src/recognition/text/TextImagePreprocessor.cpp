@@ -684,14 +684,19 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     }
     // Letters of a line stand side by side; letter-sized pieces that stand on
     // one another are the parts of a picture: the rings and stripes of a stack
-    // of chips, an icon. (The dot of an "i" is far smaller than a letter.)
+    // of chips, an icon. (The dot of an "i" is far smaller than a letter, and
+    // a comma, narrow and under half a letter's height, may stand right over
+    // the letter of a line below: "9," over the "ky" of "lucky".)
     {
+        auto mark = [&](const cv::Rect &box) {
+            return box.height <= 0.5 * typicalHeight && box.width <= 0.35 * typicalHeight;
+        };
         std::vector<char> stacked(glyphs.size(), 0);
         for (std::size_t a = 0; a < glyphs.size(); ++a) {
             for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
                 const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
                 if (glyphs[a].light != glyphs[b].light
-                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight)
+                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight || mark(p) || mark(q))
                     continue;
                 const int across = std::min(p.br().x, q.br().x) - std::max(p.x, q.x);
                 const int apart = std::max(p.y, q.y) - std::min(p.br().y, q.br().y);
