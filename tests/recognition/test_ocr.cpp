@@ -375,6 +375,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a first digit at a see-through plate's rim") << quint64(1000063) << 3 << "3.77";
     QTest::newRow("a comma right over a letter of the line below") << quint64(1000138) << 6 << "9,884";
     QTest::newRow("letters right under a comma of the line above") << quint64(1000138) << 6 << "lucky_Turn";
+    QTest::newRow("a leading digit whose glow a point parts from the rest") << quint64(1000179) << 3 << "1.26";
+    QTest::newRow("a bet whose glow a comma parts") << quint64(1000123) << 7 << "8,500";
 }
 
 void TestOcr::readsRenderedTables()

@@ -368,7 +368,8 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
 // about the colour just beside the line (a felt's gentle gradient stays within
 // it; a picture's edge, however soft, does not), on a copy smoothed against
 // grain.
-bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const cv::Mat &inkLabels)
+bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<Piece> &glyphs, int height,
+                  const cv::Mat &inkLabels)
 {
     // A seed just outside the line on each side. Text lies on its ground on
     // two sides at least (a chip or an icon may stand beside or below it),
@@ -392,11 +393,10 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
         // (a card's outline around its rank), is the text's ground; and a lone
         // glyph's halo stays its ground (a chip's stripe beside a chip's edge).
         // A text drawn with a shadow or a glow lies on a region of its own
-        // that wraps it closely, round the whole text and within half its
-        // height: no ground either. (The face of a card around its rank is no
-        // such region: the rank stands at its edge.)
-        const cv::Rect wrap(line.box.x - height / 2, line.box.y - height / 2, line.box.width + 2 * (height / 2),
-                            line.box.height + 2 * (height / 2));
+        // that wraps it closely, within half its height, round the whole text
+        // or round two or more of its letters (a point parts the glow of "1"
+        // from that of "26"): no ground either. (The face of a card around its rank
+        // is no such region: the rank stands at its edge.)
         filled.setTo(0);
         for (int offset = step; offset <= std::max(step, height / 2); offset += step) {
             const cv::Point at = start + direction * offset;
@@ -425,7 +425,16 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
             }
             if (isWide)
                 ++wide;
-            const bool wraps = (ground & wrap) == ground && (ground | line.box) == ground;
+            cv::Rect wrapped;
+            std::size_t letters = 0;
+            for (const int g : line.glyphs) {
+                const cv::Rect &box = glyphs[std::size_t(g)].box;
+                if ((ground | box) == ground)
+                    wrapped = letters++ ? wrapped | box : box;
+            }
+            const cv::Rect wrap(wrapped.x - height / 2, wrapped.y - height / 2, wrapped.width + 2 * (height / 2),
+                                wrapped.height + 2 * (height / 2));
+            const bool wraps = (letters >= 2 || letters == line.glyphs.size()) && (ground & wrap) == ground;
             if ((area >= height && !wraps) || line.glyphs.size() < 2)
                 break;
         }
@@ -866,7 +875,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     for (std::size_t index = 0; index < lines.size(); ++index) {
         Line line = lines[index];
         const cv::Mat &inkLabels = (line.light ? light : dark).labels;
-        if (!onWideGround(smoothed, line, medianHeight(line, glyphs), inkLabels)) {
+        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), inkLabels)) {
             // A short text may have taken in a picture's part beside it (a
             // chip's ring before a bet "2"): without its first or its last
             // glyph it stands on its ground alone.
@@ -897,7 +906,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                 }
                 const bool big = rest.glyphs.size() >= 2
                     || glyphs[std::size_t(rest.glyphs.front())].box.height >= 0.6 * typicalHeight;
-                if (big && onWideGround(smoothed, rest, medianHeight(rest, glyphs), inkLabels)) {
+                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), inkLabels)) {
                     trimmed = std::move(rest);
                     break;
                 }
