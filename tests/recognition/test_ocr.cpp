@@ -370,6 +370,13 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a point in small digits, read as a comma") << quint64(1000036) << 4 << "$21.606";
     QTest::newRow("a stack on the shadow that wraps its digits") << quint64(1000392) << 1 << "2,39";
     QTest::newRow("a number read with a space before its separator") << quint64(1000141) << 9 << "40,862.67";
+    QTest::newRow("a first letter at a plate's rounded corner") << quint64(1000082) << 2 << "Bluff78";
+    QTest::newRow("a first capital at a plate's corner") << quint64(204) << 3 << "Viking_Max328";
+    QTest::newRow("a first digit at a see-through plate's rim") << quint64(1000063) << 3 << "3.77";
+    QTest::newRow("a comma right over a letter of the line below") << quint64(1000138) << 6 << "9,884";
+    QTest::newRow("letters right under a comma of the line above") << quint64(1000138) << 6 << "lucky_Turn";
+    QTest::newRow("a leading digit whose glow a point parts from the rest") << quint64(1000179) << 3 << "1.26";
+    QTest::newRow("a bet whose glow a comma parts") << quint64(1000123) << 7 << "8,500";
 }
 
 void TestOcr::readsRenderedTables()

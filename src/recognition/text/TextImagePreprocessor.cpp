@@ -22,6 +22,8 @@ struct Piece {
     int label = 0;
     bool light = false; // brighter than its surroundings
     cv::Rect shape;     // the whole shape that stands out where the piece lies
+    cv::Rect nearShape; // the same, of what stands out from the near ground alone
+    int nearArea = 0;   // the piece's pixels that stand out from the near ground
 };
 
 struct InkMap {
@@ -53,8 +55,8 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
         cv::subtract(background, grey, standsOut);
         cv::subtract(nearBackground, grey, standsOutNear);
     }
-    standsOut = cv::max(standsOut, standsOutNear);
-    const cv::Mat outstanding = standsOut >= settings.minContrast;
+    const cv::Mat outstandingNear = standsOutNear >= settings.minContrast;
+    const cv::Mat outstanding = (standsOut >= settings.minContrast) | outstandingNear;
     // Anti-aliasing spreads a stroke of strong contrast into a halo that would
     // join neighbouring letters: a pixel is ink when it reaches a good part of
     // the strongest contrast around it.
@@ -66,6 +68,9 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
     cv::Mat shapeLabels;
     const std::vector<ConnectedComponents::Component> components = ConnectedComponents::label(mask, map.labels, 8);
     const std::vector<ConnectedComponents::Component> shapes = ConnectedComponents::label(outstanding, shapeLabels, 8);
+    cv::Mat nearLabels;
+    const std::vector<ConnectedComponents::Component> nearShapes =
+        ConnectedComponents::label(outstandingNear, nearLabels, 8);
     const int count = int(components.size());
     map.pieces.resize(std::size_t(std::max(count - 1, 0)));
     map.picture.assign(std::size_t(std::max(count, 1)), 0);
@@ -78,15 +83,26 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
         piece.light = light;
     }
     // Every piece pixel also stands out, so any one of them names its shape.
-    std::vector<char> named(std::size_t(count), 0);
+    std::vector<char> named(std::size_t(count), 0), nearNamed(std::size_t(count), 0);
     for (int y = 0; y < mask.rows; ++y) {
         const int *labels = map.labels.ptr<int>(y);
         const int *shapeRow = shapeLabels.ptr<int>(y);
+        const int *nearRow = nearLabels.ptr<int>(y);
         for (int x = 0; x < mask.cols; ++x) {
             const int label = labels[x];
-            if (label > 0 && !named[std::size_t(label)]) {
+            if (label <= 0)
+                continue;
+            Piece &piece = map.pieces[std::size_t(label - 1)];
+            if (!named[std::size_t(label)]) {
                 named[std::size_t(label)] = 1;
-                map.pieces[std::size_t(label - 1)].shape = shapes[std::size_t(shapeRow[x])].box;
+                piece.shape = shapes[std::size_t(shapeRow[x])].box;
+            }
+            if (nearRow[x] > 0) {
+                ++piece.nearArea;
+                if (!nearNamed[std::size_t(label)]) {
+                    nearNamed[std::size_t(label)] = 1;
+                    piece.nearShape = nearShapes[std::size_t(nearRow[x])].box;
+                }
             }
         }
     }
@@ -104,7 +120,12 @@ bool isGlyph(const Piece &piece, const cv::Size &crop, const TextImagePreprocess
     const int w = piece.box.width, h = piece.box.height;
     if (h < settings.minGlyphHeight || h > std::max(settings.minGlyphHeight, int(0.7 * crop.height)) || w > 8 * h)
         return false;
-    if (piece.shape.height > 1.5 * h + 2)
+    // A letter close to a plate's corner or rim stands out from the felt
+    // beyond it together with the rim there (the wide window's ground is the
+    // felt), yet from the plate right around it by itself, as the part of a
+    // picture does not. (A hairline, such as a card's edge, is no letter.)
+    const bool nearAlone = piece.nearArea >= 0.9 * piece.area && piece.nearShape.height <= 1.5 * h + 2 && w >= 2;
+    if (piece.shape.height > 1.5 * h + 2 && !nearAlone)
         return false;
     const double fill = double(piece.area) / double(w * h);
     if (fill < 0.12)
@@ -347,7 +368,8 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
 // about the colour just beside the line (a felt's gentle gradient stays within
 // it; a picture's edge, however soft, does not), on a copy smoothed against
 // grain.
-bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const cv::Mat &inkLabels)
+bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<Piece> &glyphs, int height,
+                  const cv::Mat &inkLabels)
 {
     // A seed just outside the line on each side. Text lies on its ground on
     // two sides at least (a chip or an icon may stand beside or below it),
@@ -371,11 +393,10 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
         // (a card's outline around its rank), is the text's ground; and a lone
         // glyph's halo stays its ground (a chip's stripe beside a chip's edge).
         // A text drawn with a shadow or a glow lies on a region of its own
-        // that wraps it closely, round the whole text and within half its
-        // height: no ground either. (The face of a card around its rank is no
-        // such region: the rank stands at its edge.)
-        const cv::Rect wrap(line.box.x - height / 2, line.box.y - height / 2, line.box.width + 2 * (height / 2),
-                            line.box.height + 2 * (height / 2));
+        // that wraps it closely, within half its height, round the whole text
+        // or round two or more of its letters (a point parts the glow of "1"
+        // from that of "26"): no ground either. (The face of a card around its rank
+        // is no such region: the rank stands at its edge.)
         filled.setTo(0);
         for (int offset = step; offset <= std::max(step, height / 2); offset += step) {
             const cv::Point at = start + direction * offset;
@@ -404,7 +425,16 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, int height, const c
             }
             if (isWide)
                 ++wide;
-            const bool wraps = (ground & wrap) == ground && (ground | line.box) == ground;
+            cv::Rect wrapped;
+            std::size_t letters = 0;
+            for (const int g : line.glyphs) {
+                const cv::Rect &box = glyphs[std::size_t(g)].box;
+                if ((ground | box) == ground)
+                    wrapped = letters++ ? wrapped | box : box;
+            }
+            const cv::Rect wrap(wrapped.x - height / 2, wrapped.y - height / 2, wrapped.width + 2 * (height / 2),
+                                wrapped.height + 2 * (height / 2));
+            const bool wraps = (letters >= 2 || letters == line.glyphs.size()) && (ground & wrap) == ground;
             if ((area >= height && !wraps) || line.glyphs.size() < 2)
                 break;
         }
@@ -663,14 +693,19 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     }
     // Letters of a line stand side by side; letter-sized pieces that stand on
     // one another are the parts of a picture: the rings and stripes of a stack
-    // of chips, an icon. (The dot of an "i" is far smaller than a letter.)
+    // of chips, an icon. (The dot of an "i" is far smaller than a letter, and
+    // a comma, narrow and under half a letter's height, may stand right over
+    // the letter of a line below: "9," over the "ky" of "lucky".)
     {
+        auto mark = [&](const cv::Rect &box) {
+            return box.height <= 0.5 * typicalHeight && box.width <= 0.35 * typicalHeight;
+        };
         std::vector<char> stacked(glyphs.size(), 0);
         for (std::size_t a = 0; a < glyphs.size(); ++a) {
             for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
                 const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
                 if (glyphs[a].light != glyphs[b].light
-                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight)
+                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight || mark(p) || mark(q))
                     continue;
                 const int across = std::min(p.br().x, q.br().x) - std::max(p.x, q.x);
                 const int apart = std::max(p.y, q.y) - std::min(p.br().y, q.br().y);
@@ -840,7 +875,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     for (std::size_t index = 0; index < lines.size(); ++index) {
         Line line = lines[index];
         const cv::Mat &inkLabels = (line.light ? light : dark).labels;
-        if (!onWideGround(smoothed, line, medianHeight(line, glyphs), inkLabels)) {
+        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), inkLabels)) {
             // A short text may have taken in a picture's part beside it (a
             // chip's ring before a bet "2"): without its first or its last
             // glyph it stands on its ground alone.
@@ -871,7 +906,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                 }
                 const bool big = rest.glyphs.size() >= 2
                     || glyphs[std::size_t(rest.glyphs.front())].box.height >= 0.6 * typicalHeight;
-                if (big && onWideGround(smoothed, rest, medianHeight(rest, glyphs), inkLabels)) {
+                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), inkLabels)) {
                     trimmed = std::move(rest);
                     break;
                 }
