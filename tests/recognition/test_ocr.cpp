@@ -374,6 +374,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("olive letters outlined on a green plate") << quint64(1000045) << 3 << "life35";
     QTest::newRow("outlined zeros, the outline in their holes") << quint64(1000021) << 1 << "0.06";
     QTest::newRow("shadowed zeros, the shadow in their holes") << quint64(1000303) << 2 << "1200.00";
+    QTest::newRow("the edge of a text's last letters read surer than the text") << quint64(1000120) << 5 << "tilt17";
 }
 
 void TestOcr::readsRenderedTables()
