@@ -370,6 +370,11 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a point in small digits, read as a comma") << quint64(1000036) << 4 << "$21.606";
     QTest::newRow("a stack on the shadow that wraps its digits") << quint64(1000392) << 1 << "2,39";
     QTest::newRow("a number read with a space before its separator") << quint64(1000141) << 9 << "40,862.67";
+    QTest::newRow("light letters with a dark outline") << quint64(1000004) << 3 << "Kaiser67";
+    QTest::newRow("olive letters outlined on a green plate") << quint64(1000045) << 3 << "life35";
+    QTest::newRow("outlined zeros, the outline in their holes") << quint64(1000021) << 1 << "0.06";
+    QTest::newRow("shadowed zeros, the shadow in their holes") << quint64(1000303) << 2 << "1200.00";
+    QTest::newRow("the edge of a text's last letters read surer than the text") << quint64(1000120) << 5 << "tilt17";
     QTest::newRow("a first letter at a plate's rounded corner") << quint64(1000082) << 2 << "Bluff78";
     QTest::newRow("a first capital at a plate's corner") << quint64(204) << 3 << "Viking_Max328";
     QTest::newRow("a first digit at a see-through plate's rim") << quint64(1000063) << 3 << "3.77";

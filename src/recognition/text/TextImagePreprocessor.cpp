@@ -196,7 +196,8 @@ bool isOutlineOrMesh(const Piece &piece, const cv::Mat &labels)
 // Whether the outer piece closes round the inner one: within the outer piece's
 // box, the region outside it that holds the inner piece does not reach the box's
 // edge.
-bool encloses(const Piece &outer, const cv::Mat &outerLabels, const Piece &inner, const cv::Mat &innerLabels)
+bool encloses(const Piece &outer, const cv::Mat &outerLabels, const Piece &inner, const cv::Mat &innerLabels,
+              int *pocket = nullptr)
 {
     cv::Mat free = outerLabels(outer.box) != outer.label;
     const cv::Mat innerShape = innerLabels(inner.box) == inner.label;
@@ -212,7 +213,9 @@ bool encloses(const Piece &outer, const cv::Mat &outerLabels, const Piece &inner
     if (seed.x < 0 || !free.at<uchar>(seed))
         return false;
     cv::Rect region;
-    cv::floodFill(free, seed, cv::Scalar(128), &region, cv::Scalar(), cv::Scalar(), 4);
+    const int area = cv::floodFill(free, seed, cv::Scalar(128), &region, cv::Scalar(), cv::Scalar(), 4);
+    if (pocket)
+        *pocket = area;
     return region.x > 0 && region.y > 0 && region.br().x < free.cols && region.br().y < free.rows;
 }
 
@@ -285,6 +288,49 @@ cv::Vec3b groundColour(const cv::Rect &box, const cv::Mat &colour, const cv::Mat
         ground[c] = upperMedian(values);
     }
     return ground;
+}
+
+// The mean colour of a piece's pixels.
+cv::Vec3b pieceColour(const Piece &piece, const cv::Mat &labels, const cv::Mat &colour)
+{
+    const cv::Scalar mean = cv::mean(colour(piece.box), labels(piece.box) == piece.label);
+    return cv::Vec3b(cv::saturate_cast<uchar>(mean[0]), cv::saturate_cast<uchar>(mean[1]),
+                     cv::saturate_cast<uchar>(mean[2]));
+}
+
+// The share of a thin band round a piece's outer edge, above and below the
+// columns given, whose colour is within reach of the colour given. (Only
+// there: a long piece may stand open to the band elsewhere.)
+double shareBesideNear(const Piece &piece, const cv::Mat &labels, const cv::Rect &columns, const cv::Mat &colour,
+                       const cv::Vec3b &near, int reach)
+{
+    const int band = 2;
+    const cv::Rect around = cv::Rect(piece.box.x - band, piece.box.y - band, piece.box.width + 2 * band,
+                                     piece.box.height + 2 * band)
+        & cv::Rect(0, 0, labels.cols, labels.rows);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(labels(around) == piece.label, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::Mat filled(around.size(), CV_8UC1, cv::Scalar(0));
+    cv::drawContours(filled, contours, -1, cv::Scalar(255), cv::FILLED);
+    cv::Mat beside;
+    cv::dilate(filled, beside, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * band + 1, 2 * band + 1)));
+    beside &= ~filled;
+    beside.colRange(0, std::clamp(columns.x - around.x, 0, beside.cols)).setTo(0);
+    beside.colRange(std::clamp(columns.br().x - around.x, 0, beside.cols), beside.cols).setTo(0);
+    cv::Mat close;
+    cv::inRange(colour(around), cv::Scalar(near[0] - reach, near[1] - reach, near[2] - reach),
+                cv::Scalar(near[0] + reach, near[1] + reach, near[2] + reach), close);
+    const int total = cv::countNonZero(beside);
+    return total == 0 ? 0 : double(cv::countNonZero(beside & close)) / total;
+}
+
+// The largest difference of two colours in one channel.
+int colourDistance(const cv::Vec3b &a, const cv::Vec3b &b)
+{
+    int distance = 0;
+    for (int c = 0; c < 3; ++c)
+        distance = std::max(distance, std::abs(int(a[c]) - int(b[c])));
+    return distance;
 }
 
 std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &light, const InkMap &dark,
@@ -682,14 +728,39 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     // enclosed by the letter: it is part of the letter, not text of its own. A
     // letter is solid enough and not much taller than its hole, and it closes
     // round it; the rim of a plate near a letter does neither.
-    for (const Piece &piece : unframed) {
-        const bool hole = std::any_of(unframed.begin(), unframed.end(), [&](const Piece &other) {
-            return other.light != piece.light && contains(other.box, piece.box)
-                && other.area >= 0.18 * other.box.area() && other.box.height <= 3.2 * piece.box.height
-                && encloses(other, (other.light ? light : dark).labels, piece, (piece.light ? light : dark).labels);
-        });
-        if (!hole)
-            glyphs.push_back(piece);
+    // Letters drawn with an outline are the other way round: the outline
+    // closes round the letter's face, and the face is the letter. Unlike a
+    // hole, the face stands out from the ground beyond the outline (a hole is
+    // that ground) and fills the pocket it lies in (a shadow's sliver in a
+    // hole does not); and beside the outline's outer edge lies the ground,
+    // nothing of the face's colour (the outline in the hole of an outlined
+    // "0" lies within the face as a hole does, but that face has its outline
+    // round it too).
+    std::vector<char> hole(unframed.size(), 0), outline(unframed.size(), 0);
+    for (std::size_t i = 0; i < unframed.size(); ++i) {
+        const Piece &piece = unframed[i];
+        const cv::Mat &pieceLabels = (piece.light ? light : dark).labels;
+        for (std::size_t o = 0; o < unframed.size(); ++o) {
+            const Piece &other = unframed[o];
+            const cv::Mat &otherLabels = (other.light ? light : dark).labels;
+            int pocket = 0;
+            if (other.light == piece.light || !contains(other.box, piece.box)
+                || other.area < 0.18 * other.box.area() || other.box.height > 3.2 * piece.box.height
+                || !encloses(other, otherLabels, piece, pieceLabels, &pocket))
+                continue;
+            bool face = 5 * piece.area >= 2 * pocket;
+            if (face) {
+                const cv::Vec3b inside = pieceColour(piece, pieceLabels, colour);
+                const int fromGround = colourDistance(inside, groundColour(other.box, colour, otherLabels));
+                face = fromGround >= settings.minContrast
+                    && shareBesideNear(other, otherLabels, piece.box, colour, inside, fromGround / 3) < 0.1;
+            }
+            (face ? outline[o] : hole[i]) = 1;
+        }
+    }
+    for (std::size_t i = 0; i < unframed.size(); ++i) {
+        if (!hole[i] && !outline[i])
+            glyphs.push_back(unframed[i]);
     }
     // Letters of a line stand side by side; letter-sized pieces that stand on
     // one another are the parts of a picture: the rings and stripes of a stack

@@ -1014,7 +1014,13 @@ void dropSecondReadings(std::vector<TextObservation> &observations, const std::v
             const double smaller = std::min(first.width() * first.height(), second.width() * second.height());
             if (both.isEmpty() || smaller <= 0 || both.width() * both.height() < 0.5 * smaller)
                 continue;
-            dropped[observations[a].confidence >= observations[b].confidence ? b : a] = 1;
+            // An edge found along part of a text only (the shadow of its
+            // last letters) is no rival to the whole text, however sure.
+            const double larger = std::max(first.width() * first.height(), second.width() * second.height());
+            if (larger >= 2 * smaller)
+                dropped[first.width() * first.height() >= larger ? b : a] = 1;
+            else
+                dropped[observations[a].confidence >= observations[b].confidence ? b : a] = 1;
         }
     }
     std::size_t kept = 0;
