@@ -9,6 +9,7 @@
 #include "account/SupabaseAuthClient.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -76,14 +77,31 @@ private:
     {
         m_store->put(kStorageKey, storedSession(project.isEmpty() ? m_server->url() : project, session));
     }
+    // Store calls run on the client's worker after the call that caused them
+    // has answered: wait for the stored document to reach the state the test
+    // expects (a loaded machine may take far longer than a moment), then read it.
+    // The first short wait gives a wrong write a chance to land when the
+    // expected state is already there.
+    std::optional<Json::Value> storedDocumentWhen(const std::function<bool(const std::optional<Json::Value> &)> &ready)
+    {
+        QTest::qWait(20);
+        std::optional<Json::Value> document;
+        QTest::qWaitFor(
+            [&] {
+                const std::optional<QByteArray> entry = m_store->entry(kStorageKey);
+                document = entry ? std::optional<Json::Value>(Json::Value::parse(entry->toStdString())) : std::nullopt;
+                return ready(document);
+            },
+            10000);
+        return document;
+    }
     std::optional<Json::Value> storedDocument()
     {
-        // Store calls run on the client's worker; give them a moment to land.
-        QTest::qWait(20);
-        std::optional<QByteArray> entry = m_store->entry(kStorageKey);
-        if (!entry)
-            return std::nullopt;
-        return Json::Value::parse(entry->toStdString());
+        return storedDocumentWhen([](const std::optional<Json::Value> &document) { return bool(document); });
+    }
+    bool storedDocumentRemoved()
+    {
+        return !storedDocumentWhen([](const std::optional<Json::Value> &document) { return !document; });
     }
 
 private slots:
@@ -442,7 +460,7 @@ private slots:
         QVERIFY(!client->currentSession());
         QCOMPARE(log.events.back().event, AuthChangeEvent::SignedOut);
         QTRY_COMPARE(m_server->heldCount(), 1);
-        QVERIFY(!storedDocument());
+        QVERIFY(storedDocumentRemoved());
 
         m_server->releaseAll();
         QVERIFY(await(done).hasValue());
@@ -468,7 +486,7 @@ private slots:
         QVERIFY(!result.hasValue());
         QVERIFY(!client.currentSession());
         QCOMPARE(log.events.back().event, AuthChangeEvent::SignedOut);
-        QVERIFY(!storedDocument());
+        QVERIFY(storedDocumentRemoved());
     }
 
     void signOutWithoutSessionSendsNothing()
@@ -500,7 +518,11 @@ private slots:
         QCOMPARE(client->currentSession()->accessToken, QString("access-2"));
         QCOMPARE(log.events.back().event, AuthChangeEvent::TokenRefreshed);
         QCOMPARE(log.events.back().accessToken, std::optional<QString>("access-2"));
-        QCOMPARE((*storedDocument())["session"]["refresh_token"], Json::Value("refresh-2"));
+        const std::optional<Json::Value> stored = storedDocumentWhen([](const std::optional<Json::Value> &document) {
+            return document && (*document)["session"]["refresh_token"] == Json::Value("refresh-2");
+        });
+        QVERIFY(stored);
+        QCOMPARE((*stored)["session"]["refresh_token"], Json::Value("refresh-2"));
     }
 
     // Two refreshes at once share one request: refresh tokens are single-use.
@@ -543,7 +565,9 @@ private slots:
         if (status != 500 && status != 503)
             QCOMPARE(session.error(), QString("Invalid Refresh Token: Refresh Token Not Found"));
         QCOMPARE(!client->currentSession(), signedOut);
-        QCOMPARE(bool(storedDocument()), !signedOut);
+        QCOMPARE(bool(storedDocumentWhen(
+                     [&](const std::optional<Json::Value> &document) { return bool(document) == !signedOut; })),
+                 !signedOut);
         if (signedOut) {
             QCOMPARE(log.events.back().event, AuthChangeEvent::SignedOut);
         } else {
@@ -630,7 +654,7 @@ private slots:
         QVERIFY(!await(refresh).hasValue());
         await(signOut);
         QVERIFY(!client->currentSession());
-        QVERIFY(!storedDocument());
+        QVERIFY(storedDocumentRemoved());
 
         // The next session's refresh is its own request, with its own token.
         m_server->setResponse("POST /auth/v1/token?grant_type=password", 200, sessionJson("access-3", "refresh-3"));
