@@ -370,6 +370,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a point in small digits, read as a comma") << quint64(1000036) << 4 << "$21.606";
     QTest::newRow("a stack on the shadow that wraps its digits") << quint64(1000392) << 1 << "2,39";
     QTest::newRow("a number read with a space before its separator") << quint64(1000141) << 9 << "40,862.67";
+    QTest::newRow("a faint underscore that no ink threshold keeps") << quint64(1000055) << 1 << "joe_Donk";
+    QTest::newRow("an underscore set low under the line") << quint64(1000261) << 4 << "Anna_76";
 }
 
 void TestOcr::readsRenderedTables()
