@@ -372,6 +372,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a number read with a space before its separator") << quint64(1000141) << 9 << "40,862.67";
     QTest::newRow("a faint underscore that no ink threshold keeps") << quint64(1000055) << 1 << "joe_Donk";
     QTest::newRow("an underscore set low under the line") << quint64(1000261) << 4 << "Anna_76";
+    QTest::newRow("a 1 between letters read as an l") << quint64(1000478) << 2 << "el1vega";
+    QTest::newRow("a 1 read as an i beside a foot a pixel off centre") << quint64(1000278) << 8 << "mr1gold";
+    QTest::newRow("a 1 whose box the recogniser set over its neighbour") << quint64(1000124) << 1 << "Oz1life";
 }
 
 void TestOcr::readsRenderedTables()
