@@ -375,6 +375,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 between letters read as an l") << quint64(1000478) << 2 << "el1vega";
     QTest::newRow("a 1 read as an i beside a foot a pixel off centre") << quint64(1000278) << 8 << "mr1gold";
     QTest::newRow("a 1 whose box the recogniser set over its neighbour") << quint64(1000124) << 1 << "Oz1life";
+    QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
+    QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
 }
 
 void TestOcr::readsRenderedTables()

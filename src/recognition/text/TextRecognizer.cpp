@@ -978,6 +978,16 @@ std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image)
     return letters;
 }
 
+// No text holds an "@" before a separator and a digit: it is a zero read as
+// a ring ("@.13/0.25"), often where a blinds text begins.
+void zeroForRingBeforeSeparator(Word &word)
+{
+    for (qsizetype i = 0; i + 2 < word.text.size(); ++i) {
+        if (word.text[i] == u'@' && (word.text[i + 1] == u'.' || word.text[i + 1] == u',') && word.text[i + 2].isDigit())
+            word.text[i] = u'0';
+    }
+}
+
 // A "1" between letters ("el1kaiser", "AA1vega") reads as an "i", a "t" or
 // an "l". A 1 is a stem with a flag bent to its left at the top, no dot over
 // it and a foot as wide on either side (or none); an i has its dot, a t its
@@ -1236,6 +1246,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         zeroForNarrowO(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
         capitalOForLeadingZero(word);
+        zeroForRingBeforeSeparator(word);
         settleSeparators(word);
     }
 
