@@ -382,6 +382,13 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("letters right under a comma of the line above") << quint64(1000138) << 6 << "lucky_Turn";
     QTest::newRow("a leading digit whose glow a point parts from the rest") << quint64(1000179) << 3 << "1.26";
     QTest::newRow("a bet whose glow a comma parts") << quint64(1000123) << 7 << "8,500";
+    QTest::newRow("a faint underscore that no ink threshold keeps") << quint64(1000055) << 1 << "joe_Donk";
+    QTest::newRow("an underscore set low under the line") << quint64(1000261) << 4 << "Anna_76";
+    QTest::newRow("a 1 between letters read as an l") << quint64(1000478) << 2 << "el1vega";
+    QTest::newRow("a 1 read as an i beside a foot a pixel off centre") << quint64(1000278) << 8 << "mr1gold";
+    QTest::newRow("a 1 whose box the recogniser set over its neighbour") << quint64(1000124) << 1 << "Oz1life";
+    QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
+    QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
 }
 
 void TestOcr::readsRenderedTables()

@@ -546,6 +546,102 @@ double percentile(std::vector<uchar> &values, double fraction)
     return *at;
 }
 
+// The underscores of a line that its ink leaves out: a hairline smoothed over
+// two rows is fainter than the letters' strokes ("joe_Donk" olive on green),
+// and an underscore set low may lie below the reach of the line's marks.
+// Where the line shows one, the gap between two neighbouring glyphs holds a
+// thin run of rows low in the line that is inked across the gap, at least a
+// good part of the way from the ground to the ink, and nothing above it (a
+// space leaves the gap blank). Boxes on grey, about the bar's inked columns.
+std::vector<cv::Rect> faintUnderscores(const cv::Mat &grey, const InkMap &ink, const Line &line,
+                                       const std::vector<Piece> &glyphs, int height)
+{
+    std::vector<cv::Rect> bars;
+    if (line.glyphs.size() < 2)
+        return bars;
+    std::vector<char> own(ink.pieces.size() + 1, 0);
+    std::vector<int> bottoms;
+    for (int g : line.glyphs) {
+        own[std::size_t(glyphs[std::size_t(g)].label)] = 1;
+        bottoms.push_back(glyphs[std::size_t(g)].box.br().y);
+    }
+    std::vector<uchar> inkValues, groundValues;
+    for (int y = line.box.y; y < line.box.br().y; ++y) {
+        const uchar *g = grey.ptr<uchar>(y);
+        const int *labels = ink.labels.ptr<int>(y);
+        for (int x = line.box.x; x < line.box.br().x; ++x)
+            (own[std::size_t(labels[x])] ? inkValues : groundValues).push_back(g[x]);
+    }
+    if (inkValues.empty() || groundValues.empty())
+        return bars;
+    const double ground = upperMedian(groundValues);
+    const double inkLevel = upperMedian(inkValues);
+    if (std::abs(inkLevel - ground) < 20)
+        return bars;
+    auto inked = [&](int y, int x) { return (grey.at<uchar>(y, x) - ground) / (inkLevel - ground) >= 0.25; };
+    const int baseline = upperMedian(bottoms);
+    const int first = std::max(line.box.y, baseline - std::max(1, height / 10));
+    const int last = std::min(grey.rows - 1, baseline + int(0.6 * height));
+    const int thickest = std::max(2, height / 4);
+    std::vector<int> order = line.glyphs;
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return glyphs[std::size_t(a)].box.x < glyphs[std::size_t(b)].box.x; });
+    int left = glyphs[std::size_t(order.front())].box.br().x;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const cv::Rect &next = glyphs[std::size_t(order[i])].box;
+        const int right = next.x;
+        const int gapLeft = left;
+        left = std::max(left, next.br().x);
+        const int width = right - gapLeft;
+        if (width < std::max(2.0, 0.25 * height))
+            continue;
+        auto covered = [&](int y) {
+            int count = 0;
+            for (int x = gapLeft; x < right; ++x)
+                count += inked(y, x) ? 1 : 0;
+            return double(count) / width;
+        };
+        int top = -1;
+        for (int y = first; y <= last && top < 0; ++y) {
+            if (covered(y) >= 0.8)
+                top = y;
+        }
+        if (top < 0)
+            continue;
+        int bottom = top;
+        while (bottom + 1 <= last && covered(bottom + 1) >= 0.8)
+            ++bottom;
+        // Thin, and alone: an outlined underscore's edges are two bars.
+        bool alone = bottom - top + 1 <= thickest && !(bottom + 2 <= last && covered(bottom + 2) >= 0.3);
+        for (int y = bottom + 2; y <= last && alone; ++y)
+            alone = covered(y) < 0.8;
+        if (!alone)
+            continue;
+        bool blankAbove = true;
+        for (int y = line.box.y; y < top - 1 && blankAbove; ++y)
+            blankAbove = covered(y) < 0.3;
+        if (!blankAbove)
+            continue;
+        auto inkedColumn = [&](int x) {
+            for (int y = top; y <= bottom; ++y) {
+                if (inked(y, x))
+                    return true;
+            }
+            return false;
+        };
+        int barLeft = gapLeft, barRight = right - 1;
+        while (barLeft > std::max(0, gapLeft - height) && inkedColumn(barLeft - 1))
+            --barLeft;
+        while (barRight < std::min(grey.cols - 1, right + height) && inkedColumn(barRight + 1))
+            ++barRight;
+        // A rule under the whole text (a plate's edge) runs on under the letters.
+        if (barLeft <= gapLeft - height || barRight >= right + height)
+            continue;
+        bars.emplace_back(barLeft, top, barRight - barLeft + 1, bottom - top + 1);
+    }
+    return bars;
+}
+
 // One line on a white page of its own, dark on white: its glyphs, and the small
 // pieces of its polarity that lie wholly inside the line's reach (dots, commas,
 // underscores; not an edge running under the line), with the line's own
@@ -574,6 +670,9 @@ cv::Mat paintLine(const cv::Mat &grey, const QImage &crop, int shrink, const Ink
         if (dot)
             reach = (reach | piece.box) & cv::Rect(0, 0, grey.cols, grey.rows);
     }
+    std::vector<cv::Rect> underscores = faintUnderscores(grey, ink, line, glyphs, height);
+    for (const cv::Rect &bar : underscores)
+        reach = (reach | bar) & cv::Rect(0, 0, grey.cols, grey.rows);
     std::vector<char> inside(ink.pieces.size() + 1, 0);
     for (const Piece &piece : ink.pieces) {
         inside[std::size_t(piece.label)] = (piece.box & reach) == piece.box && piece.box.width <= 1.2 * height
@@ -589,6 +688,15 @@ cv::Mat paintLine(const cv::Mat &grey, const QImage &crop, int shrink, const Ink
         for (int x = 0; x < reach.width; ++x)
             out[x] = inside[std::size_t(labels[reach.x + x])] ? 255 : 0;
     }
+    // An underscore that is ink already needs only the reach; the others are
+    // painted in.
+    std::erase_if(underscores, [&](const cv::Rect &bar) {
+        cv::Mat part = mask(bar - reach.tl());
+        if (2 * cv::countNonZero(part) >= bar.area())
+            return true;
+        part.setTo(255);
+        return false;
+    });
     // Anti-aliased edges lie just outside the thresholded strokes.
     cv::Mat edges;
     cv::dilate(mask, edges, cv::Mat(), cv::Point(-1, -1), 2);
@@ -622,6 +730,17 @@ cv::Mat paintLine(const cv::Mat &grey, const QImage &crop, int shrink, const Ink
         for (int x = 0; x < reach.width; ++x) {
             if (e[x])
                 out[x] = uchar(std::clamp(255.0 * (g[x] - inkLevel) / (background - inkLevel), 0.0, 255.0));
+        }
+    }
+    // A found underscore is painted as plainly as the letters, for the
+    // recogniser and for the tests of gaps after it.
+    for (const cv::Rect &bar : underscores) {
+        const cv::Rect inTarget = (cv::Rect(bar.tl() * shrink, bar.size() * shrink) - reach.tl())
+            & cv::Rect(0, 0, target.cols, target.rows);
+        for (int y = inTarget.y; y < inTarget.br().y; ++y) {
+            uchar *out = target.ptr<uchar>(y);
+            for (int x = inTarget.x; x < inTarget.br().x; ++x)
+                out[x] = out[x] < 192 ? 0 : out[x];
         }
     }
     return target;

@@ -949,22 +949,67 @@ void capitalOForLeadingZero(Word &word)
     }
 }
 
-// A "1" between letters ("el1kaiser", "AA1vega") reads as an "i" or a "t".
-// A 1 is a stem with a flag bent to its left at the top, no dot over it and a
-// foot as wide on either side (or none); an i has its dot, a t its bar across
-// both sides.
+// The recogniser's boxes of narrow letters side by side are rough (the box
+// of the l in "Oz1life" lying over the 1, the 1's over the "z"). Where each
+// letter of a word is a piece of ink of its own, the pieces from the left are
+// its letters' glyphs; empty where they are not (letters that touch, a
+// letter in two pieces).
+std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image)
+{
+    std::vector<int> heights;
+    for (const cv::Rect &glyph : word.glyphs)
+        heights.push_back(glyph.height);
+    if (heights.empty())
+        return {};
+    const int height = upperMedian(heights);
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> pieces = ConnectedComponents::label(image < 128, labels, 8);
+    std::vector<cv::Rect> letters;
+    for (std::size_t p = 1; p < pieces.size(); ++p) {
+        const cv::Rect &box = pieces[p].box;
+        const int middle = box.x + box.width / 2;
+        // A dot over an i or a j is no letter of its own.
+        if (middle >= word.left && middle <= word.right && 2 * box.height >= height)
+            letters.push_back(box);
+    }
+    if (letters.size() != std::size_t(word.text.size()))
+        return {};
+    std::sort(letters.begin(), letters.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.x < b.x; });
+    return letters;
+}
+
+// No text holds an "@" before a separator and a digit: it is a zero read as
+// a ring ("@.13/0.25"), often where a blinds text begins.
+void zeroForRingBeforeSeparator(Word &word)
+{
+    for (qsizetype i = 0; i + 2 < word.text.size(); ++i) {
+        if (word.text[i] == u'@' && (word.text[i + 1] == u'.' || word.text[i + 1] == u',') && word.text[i + 2].isDigit())
+            word.text[i] = u'0';
+    }
+}
+
+// A "1" between letters ("el1kaiser", "AA1vega") reads as an "i", a "t" or
+// an "l". A 1 is a stem with a flag bent to its left at the top, no dot over
+// it and a foot as wide on either side (or none); an i has its dot, a t its
+// bar across both sides, an l mostly a foot or a tail to its right.
 void oneForFlaggedStem(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size()))
         return;
+    std::optional<std::vector<cv::Rect>> letters;
     for (qsizetype i = 0; i < word.text.size(); ++i) {
-        // A serif face's l has a flag-like serif and an even foot too; only
-        // before a digit ("winl6") is it taken for a 1 drawn so.
         const bool beforeDigit = i + 1 < word.text.size() && word.text[i + 1].isDigit();
-        if (word.text[i] != u'i' && word.text[i] != u't' && !(word.text[i] == u'l' && beforeDigit))
+        if (word.text[i] != u'i' && word.text[i] != u't' && word.text[i] != u'l')
             continue;
-        // Half a glyph's height above its box, for the dot the box may leave out.
+        if (!letters)
+            letters = letterPieces(word, image);
         cv::Rect box = word.glyphs[std::size_t(i)];
+        if (!letters->empty()) {
+            const cv::Rect &piece = (*letters)[std::size_t(i)];
+            box = cv::Rect(piece.x, std::min(piece.y, box.y), piece.width,
+                           std::max(piece.br().y, box.br().y) - std::min(piece.y, box.y));
+        }
+        // Half a glyph's height above its box, for the dot the box may leave out.
         box.y -= box.height / 2;
         box.height += box.height / 2;
         const cv::Rect ink = inkBox(image, box);
@@ -993,7 +1038,22 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         const auto [footLeft, footRight] = inkSpan(image, ink, ink.y + ink.height - 1, ink.y + ink.height);
         const int flagLeft = stemLeft - std::min(topLeft, stemLeft), flagRight = std::max(topRight, stemRight) - stemRight;
         const int evenFoot = (stemLeft - std::min(footLeft, stemLeft)) - (std::max(footRight, stemRight) - stemRight);
-        if (stem <= 0.25 * ink.height && flagLeft >= stem && 2 * flagRight <= stem && 4 * std::abs(evenFoot) <= stem)
+        if (stem > 0.25 * ink.height || flagLeft < stem || 2 * flagRight > stem)
+            continue;
+        // A serif face's l (and i) has a flag-like serif and an even foot too,
+        // but its serif is a wedge at the top, where a 1's flag is a stroke
+        // that reaches down its stem: an l is taken for a 1 only with such a
+        // flag, or before a digit ("winl6"). A foot a little off centre is
+        // even enough then, unless it leans right as an l's tail does.
+        int flagDepth = 0;
+        for (int y = ink.y; y < ink.y + ink.height / 2; ++y) {
+            const int left = inkSpan(image, ink, y, y + 1).first;
+            if (left >= 0 && left < stemLeft - 1)
+                flagDepth = y - ink.y + 1;
+        }
+        const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= std::max(1, stem / 2);
+        const bool evenFooted = 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || beforeDigit);
+        if (longFlag || evenFooted)
             word.text[i] = u'1';
     }
 }
@@ -1192,6 +1252,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         zeroForNarrowO(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
         capitalOForLeadingZero(word);
+        zeroForRingBeforeSeparator(word);
         settleSeparators(word);
     }
 
