@@ -16,8 +16,12 @@
 // lock while seats are read side by side), the process's CPU time per frame
 // beside.
 //
-//     read_tables MODELS_DIR --first-seed S --count N [--misses]
+//     read_tables MODELS_DIR --first-seed S --count N [--misses [--zones]]
 //                 [--require hole=P,board=P,pot=P,zones=P]
+//
+// --zones adds, under a seat whose name, stack or bet was missed, the seat's
+// text tokens and the player-areas detector's boxes of that seat, to tell a
+// misread text from a zone on the wrong token.
 //
 // With --require the exit status is 1 when a figure is below its percentage.
 #include "CardTruth.h"
@@ -109,6 +113,27 @@ QString cardsText(const std::vector<Card> &cards)
     return texts.join(u' ');
 }
 
+QString rectText(const Rect &r)
+{
+    return QStringLiteral("(%1 %2 %3 %4)").arg(r.x, 0, 'f', 3).arg(r.y, 0, 'f', 3).arg(r.width, 0, 'f', 3).arg(r.height, 0, 'f', 3);
+}
+
+// What the seat's reading started from: its tokens and the detector's boxes.
+void printSeatMaterial(const QImage &frame, const Rect &area, const CardDetectorProtocol &detector)
+{
+    const std::optional<QImage> crop = VisionOCRService::cropNormalized(frame, area);
+    if (!crop)
+        return;
+    const std::vector<OCRToken> tokens = VisionOCRService::recognizeTokens(*crop);
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        std::printf("      token %zu \"%s\" %s\n", i, qPrintable(tokens[i].text), qPrintable(rectText(tokens[i].box)));
+    for (const DetectedRect &zone : detector.detect(*crop)) {
+        if (zone.confidence >= 0.1F && zone.label.value_or(QString()) != u"card")
+            std::printf("      zone %s %.2f %s\n", qPrintable(zone.label.value_or(QStringLiteral("?"))),
+                        double(zone.confidence), qPrintable(rectText(zone.rect)));
+    }
+}
+
 QString labelsText(const std::vector<CardTruth::Card> &cards)
 {
     QStringList texts;
@@ -127,7 +152,7 @@ int main(int argc, char **argv)
     QString root;
     quint64 firstSeed = 0;
     int count = 0;
-    bool misses = false;
+    bool misses = false, zoneMaterial = false;
     std::map<QString, double> required;
     bool usage = args.isEmpty();
     for (qsizetype i = 0; i < args.size() && !usage; ++i) {
@@ -138,6 +163,8 @@ int main(int argc, char **argv)
             count = args[++i].toInt();
         } else if (args[i] == u"--misses") {
             misses = true;
+        } else if (args[i] == u"--zones") {
+            zoneMaterial = true;
         } else if (args[i] == u"--require" && hasValue) {
             for (const QString &part : args[++i].split(u',')) {
                 bool ok = false;
@@ -151,7 +178,7 @@ int main(int argc, char **argv)
         }
     }
     if (usage || root.isEmpty() || count < 1) {
-        std::fprintf(stderr, "usage: read_tables MODELS_DIR --first-seed S --count N [--misses] "
+        std::fprintf(stderr, "usage: read_tables MODELS_DIR --first-seed S --count N [--misses [--zones]] "
                              "[--require hole=P,board=P,pot=P,zones=P]\n");
         return 2;
     }
@@ -214,15 +241,20 @@ int main(int argc, char **argv)
             Tally *hardTallies[] = {&names, &stacks, &bets};
             Tally *allTallies[] = {&allNames, &allStacks, &allBets};
             const char *fieldNames[] = {"name", "stack", "bet"};
+            bool seatMissed = false;
             for (int f = 0; f < 3; ++f) {
                 const bool ok = fields[f].first == fields[f].second;
                 allTallies[f]->add(ok);
                 if (hard)
                     hardTallies[f]->add(ok);
-                if (!ok && hard)
+                if (!ok && hard) {
                     miss(QStringLiteral("seat %1 %2").arg(s + 1).arg(QLatin1String(fieldNames[f])),
                          shown(fields[f].first), shown(fields[f].second));
+                    seatMissed = true;
+                }
             }
+            if (seatMissed && misses && zoneMaterial)
+                printSeatMaterial(frame, scene.layout.playerSlots[s].area, *loaded.playerDetector);
         }
         const std::vector<Card> &read = result.table.communityCards;
         bool boardOk = read.size() == truth.board.size();

@@ -53,9 +53,9 @@ class EndToEnd(unittest.TestCase):
             "Classifier": ["classifier", os.path.join(day, "CardsDataset"), "--input-size", "32x48",
                            "--iterations", "30"],
             "BoardDetector": ["detector", os.path.join(day, "annotations", "board_cards.json"),
-                              "--input-size", "128", "--iterations", "300"],
+                              "--input-size", "128", "--iterations", "260"],
             "PlayerDetector": ["detector", os.path.join(day, "annotations", "player_zones.json"),
-                               "--input-size", "128", "--iterations", "300"],
+                               "--input-size", "128", "--iterations", "260"],
         }
         running = {}
         for slot, args in jobs.items():

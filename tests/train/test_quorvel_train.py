@@ -95,7 +95,7 @@ class TrainedModelsLoad(Workspace):
         status, lines, error = probe("detector", model, self.path("dataset", entry["image"]))
         self.assertEqual(status, 0, error)
         labels = sorted(line.split()[0] for line in lines)
-        self.assertIn("pot", labels)
+        self.assertEqual(labels.count("pot"), 1, lines)
         self.assertGreaterEqual(labels.count("card"), 2, lines)
 
     def test_player_zones_keep_their_labels(self):
@@ -110,6 +110,40 @@ class TrainedModelsLoad(Workspace):
         description = {p.key: p.value for p in onnx.load(model).metadata_props}
         self.assertEqual(json.loads(description["classLabels"]), ["card", "bet", "name", "stack"])
         self.assertEqual(description["versionString"], "7.2")
+
+    def test_one_box_of_a_label_held_once_per_picture(self):
+        """Of a label no picture holds twice (name, stack, bet, pot) only the surest box stays, judged among
+        the boxes that carry that label; card boxes all stay. Cells as (row, column): (card, name, stack)."""
+        import importlib.machinery
+        import importlib.util
+
+        import torch
+        import torch.nn.functional as F
+
+        loader = importlib.machinery.SourceFileLoader("quorvel_train", TRAIN)
+        program = importlib.util.module_from_spec(importlib.util.spec_from_loader("quorvel_train", loader))
+        loader.exec_module(program)
+        cases = {
+            "two names, the surer stays": ({(0, 0): (0, .6, 0), (2, 1): (0, .9, .1)}, {(2, 1)}),
+            "cards all stay": ({(0, 0): (.9, 0, 0), (0, 1): (.5, .1, 0), (3, 3): (.45, .4, 0)},
+                               {(0, 0), (0, 1), (3, 3)}),
+            "a stack's second guess does not beat a name": ({(1, 1): (0, .48, .5), (3, 3): (0, .3, 0)},
+                                                           {(1, 1), (3, 3)}),
+            "one of each label": ({(0, 2): (0, .8, .1), (1, 2): (0, .1, .7), (2, 2): (0, .05, .6),
+                                   (3, 0): (.9, 0, 0)}, {(0, 2), (1, 2), (3, 0)}),
+            "equally sure boxes both stay": ({(0, 0): (0, .7, 0), (3, 3): (0, .7, 0)}, {(0, 0), (3, 3)}),
+        }
+        grid = 4
+        kernels = program.surest_kernels(torch, 3, grid, [1, 2])
+        for case, (cells, kept) in cases.items():
+            with self.subTest(case):
+                confidence = torch.zeros(1, 3, grid, grid)
+                for (row, column), values in cells.items():
+                    confidence[0, :, row, column] = torch.tensor(values)
+                keep = program.only_surest(F, kernels, confidence, 3, grid)[0, 0]
+                self.assertEqual({cell for cell in cells if keep[cell].item() > 0.5}, kept)
+                for cell in cells:
+                    self.assertIn(round(keep[cell].item(), 3), (0.0, 1.0))
 
     def test_strategy_advises_from_the_csv(self):
         csv_path = synthetic.strategy_csv(self.path("strategy.csv"), rows=90)
