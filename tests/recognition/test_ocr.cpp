@@ -377,6 +377,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("letters right under a comma of the line above") << quint64(1000138) << 6 << "lucky_Turn";
     QTest::newRow("a leading digit whose glow a point parts from the rest") << quint64(1000179) << 3 << "1.26";
     QTest::newRow("a bet whose glow a comma parts") << quint64(1000123) << 7 << "8,500";
+    QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
+    QTest::newRow("an unsure short first word before an underscore") << quint64(1000168) << 3 << "AA_Panda";
+    QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
 }
 
 void TestOcr::readsRenderedTables()
