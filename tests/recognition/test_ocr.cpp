@@ -389,6 +389,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 whose box the recogniser set over its neighbour") << quint64(1000124) << 1 << "Oz1life";
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
     QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
+    QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
+    QTest::newRow("an unsure short first word before an underscore") << quint64(1000168) << 3 << "AA_Panda";
+    QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
 }
 
 void TestOcr::readsRenderedTables()

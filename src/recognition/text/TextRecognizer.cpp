@@ -1225,6 +1225,19 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         }
     }
 
+    // A short word tied to its neighbour by an underscore is the first or last
+    // word of a name ("J_life", "AA_Panda", "q_Kaiser"), however unsure the
+    // recogniser is of it: no picture beside a text is joined to it by one.
+    auto underscored = [&](std::size_t i) {
+        const std::vector<Word> &words = reading.words;
+        auto tied = [&](const Word &before, const Word &after) {
+            return before.text.endsWith(u'_') || after.text.startsWith(u'_')
+                || underscoreBetween(reading.line, before.right, after.left)
+                || gapUnderlined(reading.line.image, before, after, reading.lineTop, reading.lineBottom);
+        };
+        return (i > 0 && tied(words[i - 1], words[i])) || (i + 1 < words.size() && tied(words[i], words[i + 1]));
+    };
+
     // A word of a character or two at an end of the line that the recogniser
     // is unsure of, beside words it is sure of, is a picture beside the text
     // (a chip read as "SJ" or "<2" before a bet): texts do not end in a stray
@@ -1232,7 +1245,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     if (reading.words.size() >= 2) {
         auto stray = [&](std::size_t end) {
             const Word &word = reading.words[end];
-            if (word.text.size() > 2 || word.confidence >= settings.sureWordConfidence)
+            if (word.text.size() > 2 || word.confidence >= settings.sureWordConfidence || underscored(end))
                 return false;
             for (std::size_t i = 0; i < reading.words.size(); ++i) {
                 if (i != end && reading.words[i].confidence < settings.sureWordConfidence)
@@ -1259,7 +1272,17 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     std::vector<Piece> pieces;
     int doubtful = 0;
     Piece current;
-    for (Word &word : reading.words) {
+    std::vector<bool> tied(reading.words.size());
+    for (std::size_t i = 0; i < reading.words.size(); ++i)
+        tied[i] = reading.words.size() > 1 && isDoubtful(reading.words[i], settings) && underscored(i);
+    for (std::size_t i = 0; i < reading.words.size(); ++i) {
+        Word &word = reading.words[i];
+        if (tied[i]) {
+            current.lineTop = reading.lineTop;
+            current.lineBottom = reading.lineBottom;
+            current.words.push_back(std::move(word));
+            continue;
+        }
         // A word the recogniser is unsure of beside another may be a picture
         // beside text: a reason to read the line's parts on their own (below),
         // even when its characters look sure enough to keep it. A lone unsure
