@@ -129,6 +129,22 @@ bool isActionWord(const QString &text)
     return actions.contains(folded);
 }
 
+// A card's index (its rank, or a pip read as a digit) is one or two
+// characters standing on a face-up card: no amount is drawn on a player's
+// cards. The index is small beside its card, so a rectangle found around a
+// text itself is no card; nor is one spanning most of the area, the seat's
+// frame, whose inside holds the amounts.
+bool isCardIndex(const QString &text, const Rect &box, const std::vector<Rect> &cards)
+{
+    if (text.size() > 2)
+        return false;
+    return std::any_of(cards.begin(), cards.end(), [&](const Rect &card) {
+        return card.width < 0.6 && card.height < 0.65 && box.height < 0.4 * card.height
+            && box.width < 0.5 * card.width && box.midX() > card.minX() && box.midX() < card.maxX()
+            && box.midY() > card.minY() && box.midY() < card.maxY();
+    });
+}
+
 } // namespace
 
 PlayerAreaParser::TokenClass PlayerAreaParser::classify(const QString &text)
@@ -178,6 +194,10 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
                 nameCandidates.push_back(i);
             break;
         case TokenClass::numeric:
+            if (isCardIndex(texts[size_t(i)], token.box, detectedRects)) {
+                classes[size_t(i)] = TokenClass::neither;
+                break;
+            }
             values[size_t(i)] = AmountParser::parseAmount(texts[size_t(i)]).value_or(0);
             if (inBand(midY, kStackTop, kStackBottom))
                 stackCandidates.push_back(i);
