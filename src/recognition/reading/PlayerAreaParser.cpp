@@ -19,6 +19,9 @@ constexpr double kBetTop = 0.10;
 constexpr double kBetBottom = 0.55;
 // Texts whose heights differ by less than this are "about the same size".
 constexpr double kSameHeight = 0.02;
+// A reading below this confidence is unsure of itself (the recogniser's own
+// measure, 0…1); amounts read right stand near 1.
+constexpr double kUnsure = 0.6;
 
 bool inBand(double value, double top, double bottom) { return value >= top - kSlack && value <= bottom + kSlack; }
 
@@ -237,8 +240,16 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     });
 
     // Any amount but the stack's token may be the bet, even one that reads as
-    // the stack does: a player betting 20 with 20 behind.
-    auto isOtherAmount = [&](qsizetype i) { return classes[size_t(i)] == TokenClass::numeric && i != stack; };
+    // the stack does: a player betting 20 with 20 behind. A chip beside a bet
+    // may be read as a digit or two, unsure of itself: such a reading is no
+    // bet while the seat holds a surer amount.
+    auto isSure = [&](qsizetype i) { return texts[size_t(i)].size() > 2 || tokens[size_t(i)].confidence >= kUnsure; };
+    bool sureAmount = false;
+    for (qsizetype i = 0; i < count; ++i)
+        sureAmount |= classes[size_t(i)] == TokenClass::numeric && i != stack && isSure(i);
+    auto isOtherAmount = [&](qsizetype i) {
+        return classes[size_t(i)] == TokenClass::numeric && i != stack && (isSure(i) || !sureAmount);
+    };
     std::vector<qsizetype> betCandidates;
     for (qsizetype i = 0; i < count; ++i) {
         if (isOtherAmount(i) && inBand(tokens[size_t(i)].box.midY(), kBetTop, kBetBottom))
