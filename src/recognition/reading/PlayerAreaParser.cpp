@@ -100,14 +100,15 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
 // A chip lying beside a bet may be read as a word of a character or two
 // before it ("SJ 350.00", "<> 200"): no text of a seat is such a word and an
 // amount, so the amount alone is read. A lone currency sign is the amount's
-// own ("$ 1,250"), and digits are a number spaced within ("1 500"), which is
-// no amount.
+// own ("$ 1,250"), and digits alone are a number spaced within ("1 500"),
+// which is no amount; a chip read as a digit among other marks ("$2 0.15") is
+// still a chip.
 QString withoutChip(const QString &text)
 {
     const qsizetype space = text.indexOf(u' ');
     if (space < 1 || space > 2 || text.indexOf(u' ', space + 1) >= 0
         || (space == 1 && text.front().category() == QChar::Symbol_Currency)
-        || std::any_of(text.begin(), text.begin() + space, [](QChar c) { return c.isDigit(); }))
+        || std::all_of(text.begin(), text.begin() + space, [](QChar c) { return c.isDigit(); }))
         return text;
     const QString amount = text.mid(space + 1);
     return AmountParser::parseAmount(amount) ? amount : text;
