@@ -259,10 +259,12 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     auto betScore = [&](qsizetype i) { return 0.8 * (1 - box(i).midY()) + 0.2 * (1 - box(i).height); };
     std::optional<qsizetype> bet =
         choose(betCandidates, [&](qsizetype p, qsizetype q) { return betScore(q) > betScore(p); });
-    // With the plate found, a bet drawn beside or below it (off the bet band)
-    // is the other amount nearest the plate.
-    if (!bet && plateStack) {
-        const Rect plate = Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()));
+    // With the name found, a bet drawn beside or below its plate (off the bet
+    // band) is the other amount nearest the plate, even when the plate's stack
+    // went unread.
+    if (!bet && name) {
+        const Rect plate = plateStack ? Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()))
+                                      : box(*name);
         auto distance = [&](qsizetype i) {
             return std::hypot(box(i).midX() - plate.midX(), box(i).midY() - plate.midY());
         };
