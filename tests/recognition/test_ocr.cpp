@@ -413,6 +413,10 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::addColumn<QString>("bet");
     QTest::newRow("a stack over the name, a bet under the plate") << quint64(1000019) << 4 << "2,707" << "2,000";
     QTest::newRow("a bet read with a chip as a word before it") << quint64(1000014) << 2 << "1,191.89" << "350.00";
+    QTest::newRow("a chip read as an unsure digit beside a bet") << quint64(1000210) << 2 << "295" << "40";
+    QTest::newRow("a chip read as a sign and a digit before a bet") << quint64(1000146) << 3 << "2.73" << "0.15";
+    QTest::newRow("a face-up card's pips read as digits over a bet") << quint64(2000000014) << 1 << "2,499" << "350";
+    QTest::newRow("a face-up card's rank over a seat without a bet") << quint64(2000000039) << 1 << "218K" << "";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

@@ -238,6 +238,8 @@ private slots:
             << "350.00";
         QTest::newRow("a currency sign spaced from the bet")
             << Tokens{token("$ 350", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "$ 350";
+        QTest::newRow("a bet beside the name below the bet band, the stack unread")
+            << Tokens{token("Ann", 0.51), token("120", 0.61, 0.1, 0.9)} << "Ann" << "" << "120";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }

@@ -19,6 +19,9 @@ constexpr double kBetTop = 0.10;
 constexpr double kBetBottom = 0.55;
 // Texts whose heights differ by less than this are "about the same size".
 constexpr double kSameHeight = 0.02;
+// A reading below this confidence is unsure of itself (the recogniser's own
+// measure, 0…1); amounts read right stand near 1.
+constexpr double kUnsure = 0.6;
 
 bool inBand(double value, double top, double bottom) { return value >= top - kSlack && value <= bottom + kSlack; }
 
@@ -97,14 +100,15 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
 // A chip lying beside a bet may be read as a word of a character or two
 // before it ("SJ 350.00", "<> 200"): no text of a seat is such a word and an
 // amount, so the amount alone is read. A lone currency sign is the amount's
-// own ("$ 1,250"), and digits are a number spaced within ("1 500"), which is
-// no amount.
+// own ("$ 1,250"), and digits alone are a number spaced within ("1 500"),
+// which is no amount; a chip read as a digit among other marks ("$2 0.15") is
+// still a chip.
 QString withoutChip(const QString &text)
 {
     const qsizetype space = text.indexOf(u' ');
     if (space < 1 || space > 2 || text.indexOf(u' ', space + 1) >= 0
         || (space == 1 && text.front().category() == QChar::Symbol_Currency)
-        || std::any_of(text.begin(), text.begin() + space, [](QChar c) { return c.isDigit(); }))
+        || std::all_of(text.begin(), text.begin() + space, [](QChar c) { return c.isDigit(); }))
         return text;
     const QString amount = text.mid(space + 1);
     return AmountParser::parseAmount(amount) ? amount : text;
@@ -127,6 +131,22 @@ bool isActionWord(const QString &text)
             folded += c.toLower();
     }
     return actions.contains(folded);
+}
+
+// A card's index (its rank, or a pip read as a digit) is one or two
+// characters standing on a face-up card: no amount is drawn on a player's
+// cards. The index is small beside its card, so a rectangle found around a
+// text itself is no card; nor is one spanning most of the area, the seat's
+// frame, whose inside holds the amounts.
+bool isCardIndex(const QString &text, const Rect &box, const std::vector<Rect> &cards)
+{
+    if (text.size() > 2)
+        return false;
+    return std::any_of(cards.begin(), cards.end(), [&](const Rect &card) {
+        return card.width < 0.6 && card.height < 0.65 && box.height < 0.4 * card.height
+            && box.width < 0.5 * card.width && box.midX() > card.minX() && box.midX() < card.maxX()
+            && box.midY() > card.minY() && box.midY() < card.maxY();
+    });
 }
 
 } // namespace
@@ -178,6 +198,10 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
                 nameCandidates.push_back(i);
             break;
         case TokenClass::numeric:
+            if (isCardIndex(texts[size_t(i)], token.box, detectedRects)) {
+                classes[size_t(i)] = TokenClass::neither;
+                break;
+            }
             values[size_t(i)] = AmountParser::parseAmount(texts[size_t(i)]).value_or(0);
             if (inBand(midY, kStackTop, kStackBottom))
                 stackCandidates.push_back(i);
@@ -217,8 +241,16 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     });
 
     // Any amount but the stack's token may be the bet, even one that reads as
-    // the stack does: a player betting 20 with 20 behind.
-    auto isOtherAmount = [&](qsizetype i) { return classes[size_t(i)] == TokenClass::numeric && i != stack; };
+    // the stack does: a player betting 20 with 20 behind. A chip beside a bet
+    // may be read as a digit or two, unsure of itself: such a reading is no
+    // bet while the seat holds a surer amount.
+    auto isSure = [&](qsizetype i) { return texts[size_t(i)].size() > 2 || tokens[size_t(i)].confidence >= kUnsure; };
+    bool sureAmount = false;
+    for (qsizetype i = 0; i < count; ++i)
+        sureAmount |= classes[size_t(i)] == TokenClass::numeric && i != stack && isSure(i);
+    auto isOtherAmount = [&](qsizetype i) {
+        return classes[size_t(i)] == TokenClass::numeric && i != stack && (isSure(i) || !sureAmount);
+    };
     std::vector<qsizetype> betCandidates;
     for (qsizetype i = 0; i < count; ++i) {
         if (isOtherAmount(i) && inBand(tokens[size_t(i)].box.midY(), kBetTop, kBetBottom))
@@ -227,10 +259,12 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     auto betScore = [&](qsizetype i) { return 0.8 * (1 - box(i).midY()) + 0.2 * (1 - box(i).height); };
     std::optional<qsizetype> bet =
         choose(betCandidates, [&](qsizetype p, qsizetype q) { return betScore(q) > betScore(p); });
-    // With the plate found, a bet drawn beside or below it (off the bet band)
-    // is the other amount nearest the plate.
-    if (!bet && plateStack) {
-        const Rect plate = Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()));
+    // With the name found, a bet drawn beside or below its plate (off the bet
+    // band) is the other amount nearest the plate, even when the plate's stack
+    // went unread.
+    if (!bet && name) {
+        const Rect plate = plateStack ? Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()))
+                                      : box(*name);
         auto distance = [&](qsizetype i) {
             return std::hypot(box(i).midX() - plate.midX(), box(i).midY() - plate.midY());
         };
