@@ -7,7 +7,7 @@
 // Prints each step's wall time and read_tables' figures.
 //
 //     build/bench/train_models_bench [--tables N=300] [--eval N=200] [--threads N=8]
-//                                    [--classifier-iterations N=25] [--detector-iterations N=600]
+//                                    [--classifier-iterations N=40] [--detector-iterations N=600]
 //                                    [--keep FOLDER]
 //
 // --keep leaves the dataset and the models in FOLDER (otherwise a temporary
@@ -67,7 +67,7 @@ double run(const QString &program, const QStringList &arguments, QString *lastLi
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    int tables = 300, eval = 200, threads = 8, classifierIterations = 25, detectorIterations = 600;
+    int tables = 300, eval = 200, threads = 8, classifierIterations = 40, detectorIterations = 600;
     QString keep;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {

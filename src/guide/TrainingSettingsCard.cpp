@@ -31,8 +31,10 @@ GuidePage trainingSettingsCard(ModelKind kind)
              QStringLiteral("Enable — Expose: helps with different lighting conditions (bright/dim) (exposure, on "
                             "by default)."),
              QStringLiteral("Optional — Rotate: small angles only, if cards can be slightly tilted (rotate: up to "
-                            "5°)."),
-             QStringLiteral("Optional — Add Noise: use if your screenshots contain compression noise (noise)."),
+                            "5°; on by default, as the cards the app reads come from decks and boxes the "
+                            "training crops did not)."),
+             QStringLiteral("Optional — Add Noise: use if your screenshots contain compression noise (noise); "
+                            "on by default too."),
              QStringLiteral("Do not enable — Crop: may cut off ranks/suits and hurt accuracy (quorvel-train never "
                             "crops)."),
              QStringLiteral("Do not enable — Flip: horizontal flip can produce impossible card patterns "

@@ -16,6 +16,8 @@ import tempfile
 import time
 import unittest
 
+from PIL import Image
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import synthetic_datasets as synthetic  # noqa: E402
 
@@ -39,6 +41,15 @@ def train(command, dataset, output, *extra, env=None):
 def probe(*args):
     result = subprocess.run([PROBE, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
     return result.returncode, result.stdout.splitlines(), result.stderr
+
+
+def overlap(a, b):
+    """Intersection over union of two boxes given as centre x, centre y, width, height."""
+    sides = [max(0.0, min(a[k] + a[k + 2] / 2, b[k] + b[k + 2] / 2) - max(a[k] - a[k + 2] / 2, b[k] - b[k + 2] / 2))
+             for k in (0, 1)]
+    inter = sides[0] * sides[1]
+    union = a[2] * a[3] + b[2] * b[3] - inter
+    return inter / union if union > 0 else 0.0
 
 
 class Workspace(unittest.TestCase):
@@ -92,11 +103,25 @@ class TrainedModelsLoad(Workspace):
 
         with open(annotations) as stream:
             entry = json.load(stream)[0]
-        status, lines, error = probe("detector", model, self.path("dataset", entry["image"]))
+        picture = self.path("dataset", entry["image"])
+        status, lines, error = probe("detector", model, picture)
         self.assertEqual(status, 0, error)
         labels = sorted(line.split()[0] for line in lines)
         self.assertEqual(labels.count("pot"), 1, lines)
         self.assertGreaterEqual(labels.count("card"), 2, lines)
+
+        # The boxes lie where the pictured objects are, as fractions of the picture.
+        with Image.open(picture) as image:
+            width, height = image.size
+        truth = [("pot" if a["label"] == "pot" else "card",
+                  [a["coordinates"][k] / side for k, side in (("x", width), ("y", height), ("width", width),
+                                                               ("height", height))])
+                 for a in entry["annotations"]]
+        found = [(line.split()[0], [float(v) for v in line.split()[1:5]]) for line in lines]
+        placed = [label for label, box in found
+                  if any(label == other and overlap(box, where) >= 0.3 for other, where in truth)]
+        self.assertIn("pot", placed, lines)
+        self.assertGreaterEqual(placed.count("card"), 2, lines)
 
     def test_player_zones_keep_their_labels(self):
         """Card slots become one "card" class; name, stack and bet stay; the description is set."""

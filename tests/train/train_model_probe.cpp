@@ -2,7 +2,8 @@
 // prints what the app would read, for the quorvel-train tests.
 //
 //   train_model_probe classifier MODEL IMAGE...   one line per image: label or "-"
-//   train_model_probe detector MODEL IMAGE        one line per box: label cx cy w h confidence (0…1)
+//   train_model_probe detector MODEL IMAGE        one line per box: label cx cy w h (fractions of the
+//                                                 picture) confidence (0…1)
 //   train_model_probe strategy MODEL NAME=VALUE...  the class names, then the most probable class
 //
 // Exit status 1 with the reason when the model does not load.
@@ -52,10 +53,11 @@ int probeDetector(const QString &model, const QString &imagePath)
     const QImage image(imagePath);
     if (image.isNull())
         return fail(QStringLiteral("cannot read %1").arg(imagePath));
+    // Detections come normalised to the picture already.
     for (const DetectedRect &box : (*detector)->detect(image)) {
-        out << box.label.value_or(QString()) << ' ' << (box.rect.x + box.rect.width / 2) / image.width() << ' '
-            << (box.rect.y + box.rect.height / 2) / image.height() << ' ' << box.rect.width / image.width() << ' '
-            << box.rect.height / image.height() << ' ' << box.confidence << Qt::endl;
+        out << box.label.value_or(QString()) << ' ' << box.rect.x + box.rect.width / 2 << ' '
+            << box.rect.y + box.rect.height / 2 << ' ' << box.rect.width << ' ' << box.rect.height << ' '
+            << box.confidence << Qt::endl;
     }
     return 0;
 }
