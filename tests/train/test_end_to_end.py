@@ -51,7 +51,7 @@ class EndToEnd(unittest.TestCase):
 
         jobs = {
             "Classifier": ["classifier", os.path.join(day, "CardsDataset"), "--input-size", "32x48",
-                           "--iterations", "30"],
+                           "--iterations", "40"],
             "BoardDetector": ["detector", os.path.join(day, "annotations", "board_cards.json"),
                               "--input-size", "128", "--iterations", "260"],
             "PlayerDetector": ["detector", os.path.join(day, "annotations", "player_zones.json"),
