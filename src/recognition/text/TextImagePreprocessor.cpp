@@ -357,12 +357,7 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
                 return (mark.box & between) == mark.box && mark.box.height < 0.5 * std::min(left.height, right.height);
             }))
             return true;
-        const cv::Vec3b p = ground(a), q = ground(b);
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(int(p[c]) - int(q[c])) > 60)
-                return false;
-        }
-        return true;
+        return colourDistance(ground(a), ground(b)) <= 60;
     };
     std::vector<int> parent(glyphs.size());
     std::iota(parent.begin(), parent.end(), 0);
