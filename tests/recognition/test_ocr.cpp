@@ -392,6 +392,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
     QTest::newRow("an unsure short first word before an underscore") << quint64(1000168) << 3 << "AA_Panda";
     QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
+    QTest::newRow("a one-digit bet on its shadow beside chips") << quint64(1000351) << 2 << "8";
+    QTest::newRow("a two-digit bet on its shadow beside chips") << quint64(1000421) << 6 << "60";
 }
 
 void TestOcr::readsRenderedTables()

@@ -476,7 +476,17 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
             const cv::Rect wrap(wrapped.x - height / 2, wrapped.y - height / 2, wrapped.width + 2 * (height / 2),
                                 wrapped.height + 2 * (height / 2));
             const bool wraps = (letters >= 2 || letters == line.glyphs.size()) && (ground & wrap) == ground;
-            if ((area >= height && !wraps) || line.glyphs.size() < 2)
+            if (line.glyphs.size() < 2) {
+                // A lone glyph's shadow or outline (a one-digit bet's) is a
+                // region of its own, larger than a halo, close round the
+                // glyph or beside it: its ground lies beyond.
+                const cv::Rect around(line.box.x - height / 2, line.box.y - height / 2,
+                                      line.box.width + 2 * (height / 2), line.box.height + 2 * (height / 2));
+                if (isWide || area < height || (ground & around) != ground)
+                    break;
+                continue;
+            }
+            if (area >= height && !wraps)
                 break;
         }
     }
