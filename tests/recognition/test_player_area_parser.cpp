@@ -211,6 +211,14 @@ private slots:
             << "Ann" << "1,500" << "40";
         QTest::newRow("an action misread, taller than the name")
             << Tokens{token("Fol", 0.43, 0.16), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "";
+        QTest::newRow("an action read a letter off over the stack, the name above it")
+            << Tokens{token("Foid", 0.62, 0.14), token("Ann", 0.45, 0.08), token("1,500", 0.78)} << "Ann" << "1,500"
+            << "";
+        QTest::newRow("an action cut after its first half over the stack")
+            << Tokens{token("Sittin", 0.62, 0.14), token("Ann", 0.45, 0.08), token("1,500", 0.78)} << "Ann"
+            << "1,500" << "";
+        QTest::newRow("a name a letter off an action, with no smaller text")
+            << Tokens{token("Folk", 0.5), token("1,500", 0.80)} << "Folk" << "1,500" << "";
         QTest::newRow("a name of small letters under its stack")
             << Tokens{token("1,00", 0.12), token("80,64", 0.70, 0.10), token("sam", 0.86, 0.05)} << "sam" << "80,64"
             << "1,00";

@@ -114,9 +114,18 @@ QString withoutChip(const QString &text)
     return AmountParser::parseAmount(amount) ? amount : text;
 }
 
-// A player's action as clients print it over a seat ("Fold", "All-In",
-// "Sitting Out"): what it reads after case, spaces and dashes are dropped.
-bool isActionWord(const QString &text)
+// What a text reads after case, spaces and dashes are dropped.
+QString foldedWord(const QString &text)
+{
+    QString folded;
+    for (QChar c : text) {
+        if (c != u' ' && c != u'-' && c != u'_' && c != u'!')
+            folded += c.toLower();
+    }
+    return folded;
+}
+
+const QStringList &actionWords()
 {
     static const QStringList actions{
         QStringLiteral("fold"),   QStringLiteral("folded"), QStringLiteral("check"),  QStringLiteral("call"),
@@ -125,12 +134,41 @@ bool isActionWord(const QString &text)
         QStringLiteral("muck"),   QStringLiteral("mucked"), QStringLiteral("post"),   QStringLiteral("posted"),
         QStringLiteral("postsb"), QStringLiteral("postbb"), QStringLiteral("straddle"), QStringLiteral("show"),
         QStringLiteral("thinking"), QStringLiteral("timebank"), QStringLiteral("disconnected")};
-    QString folded;
-    for (QChar c : text) {
-        if (c != u' ' && c != u'-' && c != u'_' && c != u'!')
-            folded += c.toLower();
-    }
-    return actions.contains(folded);
+    return actions;
+}
+
+// A player's action as clients print it over a seat ("Fold", "All-In",
+// "Sitting Out").
+bool isActionWord(const QString &text) { return actionWords().contains(foldedWord(text)); }
+
+// Whether two words differ by one letter put in, left out or changed.
+bool oneLetterApart(const QString &a, const QString &b)
+{
+    const QString &shorter = a.size() <= b.size() ? a : b;
+    const QString &longer = a.size() <= b.size() ? b : a;
+    if (longer.size() - shorter.size() > 1)
+        return false;
+    qsizetype i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i])
+        ++i;
+    if (shorter.size() == longer.size())
+        return shorter.mid(i + 1) == longer.mid(i + 1);
+    return shorter.mid(i) == longer.mid(i + 1);
+}
+
+// An action label misread by a letter ("Foid", "Ralse") or cut after its
+// first half ("Sittin", "Win"): a name may read so too ("Beth", "Wink"), so
+// such a text is taken for the label only beside a smaller lettered text that
+// could be the name, for a label is drawn larger than the name it covers.
+bool nearActionWord(const QString &text)
+{
+    const QString folded = foldedWord(text);
+    if (folded.size() < 3)
+        return false;
+    return std::any_of(actionWords().begin(), actionWords().end(), [&](const QString &action) {
+        return (action.size() >= 4 && oneLetterApart(folded, action))
+            || (2 * folded.size() >= action.size() && folded.size() < action.size() && action.startsWith(folded));
+    });
 }
 
 // A card's index (its rank, or a pip read as a digit) is one or two
@@ -211,6 +249,23 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         }
     }
     auto box = [&](qsizetype i) -> const Rect & { return tokens[size_t(i)].box; };
+    // An action label read a letter off or cut short is no name beside a
+    // smaller lettered text, the name it is drawn over.
+    std::vector<char> nearAction(tokens.size(), 0);
+    for (qsizetype i = 0; i < count; ++i)
+        nearAction[size_t(i)] = classes[size_t(i)] == TokenClass::lettered && nearActionWord(tokens[size_t(i)].text);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!nearAction[size_t(i)])
+            continue;
+        for (qsizetype j = 0; j < count; ++j) {
+            if (classes[size_t(j)] == TokenClass::lettered && !nearAction[size_t(j)]
+                && box(i).height - box(j).height >= kSameHeight - kSlack) {
+                classes[size_t(i)] = TokenClass::neither;
+                std::erase(nameCandidates, i);
+                break;
+            }
+        }
+    }
 
     auto betterName = [&](qsizetype p, qsizetype q) {
         if (std::abs(box(p).height - box(q).height) < kSameHeight - kSlack)
