@@ -880,17 +880,24 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     // one another are the parts of a picture: the rings and stripes of a stack
     // of chips, an icon. (The dot of an "i" is far smaller than a letter, and
     // a comma, narrow and under half a letter's height, may stand right over
-    // the letter of a line below: "9," over the "ky" of "lucky".)
+    // the letter of a line below: "9," over the "ky" of "lucky". Nor is a
+    // plate's rounded corner a picture's part: as the edge of a shape wider
+    // than the near window, it stands out from the felt beyond it but mostly
+    // not from the plate right around it, while a chip's ring or an icon's
+    // part stands out from both; it made one stack of itself and the first
+    // or last letter next to it.)
     {
         auto mark = [&](const cv::Rect &box) {
             return box.height <= 0.5 * typicalHeight && box.width <= 0.35 * typicalHeight;
         };
+        auto rim = [](const Piece &piece) { return 2 * piece.nearArea < piece.area; };
         std::vector<char> stacked(glyphs.size(), 0);
         for (std::size_t a = 0; a < glyphs.size(); ++a) {
             for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
                 const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
                 if (glyphs[a].light != glyphs[b].light
-                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight || mark(p) || mark(q))
+                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight || mark(p) || mark(q)
+                    || rim(glyphs[a]) || rim(glyphs[b]))
                     continue;
                 const int across = std::min(p.br().x, q.br().x) - std::max(p.x, q.x);
                 const int apart = std::max(p.y, q.y) - std::min(p.br().y, q.br().y);
