@@ -316,6 +316,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("chips and a bet read as one unsure word") << quint64(108) << 8 << "6";
     QTest::newRow("a stack near its plate's corner") << quint64(96) << 2 << "452";
     QTest::newRow("bold letters that touch") << quint64(115) << 5 << "maxmaster";
+    QTest::newRow("serif letters that touch, with gaps in their ink") << quint64(1000173) << 4 << "baron12";
+    QTest::newRow("a blinds text with gaps in its ink") << quint64(1000383) << 0 << "NL $10.00/$20.00 USD";
     QTest::newRow("an underscore read as a space") << quint64(44) << 4 << "prozed_59";
     QTest::newRow("an underscore under its neighbours' boxes") << quint64(105) << 4 << "otter_884";
     QTest::newRow("letters a little apart") << quint64(139) << 1 << "Jackflop";

@@ -172,7 +172,9 @@ bool isSolidShape(const Piece &piece, const cv::Mat &labels)
 // An outline or a lattice rather than strokes. Letters have two holes at most
 // ("B", "8", "g"), a run of touching letters about one each, while a card back's
 // lattice or a chip's pattern is all holes; and no letter's hole fills most of
-// its box, as the inside of a card's or a plate's outline does.
+// its box, as the inside of a card's or a plate's outline does. A hole of a
+// pixel or two is a gap in a stroke's ink, not a cell: a serif face's touching
+// "ba" counted six holes, two of them such gaps, and was taken for a lattice.
 bool isOutlineOrMesh(const Piece &piece, const cv::Mat &labels)
 {
     const cv::Mat inside = labels(piece.box) != piece.label;
@@ -184,7 +186,7 @@ bool isOutlineOrMesh(const Piece &piece, const cv::Mat &labels)
         const int left = box.x, top = box.y, right = box.x + box.width, bottom = box.y + box.height;
         const bool touchesEdge = left == 0 || top == 0 || right == piece.box.width || bottom == piece.box.height;
         const int area = holeParts[hole].area;
-        if (!touchesEdge && area >= 2) {
+        if (!touchesEdge && area >= 3) {
             ++holes;
             largest = std::max(largest, area);
         }
