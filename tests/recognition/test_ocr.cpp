@@ -316,6 +316,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("chips and a bet read as one unsure word") << quint64(108) << 8 << "6";
     QTest::newRow("a stack near its plate's corner") << quint64(96) << 2 << "452";
     QTest::newRow("bold letters that touch") << quint64(115) << 5 << "maxmaster";
+    QTest::newRow("serif letters that touch, with gaps in their ink") << quint64(1000173) << 4 << "baron12";
+    QTest::newRow("a blinds text with gaps in its ink") << quint64(1000383) << 0 << "NL $10.00/$20.00 USD";
     QTest::newRow("an underscore read as a space") << quint64(44) << 4 << "prozed_59";
     QTest::newRow("an underscore under its neighbours' boxes") << quint64(105) << 4 << "otter_884";
     QTest::newRow("letters a little apart") << quint64(139) << 1 << "Jackflop";
@@ -378,6 +380,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a first letter at a plate's rounded corner") << quint64(1000082) << 2 << "Bluff78";
     QTest::newRow("a first capital at a plate's corner") << quint64(204) << 3 << "Viking_Max328";
     QTest::newRow("a first digit at a see-through plate's rim") << quint64(1000063) << 3 << "3.77";
+    QTest::newRow("a first letter under a plate's rounded corner") << quint64(1000349) << 3 << "Stack_rat452";
+    QTest::newRow("a last digit over a plate's rounded corner") << quint64(1000402) << 9 << "FlopTilt1621";
+    QTest::newRow("a short name under a plate's rounded corner") << quint64(1000333) << 4 << "pro";
     QTest::newRow("a comma right over a letter of the line below") << quint64(1000138) << 6 << "9,884";
     QTest::newRow("letters right under a comma of the line above") << quint64(1000138) << 6 << "lucky_Turn";
     QTest::newRow("a leading digit whose glow a point parts from the rest") << quint64(1000179) << 3 << "1.26";

@@ -172,7 +172,9 @@ bool isSolidShape(const Piece &piece, const cv::Mat &labels)
 // An outline or a lattice rather than strokes. Letters have two holes at most
 // ("B", "8", "g"), a run of touching letters about one each, while a card back's
 // lattice or a chip's pattern is all holes; and no letter's hole fills most of
-// its box, as the inside of a card's or a plate's outline does.
+// its box, as the inside of a card's or a plate's outline does. A hole of a
+// pixel or two is a gap in a stroke's ink, not a cell: a serif face's touching
+// "ba" counted six holes, two of them such gaps, and was taken for a lattice.
 bool isOutlineOrMesh(const Piece &piece, const cv::Mat &labels)
 {
     const cv::Mat inside = labels(piece.box) != piece.label;
@@ -184,7 +186,7 @@ bool isOutlineOrMesh(const Piece &piece, const cv::Mat &labels)
         const int left = box.x, top = box.y, right = box.x + box.width, bottom = box.y + box.height;
         const bool touchesEdge = left == 0 || top == 0 || right == piece.box.width || bottom == piece.box.height;
         const int area = holeParts[hole].area;
-        if (!touchesEdge && area >= 2) {
+        if (!touchesEdge && area >= 3) {
             ++holes;
             largest = std::max(largest, area);
         }
@@ -890,17 +892,24 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     // one another are the parts of a picture: the rings and stripes of a stack
     // of chips, an icon. (The dot of an "i" is far smaller than a letter, and
     // a comma, narrow and under half a letter's height, may stand right over
-    // the letter of a line below: "9," over the "ky" of "lucky".)
+    // the letter of a line below: "9," over the "ky" of "lucky". Nor is a
+    // plate's rounded corner a picture's part: as the edge of a shape wider
+    // than the near window, it stands out from the felt beyond it but mostly
+    // not from the plate right around it, while a chip's ring or an icon's
+    // part stands out from both; it made one stack of itself and the first
+    // or last letter next to it.)
     {
         auto mark = [&](const cv::Rect &box) {
             return box.height <= 0.5 * typicalHeight && box.width <= 0.35 * typicalHeight;
         };
+        auto rim = [](const Piece &piece) { return 2 * piece.nearArea < piece.area; };
         std::vector<char> stacked(glyphs.size(), 0);
         for (std::size_t a = 0; a < glyphs.size(); ++a) {
             for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
                 const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
                 if (glyphs[a].light != glyphs[b].light
-                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight || mark(p) || mark(q))
+                    || std::min(p.height, q.height) < settings.stackedShare * typicalHeight || mark(p) || mark(q)
+                    || rim(glyphs[a]) || rim(glyphs[b]))
                     continue;
                 const int across = std::min(p.br().x, q.br().x) - std::max(p.x, q.x);
                 const int apart = std::max(p.y, q.y) - std::min(p.br().y, q.br().y);
