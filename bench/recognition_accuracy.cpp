@@ -7,7 +7,7 @@
 // model that reports the box the pot was drawn in (a little off, as a model's
 // box would be): what is measured is the reading of the text inside it.
 //
-//     build/bench/recognition_accuracy [--set classic|widened|reserved|cards|cardsReserved] [--count N=240]
+//     build/bench/recognition_accuracy [--set classic|widened|reserved|cards|cardsReserved|broad] [--count N=240]
 //                                      [--first-seed S=1]
 //                                      [--misses] [--lines] [--dump FOLDER]
 //     build/bench/recognition_accuracy --read IMAGE
@@ -19,7 +19,8 @@
 //
 // --lines also reads each seat's lines on their own and counts the drawn texts
 // found among them exactly (the reading, apart from choosing name, stack and
-// bet); with --misses they are shown beside each miss. --dump writes each
+// bet); with --misses they are shown beside each miss. Each miss names the face
+// its text was drawn in. --dump writes each
 // seat's crop and the page the text reader makes of it (tableT-seatS.png,
 // tableT-seatS-page.png), each line as the recogniser gets it
 // (tableT-seatS-lineL.png) and the blinds crop (tableT-blinds.png), for
@@ -86,7 +87,7 @@ int main(int argc, char **argv)
             const std::optional<tables::TableSet> set = tables::TableRenderer::setNamed(QString::fromLocal8Bit(setName));
             if (!set) {
                 std::fprintf(stderr, "recognition_accuracy: no set \"%s\" (classic, widened, reserved, cards, "
-                                     "cardsReserved)\n", setName);
+                                     "cardsReserved, broad)\n", setName);
                 return 2;
             }
             setStart = *set == tables::TableSet::classic ? 0 : tables::TableRenderer::firstSeedOf(*set);
@@ -180,9 +181,15 @@ int main(int argc, char **argv)
             const bool ok = truth == read;
             fields[QString::fromLatin1(field)].add(ok);
             all.add(ok);
+            // The face the text was drawn in, to see which faces a rule misses.
+            const QString &face = !std::strcmp(field, "stack") ? scene.stackFamily
+                                  : !std::strcmp(field, "bet") ? scene.betFamily
+                                  : !std::strcmp(field, "pot") ? scene.potFamily
+                                                               : scene.nameFamily;
             if (!ok && misses)
-                std::printf("  table %llu %s %s: drew %s, read %s\n", static_cast<unsigned long long>(scene.seed),
-                            qPrintable(where), field, qPrintable(shown(truth)), qPrintable(shown(read)));
+                std::printf("  table %llu %s %s: drew %s, read %s (%s)\n", static_cast<unsigned long long>(scene.seed),
+                            qPrintable(where), field, qPrintable(shown(truth)), qPrintable(shown(read)),
+                            qPrintable(face));
             return ok;
         };
         for (std::size_t s = 0; s < scene.seats.size(); ++s) {

@@ -650,7 +650,8 @@ void markCardsInView(TableScene &scene, double headerBottom)
 
 TableSet TableRenderer::setOf(quint64 seed)
 {
-    return seed >= cardsReservedFirstSeed ? TableSet::cardsReserved
+    return seed >= broadFirstSeed           ? TableSet::broad
+           : seed >= cardsReservedFirstSeed ? TableSet::cardsReserved
            : seed >= cardsFirstSeed       ? TableSet::cards
            : seed >= reservedFirstSeed    ? TableSet::reserved
            : seed >= widenedFirstSeed     ? TableSet::widened
@@ -670,16 +671,19 @@ quint64 TableRenderer::firstSeedOf(TableSet set)
         return cardsFirstSeed;
     case TableSet::cardsReserved:
         return cardsReservedFirstSeed;
+    case TableSet::broad:
+        return broadFirstSeed;
     }
     return 1;
 }
 
 namespace {
-const std::array<std::pair<TableSet, const char *>, 5> setNames{{{TableSet::classic, "classic"},
+const std::array<std::pair<TableSet, const char *>, 6> setNames{{{TableSet::classic, "classic"},
                                                                   {TableSet::widened, "widened"},
                                                                   {TableSet::reserved, "reserved"},
                                                                   {TableSet::cards, "cards"},
-                                                                  {TableSet::cardsReserved, "cardsReserved"}}};
+                                                                  {TableSet::cardsReserved, "cardsReserved"},
+                                                                  {TableSet::broad, "broad"}}};
 } // namespace
 
 QString TableRenderer::nameOf(TableSet set)
@@ -703,7 +707,8 @@ std::optional<TableSet> TableRenderer::setNamed(QStringView name)
 const std::vector<TableRenderer::FontFace> &TableRenderer::fontFaces()
 {
     using F = FontFace;
-    const TableSet classic = TableSet::classic, widened = TableSet::widened, reserved = TableSet::reserved;
+    const TableSet classic = TableSet::classic, widened = TableSet::widened, reserved = TableSet::reserved,
+                   broad = TableSet::broad;
     // Within a set and kind the order is the order scenes pick from: a new face
     // goes after the faces of its set and kind, never between them.
     static const std::vector<FontFace> faces{
@@ -734,6 +739,25 @@ const std::vector<TableRenderer::FontFace> &TableRenderer::fontFaces()
         {QStringLiteral("PT Serif"), QStringLiteral("fonts-paratype"), reserved, F::serif},
         {QStringLiteral("JetBrains Mono"), QStringLiteral("fonts-jetbrains-mono"), reserved, F::mono},
         {QStringLiteral("Go Mono"), QStringLiteral("fonts-go"), reserved, F::mono},
+        {QStringLiteral("Arimo"), QStringLiteral("fonts-croscore"), broad, F::sans},
+        {QStringLiteral("Oxygen-Sans"), QStringLiteral("fonts-oxygen"), broad, F::sans},
+        {QStringLiteral("Quicksand"), QStringLiteral("fonts-quicksand"), broad, F::sans},
+        {QStringLiteral("B612"), QStringLiteral("fonts-b612"), broad, F::sans},
+        {QStringLiteral("League Spartan"), QStringLiteral("fonts-league-spartan"), broad, F::sans},
+        {QStringLiteral("OSP-DIN"), QStringLiteral("fonts-opendin"), broad, F::sans},
+        {QStringLiteral("Andika"), QStringLiteral("fonts-sil-andika"), broad, F::sans},
+        {QStringLiteral("Play"), QStringLiteral("fonts-play"), broad, F::sans},
+        {QStringLiteral("Dosis"), QStringLiteral("fonts-dosis"), broad, F::sans},
+        {QStringLiteral("Linux Biolinum O"), QStringLiteral("fonts-linuxlibertine"), broad, F::sans},
+        {QStringLiteral("Tinos"), QStringLiteral("fonts-croscore"), broad, F::serif},
+        {QStringLiteral("Caladea"), QStringLiteral("fonts-crosextra-caladea"), broad, F::serif},
+        {QStringLiteral("Linux Libertine O"), QStringLiteral("fonts-linuxlibertine"), broad, F::serif},
+        {QStringLiteral("Cousine"), QStringLiteral("fonts-croscore"), broad, F::mono},
+        {QStringLiteral("Inconsolata"), QStringLiteral("fonts-inconsolata"), broad, F::mono},
+        {QStringLiteral("Anonymous Pro"), QStringLiteral("fonts-anonymous-pro"), broad, F::mono},
+        {QStringLiteral("mononoki"), QStringLiteral("fonts-mononoki"), broad, F::mono},
+        {QStringLiteral("B612 Mono"), QStringLiteral("fonts-b612"), broad, F::mono},
+        {QStringLiteral("Oxygen Mono"), QStringLiteral("fonts-oxygen"), broad, F::mono},
         // Suit glyphs only the held-back decks draw.
         {QStringLiteral("Noto Sans Symbols2"), QStringLiteral("fonts-noto-core"), TableSet::cardsReserved, F::sans},
     };
@@ -800,9 +824,12 @@ TableScene TableRenderer::makeScene(quint64 seed)
     scene.rim = jitter(random, random.chance(0.5) ? QColor(60, 38, 24) : QColor(34, 34, 38), 8);
 
     std::vector<QString> sans, serif, mono;
+    // The broad set adds its own faces to the widened set's; no earlier set
+    // draws them, so an earlier seed picks from the lists it always had.
     for (const FontFace &face : fontFaces()) {
         const bool drawn = reserved ? face.set == TableSet::reserved
-                                    : face.set == TableSet::classic || (widened && face.set == TableSet::widened);
+                                    : face.set == TableSet::classic || (widened && face.set == TableSet::widened)
+                                          || (looksSet == TableSet::broad && face.set == TableSet::broad);
         if (drawn)
             (face.kind == FontFace::sans ? sans : face.kind == FontFace::serif ? serif : mono).push_back(face.family);
     }

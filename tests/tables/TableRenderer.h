@@ -26,7 +26,10 @@ namespace quorvel::tables {
 // layout (the stack in a pill under the name) that no other seed draws. Seeds
 // from cardsFirstSeed on draw tables for card models (readable hole cards of
 // several decks, backs, showdowns, a pot text in the board area), and seeds
-// from cardsReservedFirstSeed the same with decks and fonts kept apart.
+// from cardsReservedFirstSeed the same with decks and fonts kept apart. Seeds
+// from broadFirstSeed on draw the widened looks in the classic and widened
+// faces and a further score of families, so that a reading rule is studied on
+// more faces than it was first tuned on.
 // Needs a QGuiApplication and the fonts tools/install-deps installs (fontFaces()):
 // render() stops the program with a message naming a missing family and its
 // package, because fontconfig would quietly draw another face and every
@@ -37,9 +40,10 @@ public:
     static constexpr quint64 reservedFirstSeed = 1'000'000'000;
     static constexpr quint64 cardsFirstSeed = 2'000'000'000;
     static constexpr quint64 cardsReservedFirstSeed = 3'000'000'000;
+    static constexpr quint64 broadFirstSeed = 4'000'000'000;
     static TableSet setOf(quint64 seed);
     static quint64 firstSeedOf(TableSet set);
-    // "classic", "widened", "reserved", "cards", "cardsReserved".
+    // "classic", "widened", "reserved", "cards", "cardsReserved", "broad".
     static QString nameOf(TableSet set);
     static std::optional<TableSet> setNamed(QStringView name);
 

@@ -35,7 +35,7 @@ enum class BetPlacement { above, below, left, right };
 //  - cardsReserved: the same kind of tables with the reserved set's looks and
 //    card fonts, suit shapes and deck colours the cards set never draws, for
 //    measuring card models on decks they were not trained on.
-enum class TableSet { classic, widened, reserved, cards, cardsReserved };
+enum class TableSet { classic, widened, reserved, cards, cardsReserved, broad };
 
 // Where a card face puts its rank and suit: "corner" a rank over a small suit
 // in the top-left corner; "centre" that and a big suit in the middle; "index" a

@@ -12,6 +12,8 @@ using tables::TableRenderer;
 using tables::TableScene;
 using tables::TableSet;
 
+Q_DECLARE_METATYPE(TableSet)
+
 namespace {
 
 // The share of a box's pixels within `tolerance` (per channel) of `colour`.
@@ -77,6 +79,8 @@ private slots:
     void cardTablesDrawCardsWhereTheTruthSays();
     void earlierSetsDrawAsBefore_data();
     void earlierSetsDrawAsBefore();
+    void scenesDrawTheFacesOfTheirSet_data();
+    void scenesDrawTheFacesOfTheirSet();
 };
 
 void TestTableRenderer::cardTablesDrawCardsWhereTheTruthSays_data()
@@ -223,6 +227,35 @@ void TestTableRenderer::earlierSetsDrawAsBefore()
     for (int y = 0; y < image.height(); ++y)
         hash.addData(QByteArrayView(image.constScanLine(y), image.width() * 4));
     QCOMPARE(hash.result().toHex(), sha256);
+}
+
+void TestTableRenderer::scenesDrawTheFacesOfTheirSet_data()
+{
+    QTest::addColumn<TableSet>("set");
+    QTest::addColumn<QList<TableSet>>("faceSets"); // the sets whose faces it may draw, its own last
+    QTest::newRow("widened") << TableSet::widened << QList<TableSet>{TableSet::classic, TableSet::widened};
+    QTest::newRow("broad") << TableSet::broad << QList<TableSet>{TableSet::classic, TableSet::widened, TableSet::broad};
+}
+
+// Over a few hundred scenes a set draws every face it adds and no face of a set
+// it does not draw from (a reserved face in a tuning set would spoil it).
+void TestTableRenderer::scenesDrawTheFacesOfTheirSet()
+{
+    QFETCH(TableSet, set);
+    QFETCH(QList<TableSet>, faceSets);
+    QSet<QString> drawn;
+    const quint64 first = TableRenderer::firstSeedOf(set);
+    for (quint64 seed = first; seed < first + 300; ++seed) {
+        const TableScene scene = TableRenderer::makeScene(seed);
+        QVERIFY(scene.set == set);
+        drawn << scene.nameFamily << scene.stackFamily << scene.betFamily << scene.potFamily << scene.actionFamily;
+    }
+    for (const TableRenderer::FontFace &face : TableRenderer::fontFaces()) {
+        if (face.set == faceSets.back())
+            QVERIFY2(drawn.contains(face.family), qPrintable(face.family + QStringLiteral(" never drawn")));
+        if (!faceSets.contains(face.set))
+            QVERIFY2(!drawn.contains(face.family), qPrintable(face.family + QStringLiteral(" drawn")));
+    }
 }
 
 QTEST_MAIN(TestTableRenderer)
