@@ -359,6 +359,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
     QTest::newRow("a name parted after its underscore") << quint64(1000032) << 5 << "Hero_Sam";
     QTest::newRow("a zero between letters") << quint64(1000007) << 3 << "DJ0nuts";
+    QTest::newRow("a zero between letters read as an O") << quint64(1000382) << 1 << "x0nuts";
+    QTest::newRow("an 8 between letters read as a tall s") << quint64(1000378) << 1 << "Oz8nuts";
+    QTest::newRow("an 8 after capitals read as a B") << quint64(1000344) << 2 << "DJ8tilt";
     QTest::newRow("a capital O beginning a word after small letters") << quint64(124) << 9 << "TiltOtter";
     QTest::newRow("a 1 between letters read as an undotted i") << quint64(1000020) << 7 << "el1kaiser";
     QTest::newRow("a 1 between letters read as a t") << quint64(1000262) << 3 << "AA1vega";

@@ -28,6 +28,7 @@ struct Word {
     // alternatives (0…100); only gathered when asked for.
     std::vector<std::array<float, 10>> digitConfidence;
     std::vector<cv::Rect> glyphs; // by character
+    std::vector<float> glyphConfidence; // by character, 0…100
 };
 
 struct Piece {
@@ -402,6 +403,8 @@ void dropCharacter(Word &word, Drop drop)
             word.glyphs.erase(word.glyphs.begin() + i);
         if (std::size_t(i) < word.digitConfidence.size())
             word.digitConfidence.erase(word.digitConfidence.begin() + i);
+        if (std::size_t(i) < word.glyphConfidence.size())
+            word.glyphConfidence.erase(word.glyphConfidence.begin() + i);
     }
 }
 
@@ -469,7 +472,9 @@ Reading recognise(tesseract::TessBaseAPI &api, const TextImagePreprocessor::Text
             Gathered &word = gathered.back();
             word.inkLeft = word.count ? std::min(word.inkLeft, symbol.left) : symbol.left;
             word.inkRight = word.count ? std::max(word.inkRight, symbol.right) : symbol.right;
-            word.sum += it->Confidence(tesseract::RIL_SYMBOL);
+            const float symbolConfidence = it->Confidence(tesseract::RIL_SYMBOL);
+            word.sum += symbolConfidence;
+            word.word.glyphConfidence.push_back(symbolConfidence);
             ++word.count;
             if (alternatives) {
                 std::array<float, 10> digits{};
@@ -747,6 +752,39 @@ std::vector<qsizetype> digitsInDoubt(const QString &text)
     return positions;
 }
 
+// A letter after a letter or a digit that stands as tall and as wide as a
+// digit, neither a small letter nor one reaching below the line ("x0nuts"
+// read "xOnuts", "Oz8nuts" read "Ozsnuts", "DJ8tilt" read "DJBtilt"): the
+// recogniser takes a digit among letters for the letter it looks most like,
+// and only its alternatives tell the two apart. Stems ("l", "J") hold a "1"
+// or a "3" among theirs too often to be asked. A letter the recogniser was
+// all but certain of is not asked either (most capitals of "DJ" or "AA").
+std::vector<qsizetype> tallLettersInDoubt(const Word &word, float sureLetterConfidence)
+{
+    std::vector<qsizetype> positions;
+    const QString &text = word.text;
+    if (word.glyphs.size() != std::size_t(text.size()) || word.glyphConfidence.size() != std::size_t(text.size())
+        || text.size() < 2)
+        return positions;
+    int top = word.glyphs[0].y;
+    std::vector<int> bottoms;
+    for (const cv::Rect &glyph : word.glyphs) {
+        top = std::min(top, glyph.y);
+        bottoms.push_back(glyph.y + glyph.height);
+    }
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    const int baseline = bottoms[bottoms.size() / 2];
+    const int height = std::max(baseline - top, 1);
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const cv::Rect &glyph = word.glyphs[std::size_t(i)];
+        if (text[i].isLetter() && digitsLike(text[i]) != u"1" && text[i - 1].isLetterOrNumber()
+            && glyph.y - top <= 0.2 * height && glyph.y + glyph.height - baseline <= 0.1 * height && glyph.width >= 0.5 * height
+            && word.glyphConfidence[std::size_t(i)] < sureLetterConfidence)
+            positions.push_back(i);
+    }
+    return positions;
+}
+
 // Such a character becomes the digit when the recogniser, asked for its
 // alternatives, holds the digit nearly as likely, unless the word shows the
 // same letter elsewhere drawn alike ("roll89": the second "l" is the first's
@@ -754,8 +792,10 @@ std::vector<qsizetype> digitsInDoubt(const QString &text)
 // (which costs time on every line).
 void settleDigits(tesseract::TessBaseAPI &api, Reading &reading, const TextRecognizer::Settings &settings)
 {
-    if (std::none_of(reading.words.begin(), reading.words.end(),
-                     [](const Word &word) { return !digitsInDoubt(word.text).empty(); }))
+    if (std::none_of(reading.words.begin(), reading.words.end(), [&](const Word &word) {
+            return !digitsInDoubt(word.text).empty()
+                || !tallLettersInDoubt(word, settings.sureLetterConfidence).empty();
+        }))
         return;
     api.SetVariable("lstm_choice_mode", "2");
     const Reading again = recognise(api, reading.line, settings.pageSegMode, true);
@@ -767,7 +807,14 @@ void settleDigits(tesseract::TessBaseAPI &api, Reading &reading, const TextRecog
         const Word &alternative = again.words[w];
         if (alternative.text != word.text || alternative.digitConfidence.size() != std::size_t(word.text.size()))
             continue;
-        for (const qsizetype i : digitsInDoubt(word.text)) {
+        const std::vector<qsizetype> besideDigits = digitsInDoubt(word.text);
+        std::vector<qsizetype> positions = besideDigits;
+        for (const qsizetype i : tallLettersInDoubt(word, settings.sureLetterConfidence)) {
+            if (std::find(positions.begin(), positions.end(), i) == positions.end())
+                positions.push_back(i);
+        }
+        const QString original = word.text;
+        for (const qsizetype i : positions) {
             const cv::Rect &glyph = alternative.glyphs[std::size_t(i)];
             bool twin = false;
             for (qsizetype j = 0; j < word.text.size(); ++j) {
@@ -777,8 +824,11 @@ void settleDigits(tesseract::TessBaseAPI &api, Reading &reading, const TextRecog
             }
             if (twin)
                 continue;
-            const std::u16string_view candidates = digitsLike(word.text[i]);
-            const float needed = candidates == u"1" ? settings.likelyOneConfidence : settings.likelyDigitConfidence;
+            const bool nearDigits = std::find(besideDigits.begin(), besideDigits.end(), i) != besideDigits.end();
+            const std::u16string_view candidates = nearDigits ? digitsLike(original[i]) : u"0123456789";
+            const float needed = !nearDigits ? settings.likelyDigitAmongLettersConfidence
+                : candidates == u"1"         ? settings.likelyOneConfidence
+                                             : settings.likelyDigitConfidence;
             char16_t best = 0;
             float bestConfidence = needed;
             for (const char16_t digit : candidates) {

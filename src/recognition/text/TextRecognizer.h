@@ -47,6 +47,15 @@ public:
         // The same for the other letters drawn like a digit ("S" for "5",
         // "g" for "9").
         float likelyDigitConfidence = 15;
+        // A letter as tall and wide as a digit among letters becomes the
+        // digit only when the recogniser held it at least this likely: true
+        // letters there hold a digit among their alternatives far more often
+        // than beside digits ("xOnuts" held "0" at 65, "DJBtilt" "8" at 57).
+        float likelyDigitAmongLettersConfidence = 50;
+        // Only letters read with less confidence than this (0…100) are asked
+        // whether they are digits: digits taken for letters read 94…97.6,
+        // while nine in ten letters read 98 or more.
+        float sureLetterConfidence = 98;
     };
 
     // With a cache, a prepared line the cache has seen takes its stored
