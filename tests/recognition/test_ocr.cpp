@@ -402,6 +402,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
     QTest::newRow("a one-digit bet on its shadow beside chips") << quint64(1000351) << 2 << "8";
     QTest::newRow("a two-digit bet on its shadow beside chips") << quint64(1000421) << 6 << "60";
+    QTest::newRow("a one-digit bet whose halo lies beside chips") << quint64(1000131) << 1 << "6";
+    QTest::newRow("a one-digit bet whose halo lies beside a chip") << quint64(1000336) << 8 << "6";
 }
 
 void TestOcr::readsRenderedTables()
@@ -427,6 +429,7 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a chip read as a sign and a digit before a bet") << quint64(1000146) << 3 << "2.73" << "0.15";
     QTest::newRow("a face-up card's pips read as digits over a bet") << quint64(2000000014) << 1 << "2,499" << "350";
     QTest::newRow("a face-up card's rank over a seat without a bet") << quint64(2000000039) << 1 << "218K" << "";
+    QTest::newRow("a chip's stripe inside its rings beside a bet") << quint64(1000065) << 1 << "$0.76" << "$0.40";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

@@ -433,8 +433,9 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
         // The first pixel beside a text may lie on a letter's anti-aliased
         // halo, a region of a few pixels (fewer than the line is high): then
         // the next seed further out is tried. A larger region, however thin
-        // (a card's outline around its rank), is the text's ground; and a lone
-        // glyph's halo stays its ground (a chip's stripe beside a chip's edge).
+        // (a card's outline around its rank), is the text's ground. A lone
+        // glyph has one halo at most: one that lies in halo after halo is a
+        // chip's stripe inside the chip's rings, on no ground of its own.
         // A text drawn with a shadow or a glow lies on a region of its own
         // that wraps it closely, within half its height, round the whole text
         // or round two or more of its letters (a point parts the glow of "1"
@@ -484,7 +485,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                 // glyph or beside it: its ground lies beyond.
                 const cv::Rect around(line.box.x - height / 2, line.box.y - height / 2,
                                       line.box.width + 2 * (height / 2), line.box.height + 2 * (height / 2));
-                if (isWide || area < height || (ground & around) != ground)
+                if (isWide || (area < height ? offset > step : (ground & around) != ground))
                     break;
                 continue;
             }
