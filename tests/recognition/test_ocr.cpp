@@ -392,6 +392,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
     QTest::newRow("an unsure short first word before an underscore") << quint64(1000168) << 3 << "AA_Panda";
     QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
+    QTest::newRow("a monospaced comma read as a word of its own") << quint64(1000278) << 3 << "106,36";
 }
 
 void TestOcr::readsRenderedTables()

@@ -747,6 +747,34 @@ std::vector<qsizetype> digitsInDoubt(const QString &text)
     return positions;
 }
 
+// A monospaced face sets a separator as wide as a digit, and the recogniser
+// may read it as a word of its own between the number's groups ("106" ","
+// "36"): alone it would be dropped as a stray mark and the number read as two.
+// A lone separator between a word ending in a digit and one beginning with a
+// digit ends the first word, which then goes on in the second.
+void joinLoneSeparators(std::vector<Word> &words)
+{
+    for (std::size_t i = 1; i + 1 < words.size();) {
+        const QString &mark = words[i].text;
+        if (mark.size() != 1 || (mark[0] != u',' && mark[0] != u'.') || words[i - 1].text.isEmpty()
+            || !words[i - 1].text.back().isDigit() || words[i + 1].text.isEmpty() || !words[i + 1].text.front().isDigit()) {
+            ++i;
+            continue;
+        }
+        Word &before = words[i - 1];
+        const Word &separator = words[i];
+        before.text += separator.text;
+        before.right = std::max(before.right, separator.right);
+        before.top = std::min(before.top, separator.top);
+        before.bottom = std::max(before.bottom, separator.bottom);
+        before.confidence = std::min(before.confidence, separator.confidence);
+        before.glyphs.insert(before.glyphs.end(), separator.glyphs.begin(), separator.glyphs.end());
+        before.digitConfidence.insert(before.digitConfidence.end(), separator.digitConfidence.begin(),
+                                      separator.digitConfidence.end());
+        words.erase(words.begin() + std::ptrdiff_t(i));
+    }
+}
+
 // Such a character becomes the digit when the recogniser, asked for its
 // alternatives, holds the digit nearly as likely, unless the word shows the
 // same letter elsewhere drawn alike ("roll89": the second "l" is the first's
@@ -1260,6 +1288,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     }
 
     settleDigits(api, reading, settings);
+    joinLoneSeparators(reading.words);
     for (Word &word : reading.words) {
         capitaliseUndottedJ(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
