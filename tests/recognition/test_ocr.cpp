@@ -393,6 +393,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an unsure short first word before an underscore") << quint64(1000168) << 3 << "AA_Panda";
     QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
     QTest::newRow("a monospaced comma read as a word of its own") << quint64(1000278) << 3 << "106,36";
+    QTest::newRow("an unsure shortened amount parted at its comma") << quint64(1000471) << 3 << "1,99K";
 }
 
 void TestOcr::readsRenderedTables()

@@ -118,9 +118,14 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
         return true;
     // Nor do they save a short unsure number with a letter or a mark no amount
     // or blinds text holds: a chip beside a bet read as "@5", "(8" or "G28".
+    // A shortened amount's suffix after its digits ("99K" of "1,99K") is the
+    // amount's own.
+    const qsizetype suffixed = word.text.size() >= 2 && word.text[word.text.size() - 2].isDigit()
+            && (word.text.back() == u'K' || word.text.back() == u'k' || word.text.back() == u'M')
+        ? 1 : 0;
     if (word.confidence < settings.minWordConfidence && word.text.size() <= 3
         && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); })
-        && std::any_of(word.text.begin(), word.text.end(), [](QChar c) {
+        && std::any_of(word.text.begin(), word.text.end() - suffixed, [](QChar c) {
                return !isAmountCharacter(c) && c != u'/';
            }))
         return true;
