@@ -404,6 +404,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a two-digit bet on its shadow beside chips") << quint64(1000421) << 6 << "60";
     QTest::newRow("a one-digit bet whose halo lies beside chips") << quint64(1000131) << 1 << "6";
     QTest::newRow("a one-digit bet whose halo lies beside a chip") << quint64(1000336) << 8 << "6";
+    QTest::newRow("a monospaced comma read as a word of its own") << quint64(1000278) << 3 << "106,36";
+    QTest::newRow("an unsure shortened amount parted at its comma") << quint64(1000471) << 3 << "1,99K";
 }
 
 void TestOcr::readsRenderedTables()

@@ -119,9 +119,14 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
         return true;
     // Nor do they save a short unsure number with a letter or a mark no amount
     // or blinds text holds: a chip beside a bet read as "@5", "(8" or "G28".
+    // A shortened amount's suffix after its digits ("99K" of "1,99K") is the
+    // amount's own.
+    const qsizetype suffixed = word.text.size() >= 2 && word.text[word.text.size() - 2].isDigit()
+            && (word.text.back() == u'K' || word.text.back() == u'k' || word.text.back() == u'M')
+        ? 1 : 0;
     if (word.confidence < settings.minWordConfidence && word.text.size() <= 3
         && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); })
-        && std::any_of(word.text.begin(), word.text.end(), [](QChar c) {
+        && std::any_of(word.text.begin(), word.text.end() - suffixed, [](QChar c) {
                return !isAmountCharacter(c) && c != u'/';
            }))
         return true;
@@ -843,6 +848,36 @@ void settleDigits(tesseract::TessBaseAPI &api, Reading &reading, const TextRecog
         }
     }
 }
+
+// A monospaced face sets a separator as wide as a digit, and the recogniser
+// may read it as a word of its own between the number's groups ("106" ","
+// "36"): alone it would be dropped as a stray mark and the number read as two.
+// A lone separator between a word ending in a digit and one beginning with a
+// digit ends the first word, which then goes on in the second.
+void joinLoneSeparators(std::vector<Word> &words)
+{
+    for (std::size_t i = 1; i + 1 < words.size();) {
+        const QString &mark = words[i].text;
+        if (mark.size() != 1 || (mark[0] != u',' && mark[0] != u'.') || words[i - 1].text.isEmpty()
+            || !words[i - 1].text.back().isDigit() || words[i + 1].text.isEmpty() || !words[i + 1].text.front().isDigit()) {
+            ++i;
+            continue;
+        }
+        Word &before = words[i - 1];
+        const Word &separator = words[i];
+        before.text += separator.text;
+        before.right = std::max(before.right, separator.right);
+        before.top = std::min(before.top, separator.top);
+        before.bottom = std::max(before.bottom, separator.bottom);
+        before.confidence = std::min(before.confidence, separator.confidence);
+        before.glyphs.insert(before.glyphs.end(), separator.glyphs.begin(), separator.glyphs.end());
+        before.digitConfidence.insert(before.digitConfidence.end(), separator.digitConfidence.begin(),
+                                      separator.digitConfidence.end());
+        before.glyphConfidence.insert(before.glyphConfidence.end(), separator.glyphConfidence.begin(),
+                                      separator.glyphConfidence.end());
+        words.erase(words.begin() + std::ptrdiff_t(i));
+    }
+}
 // The recogniser tells a point from a comma poorly in small digits
 // ("$21.606" read "$21,606"), yet the two differ plainly: a comma's tail
 // reaches below the digits' baseline, a point stays on it. Each separator
@@ -1310,6 +1345,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     }
 
     settleDigits(api, reading, settings);
+    joinLoneSeparators(reading.words);
     for (Word &word : reading.words) {
         capitaliseUndottedJ(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
