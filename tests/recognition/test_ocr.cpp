@@ -432,6 +432,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a face-up card's pips read as digits over a bet") << quint64(2000000014) << 1 << "2,499" << "350";
     QTest::newRow("a face-up card's rank over a seat without a bet") << quint64(2000000039) << 1 << "218K" << "";
     QTest::newRow("a chip's stripe inside its rings beside a bet") << quint64(1000065) << 1 << "$0.76" << "$0.40";
+    QTest::newRow("a stack over its name as far apart as a name over its stack") << quint64(4000000124) << 7 << "5255"
+                                                                                   << "2400";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

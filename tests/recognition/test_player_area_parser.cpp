@@ -198,6 +198,9 @@ private slots:
             << Tokens{token("120", 0.08), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "120";
         QTest::newRow("stack over the name, bet above the cards at the top edge")
             << Tokens{token("120", 0.06), token("1,500", 0.74), token("Ann", 0.88)} << "Ann" << "1,500" << "120";
+        QTest::newRow("stack over the name two heights and more apart, low in the area")
+            << Tokens{token("2400", 0.11, 0.07), token("5255", 0.61, 0.08), token("Nuts", 0.78, 0.08)} << "Nuts"
+            << "5255" << "2400";
         QTest::newRow("stack over the name low in the area, no bet")
             << Tokens{token("1,500", 0.80), token("Ann", 0.92)} << "Ann" << "1,500" << "";
         QTest::newRow("stack over the name in the middle, bet beside the plate")
@@ -381,14 +384,14 @@ private slots:
     {
         // (The bet stands well above the name: an amount right over it would be
         // the stack of a plate printed the other way up.)
-        const Tokens tokens = {token("Ann", 0.5), token("40", 0.25)};
+        const Tokens tokens = {token("Ann", 0.5), token("40", 0.15)};
         PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
         const DetectedRect farZone{Rect{0.0, 0.9, 0.05, 0.05}, 0.9f, QStringLiteral("bet")};
         PlayerAreaParser::applyZoneDetections({farZone}, tokens, h, 0.3, 0.12);
         QCOMPARE(h.bet, QStringLiteral("40"));
         QCOMPARE(h.betTokenIndex, Field(1));
         // A bet zone over a token with a comma stores it as read, like the bands do.
-        const Tokens more = {token("Ann", 0.5), token("40", 0.25), token("2,5", 0.2, 0.05, 0.8)};
+        const Tokens more = {token("Ann", 0.5), token("40", 0.15), token("2,5", 0.2, 0.05, 0.8)};
         PlayerAreaParser::applyZoneDetections({DetectedRect{more[2].box, 0.9f, QStringLiteral("Bet")}}, more, h, 0.3,
                                               0.12);
         QCOMPARE(h.bet, QStringLiteral("2,5"));

@@ -49,10 +49,11 @@ bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a
 // The nearer of two amounts that share some of the name's width, with no
 // other text between them and the name: the nearest whose centre lies half to
 // three of the name's heights below the name's centre, and the nearest half a
-// height to two heights of the taller of the two above it (a name of small
-// letters, "sam", stands far lower than its digits are tall); the one below
-// unless the one above is clearly nearer. That is the other line of a name plate (in a font of its own,
-// often larger), whether its texts are centred or left-aligned, and whichever
+// height to three heights of the taller of the two above it (a name of small
+// letters, "sam", stands far lower than its digits are tall; a plate printed
+// the other way up spaces its lines as widely as one printed name first); the
+// one below unless the one above is clearly nearer. That is the other line of
+// a name plate (in a font of its own, often larger), whether its texts are centred or left-aligned, and whichever
 // way up the plate is printed: the plate's two lines stand closer together
 // than either stands to a bet drawn over or under the plate. A bet drawn
 // beside the plate shares none of the name's width, and one beyond the cards
@@ -68,7 +69,7 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
         const Rect &box = tokens[size_t(i)].box;
         const double below = box.midY() - nameBox.midY();
         const double distance = std::abs(below);
-        const double reach = below > 0 ? 3 * nameBox.height : 2 * std::max(nameBox.height, box.height);
+        const double reach = below > 0 ? 3 * nameBox.height : 3 * std::max(nameBox.height, box.height);
         if (classes[size_t(i)] != PlayerAreaParser::TokenClass::numeric || distance <= 0.5 * nameBox.height
             || distance > reach || !sharesWidth(box, nameBox))
             continue;
