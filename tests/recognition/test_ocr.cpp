@@ -402,6 +402,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
     QTest::newRow("a one-digit bet on its shadow beside chips") << quint64(1000351) << 2 << "8";
     QTest::newRow("a two-digit bet on its shadow beside chips") << quint64(1000421) << 6 << "60";
+    QTest::newRow("a tall currency sign before digits larger than the name") << quint64(4000000399) << 2 << "$6,370";
 }
 
 void TestOcr::readsRenderedTables()
