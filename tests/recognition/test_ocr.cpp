@@ -406,6 +406,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a one-digit bet whose halo lies beside a chip") << quint64(1000336) << 8 << "6";
     QTest::newRow("a monospaced comma read as a word of its own") << quint64(1000278) << 3 << "106,36";
     QTest::newRow("an unsure shortened amount parted at its comma") << quint64(1000471) << 3 << "1,99K";
+    QTest::newRow("a tall currency sign before digits larger than the name") << quint64(4000000399) << 2 << "$6,370";
 }
 
 void TestOcr::readsRenderedTables()

@@ -827,13 +827,32 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     }
     // Text is the bulk of the glyph-shaped pieces, and its lines are of a few
     // sizes at most: pieces far taller than the typical one are parts of
-    // pictures (card edges, avatars).
+    // pictures (card edges, avatars). Unless they stand in a line of large
+    // letters, a little taller than those ("$" before the digits of a stack
+    // set larger than the name above it).
     std::vector<int> heights;
     for (const Piece &piece : candidates)
         heights.push_back(piece.box.height);
     if (!heights.empty()) {
         typicalHeight = upperMedian(heights);
-        std::erase_if(candidates, [&](const Piece &piece) { return piece.box.height > 2.2 * typicalHeight; });
+        auto inLine = [&](const Piece &tall) {
+            return std::any_of(candidates.begin(), candidates.end(), [&](const Piece &other) {
+                const cv::Rect &p = tall.box, &q = other.box;
+                const int overlap = std::min(p.br().y, q.br().y) - std::max(p.y, q.y);
+                const int gap = std::max(p.x, q.x) - std::min(p.br().x, q.br().x);
+                return &other != &tall && other.light == tall.light && q.height <= 2.2 * typicalHeight
+                    && 1.6 * q.height >= p.height && overlap >= 0.8 * q.height && gap <= 0.5 * q.height;
+            });
+        };
+        std::vector<char> tooTall(candidates.size(), 0);
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            tooTall[i] = candidates[i].box.height > 2.2 * typicalHeight && !inLine(candidates[i]);
+        std::vector<Piece> kept;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (!tooTall[i])
+                kept.push_back(candidates[i]);
+        }
+        candidates = std::move(kept);
     }
     // A monospaced face marks its zero with a dot in the middle: a piece well
     // under half the height of the one around it, at its centre, is part of
