@@ -1,5 +1,7 @@
 #include "recognition/reading/PotTextParser.h"
 
+#include <cmath>
+
 #include <QtTest>
 
 using namespace quorvel;
@@ -15,6 +17,7 @@ QString orAbsent(const std::optional<QString> &text) { return text ? *text : kAb
 } // namespace
 
 Q_DECLARE_METATYPE(Tokens)
+Q_DECLARE_METATYPE(quorvel::Rect)
 
 class TestPotTextParser : public QObject {
     Q_OBJECT
@@ -175,6 +178,27 @@ private slots:
         QCOMPARE(box.has_value(), chosen >= 0);
         if (box)
             QCOMPARE(*box, detections[size_t(chosen)]);
+    }
+
+    void readingBox_data()
+    {
+        QTest::addColumn<Rect>("detected");
+        QTest::addColumn<Rect>("expected");
+        QTest::newRow("inside") << Rect{0.3, 0.4, 0.2, 0.1} << Rect{0.28, 0.4, 0.24, 0.1};
+        QTest::newRow("clipped at the top left") << Rect{0.01, -0.02, 0.5, 0.1} << Rect{0, 0, 0.56, 0.08};
+        QTest::newRow("clipped at the bottom right") << Rect{0.6, 0.95, 0.4, 0.08} << Rect{0.56, 0.95, 0.44, 0.05};
+        QTest::newRow("spanning the other way") << Rect{0.5, 0.5, -0.2, -0.1} << Rect{0.28, 0.4, 0.24, 0.1};
+        QTest::newRow("outside the image") << Rect{1.2, 0.4, 0.1, 0.1} << Rect{1.19, 0.4, 0, 0.1};
+    }
+    void readingBox()
+    {
+        QFETCH(Rect, detected);
+        QFETCH(Rect, expected);
+        const Rect box = PotTextParser::readingBox(detected);
+        const auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+        QVERIFY2(near(box.x, expected.x) && near(box.y, expected.y) && near(box.width, expected.width)
+                     && near(box.height, expected.height),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(box.x).arg(box.y).arg(box.width).arg(box.height)));
     }
 };
 

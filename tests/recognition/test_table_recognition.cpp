@@ -90,6 +90,8 @@ private slots:
     void detectCards_data();
     void detectCards();
     void readPotTakesTheSurestPotBox();
+    void readPotFromABoxCutShort_data();
+    void readPotFromABoxCutShort();
 
     void recognizesARenderedTable();
     void concurrentReadingEqualsSequential();
@@ -272,6 +274,46 @@ void TestTableRecognition::readPotTakesTheSurestPotBox()
         std::vector<DetectedRect>{DetectedRect{tf::boardCardRect(2), 0.9f, QStringLiteral("pot")}});
     QCOMPARE(VisionOCRService(config, OCREngineModels{nullptr, overCards, nullptr}, kStart).readPot(tableFrame()),
              std::nullopt);
+}
+
+void TestTableRecognition::readPotFromABoxCutShort_data()
+{
+    // How far in from the pot text's ink the detected box's left and right
+    // edges lie, as parts of the ink's width; above and below, the box leaves
+    // the ink a few pixels of room, as a model trained on padded boxes does.
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("right");
+    QTest::newRow("both sides") << 0.10 << 0.05;
+    QTest::newRow("right side") << 0.0 << 0.06;
+}
+
+void TestTableRecognition::readPotFromABoxCutShort()
+{
+    QFETCH(double, left);
+    QFETCH(double, right);
+    const OCRROIConfig config = tf::config();
+    const std::optional<QImage> board = VisionOCRService::cropNormalized(tableFrame(), config.boardArea);
+    QVERIFY(board);
+    // The pot text's ink: what differs from the felt above the cards.
+    const QRgb felt = board->pixel(0, 0);
+    QRect ink;
+    const int cardsTop = int(tf::boardCardRect(0).minY() * board->height());
+    for (int y = 0; y < cardsTop; ++y) {
+        for (int x = 0; x < board->width(); ++x) {
+            if (board->pixel(x, y) != felt)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!ink.isEmpty());
+    const double room = 3;
+    const double x0 = ink.left() + left * ink.width(), x1 = ink.left() + ink.width() - right * ink.width();
+    const double y0 = ink.top() - room, y1 = ink.top() + ink.height() + room;
+    const Rect detected{x0 / board->width(), y0 / board->height(), (x1 - x0) / board->width(),
+                        (y1 - y0) / board->height()};
+    const auto detector =
+        std::make_shared<tf::FixedDetector>(std::vector<DetectedRect>{DetectedRect{detected, 0.9f, QStringLiteral("pot")}});
+    QCOMPARE(VisionOCRService(config, OCREngineModels{nullptr, detector, nullptr}, kStart).readPot(tableFrame()),
+             QStringLiteral("12,500"));
 }
 
 void TestTableRecognition::recognizesARenderedTable()

@@ -315,7 +315,7 @@ VisionOCRService::PotReading VisionOCRService::readPotBox(const QImage &boardCro
     if (!box)
         return reading;
     reading.box = box->rect;
-    const std::optional<QImage> potCrop = cropNormalized(boardCrop, box->rect);
+    const std::optional<QImage> potCrop = cropNormalized(boardCrop, PotTextParser::readingBox(box->rect));
     if (!potCrop)
         return reading;
     // The digits fallback is the same crop's text: one reading serves both, as

@@ -16,6 +16,8 @@ constexpr double kLeftTolerance = 0.02;
 constexpr double kLineTolerance = 0.12;
 // Widths closer than this are one width; the larger amount then wins.
 constexpr double kSameWidth = 0.01;
+// The margin the pot is read with, each side, as a part of the detected box's width.
+constexpr double kReadingSideMargin = 0.1;
 
 bool isStrippedSpace(QChar c)
 {
@@ -150,6 +152,23 @@ std::optional<DetectedRect> PotTextParser::choosePotBox(const std::vector<Detect
             best = detection;
     }
     return best;
+}
+
+Rect PotTextParser::readingBox(const Rect &detected)
+{
+    // A detector's pot box that falls a little short of the text cuts the last
+    // digit off ("627" reads "62") or loses the whole line, whereas the same
+    // text read with room beside it reads whole. Above and below the box stays
+    // as detected: the cards or a bet lie just there, and their edges drawn
+    // into the crop spoil the line.
+    const double left = std::min(detected.minX(), detected.maxX());
+    const double right = std::max(detected.minX(), detected.maxX());
+    const double top = std::min(detected.minY(), detected.maxY());
+    const double bottom = std::max(detected.minY(), detected.maxY());
+    const double side = kReadingSideMargin * (right - left);
+    const double x0 = std::max(left - side, 0.0), x1 = std::min(right + side, 1.0);
+    const double y0 = std::max(top, 0.0), y1 = std::min(bottom, 1.0);
+    return Rect{x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0)};
 }
 
 } // namespace quorvel

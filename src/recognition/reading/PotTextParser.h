@@ -43,6 +43,10 @@ public:
     // The most confident detection labelled "pot" (any case) with confidence ≥
     // minConfidence; the detector's order decides among equals.
     static std::optional<DetectedRect> choosePotBox(const std::vector<DetectedRect> &detections, float minConfidence);
+
+    // The part of the image the pot is read from: the detected box (normalised
+    // to the image) widened by a tenth of its width each side, clipped to the image.
+    static Rect readingBox(const Rect &detected);
 };
 
 } // namespace quorvel
