@@ -398,6 +398,12 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
     QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
     QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
+    QTest::newRow("a tiny point set tight between digits") << quint64(4000000278) << 4 << "1.461";
+    QTest::newRow("a tiny comma set tight, its tail below the digits") << quint64(4000000244) << 1 << "$23,71";
+    QTest::newRow("a tiny point in a shortened amount") << quint64(4000000117) << 2 << "15.5K";
+    QTest::newRow("a tiny thousands comma before a point read") << quint64(4000000455) << 1 << "2,171.99";
+    QTest::newRow("a tiny point in a bet") << quint64(4000000065) << 1 << "2.13";
+    QTest::newRow("digits of a name beside a serif's loose foot") << quint64(1000071) << 4 << "Dmitri16";
     QTest::newRow("an unsure short first word before an underscore") << quint64(1000168) << 3 << "AA_Panda";
     QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
     QTest::newRow("a one-digit bet on its shadow beside chips") << quint64(1000351) << 2 << "8";

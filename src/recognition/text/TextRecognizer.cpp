@@ -1,5 +1,6 @@
 #include "recognition/text/TextRecognizer.h"
 
+#include "recognition/reading/AmountParser.h"
 #include "recognition/text/ConnectedComponents.h"
 #include "recognition/text/Median.h"
 
@@ -878,18 +879,91 @@ void joinLoneSeparators(std::vector<Word> &words)
         words.erase(words.begin() + std::ptrdiff_t(i));
     }
 }
+
+// Whether a text ends in the suffix of a shortened amount ("479K").
+bool endsShortened(const QString &text)
+{
+    return !text.isEmpty() && (text.back() == u'K' || text.back() == u'k' || text.back() == u'M');
+}
+
+// Whether a word is an amount as read: amount characters, perhaps shortened.
+bool isAmountWord(const QString &text)
+{
+    return std::all_of(text.begin(), text.end() - (endsShortened(text) ? 1 : 0), isAmountCharacter);
+}
+
+// A point or comma set tight in a light face ("1.461" read "1461", "47.9K"
+// read "479K") is left out by the recogniser though the line shows it: a
+// small piece of ink on the digits' baseline between two digits, with no
+// ink right above it (a piece of a digit's stroke has the stroke above it)
+// and no character read there. Each such piece becomes a separator, when
+// the amount that makes is one (its thousands groups whole).
+Word withSeparatorsShown(const Word &word, const cv::Mat &image, int baseline, int height)
+{
+    Word restored = word;
+    const cv::Rect band = cv::Rect(word.left, baseline - height, word.right - word.left + 1, height + height / 2)
+        & cv::Rect(0, 0, image.cols, image.rows);
+    if (band.empty())
+        return restored;
+    // Faint digits ("120" in grey) come apart at a fixed ink level.
+    cv::Mat ink;
+    cv::threshold(image(band), ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> pieces = ConnectedComponents::label(ink, labels, 8);
+    for (std::size_t label = 1; label < pieces.size(); ++label) {
+        const cv::Rect piece = pieces[label].box + band.tl();
+        const int middle = piece.x + piece.width / 2;
+        if (3 * piece.width > height || 2 * piece.height > height || piece.y < baseline - 0.4 * height
+            || piece.br().y < baseline - std::max(1, height / 10) || piece.br().y > baseline + 0.35 * height)
+            continue;
+        const std::vector<cv::Rect> &glyphs = restored.glyphs;
+        auto centre = [&](qsizetype i) { return glyphs[std::size_t(i)].x + glyphs[std::size_t(i)].width / 2; };
+        qsizetype at = 1;
+        while (at < restored.text.size() && centre(at) <= middle)
+            ++at;
+        if (at >= restored.text.size() || centre(at - 1) >= middle || !restored.text[at - 1].isDigit()
+            || !restored.text[at].isDigit())
+            continue;
+        const int above = std::max(band.y, piece.y - int(0.35 * height));
+        if (piece.y > above && cv::countNonZero(ink(cv::Rect(piece.x, above, piece.width, piece.y - above) - band.tl())) > 0)
+            continue;
+        // A bit of a digit's thin stroke, parted from it by smoothing, lies
+        // within the digit's columns; a point stands between digits.
+        const bool underDigit = std::any_of(pieces.begin() + 1, pieces.end(), [&](const auto &other) {
+            const cv::Rect box = other.box + band.tl();
+            const int across = std::min(box.br().x, piece.br().x) - std::max(box.x, piece.x);
+            return 2 * box.height >= height && 2 * across > piece.width;
+        });
+        if (underDigit || 2 * pieces[label].area < piece.area())
+            continue;
+        // A separator of a whole amount stands before cents or a group of
+        // thousands; only a shortened one ("47.9K") holds a lone digit after.
+        qsizetype digitsAfter = 0;
+        while (at + digitsAfter < restored.text.size() && restored.text[at + digitsAfter].isDigit())
+            ++digitsAfter;
+        if (digitsAfter < 2 && !endsShortened(restored.text))
+            continue;
+        restored.text.insert(at, u'.');
+        restored.glyphs.insert(restored.glyphs.begin() + at, piece);
+        if (!restored.glyphConfidence.empty())
+            restored.glyphConfidence.insert(restored.glyphConfidence.begin() + at, restored.symbolConfidence);
+        if (!restored.digitConfidence.empty())
+            restored.digitConfidence.insert(restored.digitConfidence.begin() + at, std::array<float, 10>{});
+    }
+    return restored;
+}
+
 // The recogniser tells a point from a comma poorly in small digits
 // ("$21.606" read "$21,606"), yet the two differ plainly: a comma's tail
 // reaches below the digits' baseline, a point stays on it. Each separator
 // of a word of amount characters whose box says so plainly is read by it.
-void settleSeparators(Word &word)
+void settleSeparators(Word &word, const cv::Mat &image)
 {
-    const QString &text = word.text;
-    if (word.glyphs.size() != std::size_t(text.size()) || !std::all_of(text.begin(), text.end(), isAmountCharacter))
+    if (word.glyphs.size() != std::size_t(word.text.size()) || !isAmountWord(word.text))
         return;
     std::vector<int> bottoms, heights;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isDigit()) {
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i].isDigit()) {
             bottoms.push_back(word.glyphs[std::size_t(i)].br().y);
             heights.push_back(word.glyphs[std::size_t(i)].height);
         }
@@ -897,15 +971,28 @@ void settleSeparators(Word &word)
     if (bottoms.size() < 2)
         return;
     const int baseline = upperMedian(bottoms), height = upperMedian(heights);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const cv::Rect &glyph = word.glyphs[std::size_t(i)];
-        if ((text[i] != u',' && text[i] != u'.') || 2 * glyph.width > height || 2 * glyph.height > height)
-            continue;
-        if (glyph.br().y <= baseline)
-            word.text[i] = u'.';
-        else if (glyph.br().y >= baseline + std::max(2, height / 10))
-            word.text[i] = u',';
-    }
+    // A shortened amount's separator as the recogniser read it is kept: its
+    // box is the recogniser's own there, and less sure than its reading.
+    const bool shortened = endsShortened(word.text);
+    auto settle = [&](Word &settled) {
+        for (qsizetype i = 0; i < settled.text.size(); ++i) {
+            const cv::Rect &glyph = settled.glyphs[std::size_t(i)];
+            const QChar c = settled.text[i];
+            if ((c != u',' && c != u'.') || 2 * glyph.width > height || 2 * glyph.height > height
+                || (shortened && std::find(word.glyphs.begin(), word.glyphs.end(), glyph) != word.glyphs.end()))
+                continue;
+            if (glyph.br().y <= baseline)
+                settled.text[i] = u'.';
+            else if (glyph.br().y >= baseline + std::max(2, height / 10))
+                settled.text[i] = u',';
+        }
+    };
+    Word restored = withSeparatorsShown(word, image, baseline, height);
+    settle(restored);
+    if (restored.text.size() == word.text.size() || AmountParser::parseAmount(restored.text))
+        word = std::move(restored);
+    else
+        settle(word);
 }
 
 // In many faces a capital "J" reaches below the line as a "j" does, and the
@@ -1352,7 +1439,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         oneForFlaggedStem(word, reading.line.image);
         capitalOForLeadingZero(word);
         zeroForRingBeforeSeparator(word);
-        settleSeparators(word);
+        settleSeparators(word, reading.line.image);
     }
 
     std::vector<Piece> pieces;
