@@ -406,6 +406,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a one-digit bet whose halo lies beside a chip") << quint64(1000336) << 8 << "6";
     QTest::newRow("a monospaced comma read as a word of its own") << quint64(1000278) << 3 << "106,36";
     QTest::newRow("an unsure shortened amount parted at its comma") << quint64(1000471) << 3 << "1,99K";
+    QTest::newRow("an outlined name whose letters join into two runs") << quint64(4000000335) << 6 << "Hero_Nuts843";
 }
 
 void TestOcr::readsRenderedTables()
