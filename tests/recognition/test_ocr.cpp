@@ -413,6 +413,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a monospaced comma read as a word of its own") << quint64(1000278) << 3 << "106,36";
     QTest::newRow("an unsure shortened amount parted at its comma") << quint64(1000471) << 3 << "1,99K";
     QTest::newRow("a tall currency sign before digits larger than the name") << quint64(4000000399) << 2 << "$6,370";
+    QTest::newRow("an outlined name whose letters join into two runs") << quint64(4000000335) << 6 << "Hero_Nuts843";
 }
 
 void TestOcr::readsRenderedTables()

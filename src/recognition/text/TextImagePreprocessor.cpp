@@ -421,9 +421,16 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
     const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
     const int step = 2;
     // A text of one or two letters ("3", "12") stands on its ground all round,
-    // and on a larger one than the bits of a picture do.
+    // and on a larger one than the bits of a picture do. But a name drawn
+    // with an outline or a glow may make two pieces of many letters, which
+    // the outline joins into runs far wider than high ("DJ4rosa" on a plate
+    // that leaves little ground beside it): that is a long text.
     const bool short_ = line.glyphs.size() <= 2;
-    const double needed = std::min((short_ ? 20.0 : 10.0) * height * height, 0.4 * smoothed.cols * smoothed.rows);
+    const bool run = std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](int g) {
+        const cv::Rect &box = glyphs[std::size_t(g)].box;
+        return box.width >= 2.5 * box.height;
+    });
+    const double needed = std::min((short_ && !run ? 20.0 : 10.0) * height * height, 0.4 * smoothed.cols * smoothed.rows);
     cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
     int wide = 0;
     cv::Mat drift; // made when first needed
