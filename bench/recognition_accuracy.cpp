@@ -20,11 +20,10 @@
 // --lines also reads each seat's lines on their own and counts the drawn texts
 // found among them exactly (the reading, apart from choosing name, stack and
 // bet); with --misses they are shown beside each miss. Each miss names the face
-// its text was drawn in. --dump writes each
-// seat's crop and the page the text reader makes of it (tableT-seatS.png,
-// tableT-seatS-page.png), each line as the recogniser gets it
-// (tableT-seatS-lineL.png) and the blinds crop (tableT-blinds.png), for
-// looking at misses.
+// its text was drawn in. --dump writes each seat's crop and the page the text
+// reader makes of it (tableT-seatS.png, tableT-seatS-page.png), each line as
+// the recogniser gets it (tableT-seatS-lineL.png) and the blinds crop
+// (tableT-blinds.png), for looking at misses.
 #include "recognition/engine/VisionOCREngine.h"
 #include "recognition/engine/VisionOCREngineFactory.h"
 #include "recognition/engine/VisionOCRService.h"

@@ -53,11 +53,11 @@ bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a
 // letters, "sam", stands far lower than its digits are tall; a plate printed
 // the other way up spaces its lines as widely as one printed name first); the
 // one below unless the one above is clearly nearer. That is the other line of
-// a name plate (in a font of its own, often larger), whether its texts are centred or left-aligned, and whichever
-// way up the plate is printed: the plate's two lines stand closer together
-// than either stands to a bet drawn over or under the plate. A bet drawn
-// beside the plate shares none of the name's width, and one beyond the cards
-// above the plate lies further up. An action label over the cards has the
+// a name plate (in a font of its own, often larger), whether its texts are
+// centred or left-aligned, and whichever way up the plate is printed: the
+// plate's two lines stand closer together than either stands to a bet drawn
+// over or under the plate. A bet drawn beside the plate shares none of the
+// name's width, and one beyond the cards above the plate lies further up. An action label over the cards has the
 // name between it and the stack.
 std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
                                           const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name)

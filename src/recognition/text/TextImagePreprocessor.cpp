@@ -851,13 +851,11 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
                     && 1.6 * q.height >= p.height && overlap >= 0.8 * q.height && gap <= 0.5 * q.height;
             });
         };
-        std::vector<char> tooTall(candidates.size(), 0);
-        for (std::size_t i = 0; i < candidates.size(); ++i)
-            tooTall[i] = candidates[i].box.height > 2.2 * typicalHeight && !inLine(candidates[i]);
+        // Judged against all the candidates, so kept apart until every one is.
         std::vector<Piece> kept;
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            if (!tooTall[i])
-                kept.push_back(candidates[i]);
+        for (const Piece &piece : candidates) {
+            if (piece.box.height <= 2.2 * typicalHeight || inLine(piece))
+                kept.push_back(piece);
         }
         candidates = std::move(kept);
     }

@@ -102,6 +102,12 @@ bool isAmountCharacter(QChar c)
     return c.isDigit() || c == u',' || c == u'.' || c.category() == QChar::Symbol_Currency;
 }
 
+// Whether a text ends in the suffix of a shortened amount ("479K").
+bool endsShortened(const QString &text)
+{
+    return !text.isEmpty() && (text.back() == u'K' || text.back() == u'k' || text.back() == u'M');
+}
+
 // A word that is no text of a table but what the recogniser made of a picture:
 // one it is unsure of, or a lone character other than a digit or a currency
 // sign (a chip read as "&", "@" or "g", a card's corner as "K"). No name, amount
@@ -123,7 +129,7 @@ bool isDoubtful(const Word &word, const TextRecognizer::Settings &settings)
     // A shortened amount's suffix after its digits ("99K" of "1,99K") is the
     // amount's own.
     const qsizetype suffixed = word.text.size() >= 2 && word.text[word.text.size() - 2].isDigit()
-            && (word.text.back() == u'K' || word.text.back() == u'k' || word.text.back() == u'M')
+            && endsShortened(word.text)
         ? 1 : 0;
     if (word.confidence < settings.minWordConfidence && word.text.size() <= 3
         && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); })
@@ -878,12 +884,6 @@ void joinLoneSeparators(std::vector<Word> &words)
                                       separator.glyphConfidence.end());
         words.erase(words.begin() + std::ptrdiff_t(i));
     }
-}
-
-// Whether a text ends in the suffix of a shortened amount ("479K").
-bool endsShortened(const QString &text)
-{
-    return !text.isEmpty() && (text.back() == u'K' || text.back() == u'k' || text.back() == u'M');
 }
 
 // Whether a word is an amount as read: amount characters, perhaps shortened.
