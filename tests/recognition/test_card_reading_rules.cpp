@@ -92,8 +92,38 @@ private slots:
                                                       box(0.2, 0.5f, QStringLiteral("c_left"))};
         const auto kept = CardReadingRules::selectCardBoxes(detections, 2, 0.4f);
         QCOMPARE(kept.size(), 2u);
-        QCOMPARE(kept[0].label, QStringLiteral("c_left"));
-        QCOMPARE(kept[1].label, QStringLiteral("c_first"));
+        QCOMPARE(kept[0].label, QStringLiteral("c_first"));
+        QCOMPARE(kept[1].label, QStringLiteral("c_second"));
+    }
+
+    // Rows of boxes as a detector gives them (left edge, width, confidence; all
+    // of one height), the most cards the region holds and the left edges read.
+    void keepsTheSurestOfTooManyBoxes_data()
+    {
+        QTest::addColumn<QList<QPointF>>("edgesAndWidths");
+        QTest::addColumn<QList<float>>("confidences");
+        QTest::addColumn<int>("maxCount");
+        QTest::addColumn<QList<double>>("edges");
+        // A box astride the two hole cards, less sure than either, is no card.
+        QTest::newRow("astride two hole cards")
+            << QList<QPointF>{{0.20, 0.15}, {0.24, 0.21}, {0.34, 0.15}} << QList<float>{0.98f, 0.45f, 0.95f} << 2
+            << QList<double>{0.20, 0.34};
+        // The left card boxed again, higher up and less surely.
+        QTest::newRow("a hole card boxed twice")
+            << QList<QPointF>{{0.15, 0.29}, {0.20, 0.28}, {0.50, 0.27}} << QList<float>{0.57f, 0.99f, 0.99f} << 2
+            << QList<double>{0.20, 0.50};
+    }
+    void keepsTheSurestOfTooManyBoxes()
+    {
+        QFETCH(QList<QPointF>, edgesAndWidths);
+        QFETCH(QList<float>, confidences);
+        QFETCH(int, maxCount);
+        QFETCH(QList<double>, edges);
+        std::vector<DetectedRect> detections;
+        for (qsizetype i = 0; i < edgesAndWidths.size(); ++i)
+            detections.push_back(
+                DetectedRect{Rect{edgesAndWidths[i].x(), 0.1, edgesAndWidths[i].y(), 0.5}, confidences[i], std::nullopt});
+        QCOMPARE(leftEdges(CardReadingRules::selectCardBoxes(detections, maxCount, 0.4f)), edges);
     }
 
     void cardText_data()

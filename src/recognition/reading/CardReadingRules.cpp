@@ -3,6 +3,7 @@
 #include "recognition/types/Card.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace quorvel {
 
@@ -24,7 +25,26 @@ std::vector<DetectedRect> CardReadingRules::selectCardBoxes(const std::vector<De
     }
     std::stable_sort(boxes.begin(), boxes.end(),
                      [](const DetectedRect &a, const DetectedRect &b) { return a.rect.minX() < b.rect.minX(); });
-    boxes.resize(std::min<size_t>(boxes.size(), size_t(std::max(maxCount, 0))));
+    const size_t count = size_t(std::max(maxCount, 0));
+    if (boxes.size() > count) {
+        // More boxes than the region holds cards: the extra ones are a card boxed
+        // again or a box astride two cards, and the detector is less sure of them
+        // than of the cards. Taking the leftmost would let such a box push a card
+        // out of the row; the surest are kept, in their order.
+        std::vector<size_t> surestFirst(boxes.size());
+        std::iota(surestFirst.begin(), surestFirst.end(), size_t(0));
+        std::stable_sort(surestFirst.begin(), surestFirst.end(),
+                         [&](size_t a, size_t b) { return boxes[a].confidence > boxes[b].confidence; });
+        std::vector<bool> kept(boxes.size(), false);
+        for (size_t i = 0; i < count; ++i)
+            kept[surestFirst[i]] = true;
+        std::vector<DetectedRect> surest;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (kept[i])
+                surest.push_back(boxes[i]);
+        }
+        boxes = std::move(surest);
+    }
     return boxes;
 }
 

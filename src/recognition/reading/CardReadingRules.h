@@ -22,7 +22,8 @@ public:
     static bool isCardBoxLabel(const std::optional<QString> &label);
 
     // The card boxes with confidence ≥ minConfidence, left to right by their left
-    // edge (equal edges keep the detector's order), at most maxCount of them.
+    // edge (equal edges keep the detector's order); of more than maxCount, the
+    // maxCount surest (the leftmost of equally sure ones).
     static std::vector<DetectedRect> selectCardBoxes(const std::vector<DetectedRect> &detections, int maxCount,
                                                      float minConfidence);
 
