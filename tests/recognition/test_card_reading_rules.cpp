@@ -112,6 +112,19 @@ private slots:
         QTest::newRow("a hole card boxed twice")
             << QList<QPointF>{{0.15, 0.29}, {0.20, 0.28}, {0.50, 0.27}} << QList<float>{0.57f, 0.99f, 0.99f} << 2
             << QList<double>{0.20, 0.50};
+        // Fanned hole cards: the right card's box covers most of the left one's,
+        // but no box lies astride two others.
+        QTest::newRow("hole cards fanned over each other")
+            << QList<QPointF>{{0.16, 0.15}, {0.20, 0.21}} << QList<float>{0.98f, 0.95f} << 2
+            << QList<double>{0.16, 0.20};
+        // On the board the count does not tell: a box astride two cards would be
+        // a card more. Neighbours whose boxes only touch it leave a card be.
+        QTest::newRow("astride two board cards")
+            << QList<QPointF>{{0.07, 0.26}, {0.37, 0.26}, {0.53, 0.27}, {0.67, 0.25}}
+            << QList<float>{0.99f, 0.98f, 0.53f, 0.88f} << 5 << QList<double>{0.07, 0.37, 0.67};
+        QTest::newRow("board card touched by both neighbours")
+            << QList<QPointF>{{0.05, 0.30}, {0.33, 0.30}, {0.61, 0.30}} << QList<float>{0.9f, 0.5f, 0.9f} << 5
+            << QList<double>{0.05, 0.33, 0.61};
     }
     void keepsTheSurestOfTooManyBoxes()
     {

@@ -15,6 +15,29 @@ bool CardReadingRules::isCardBoxLabel(const std::optional<QString> &label)
     return lower.startsWith(u"board") || lower.startsWith(u'c');
 }
 
+namespace {
+
+// Whether two or more of the kept boxes overlap the box and together cover half
+// of it or more.
+bool liesAstride(const Rect &box, const std::vector<DetectedRect> &boxes, const std::vector<bool> &kept)
+{
+    const QRectF own = box.toQRectF();
+    double covered = 0;
+    int overlapping = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (!kept[i])
+            continue;
+        const QRectF common = own.intersected(boxes[i].rect.toQRectF());
+        if (common.isEmpty())
+            continue;
+        covered += common.width() * common.height();
+        ++overlapping;
+    }
+    return overlapping >= 2 && covered * 2 >= own.width() * own.height();
+}
+
+} // namespace
+
 std::vector<DetectedRect> CardReadingRules::selectCardBoxes(const std::vector<DetectedRect> &detections, int maxCount,
                                                             float minConfidence)
 {
@@ -25,27 +48,33 @@ std::vector<DetectedRect> CardReadingRules::selectCardBoxes(const std::vector<De
     }
     std::stable_sort(boxes.begin(), boxes.end(),
                      [](const DetectedRect &a, const DetectedRect &b) { return a.rect.minX() < b.rect.minX(); });
+    // A detector also boxes a card again, or a card's width astride two cards,
+    // and is less sure of those than of the cards. So the surest boxes are taken
+    // first, up to the region's count of cards (taking the leftmost would let
+    // such a box push a card out of the row), and a box astride two cards
+    // already taken is left (on the board, where the count does not tell, it
+    // would read as a card more).
+    std::vector<size_t> surestFirst(boxes.size());
+    std::iota(surestFirst.begin(), surestFirst.end(), size_t(0));
+    std::stable_sort(surestFirst.begin(), surestFirst.end(),
+                     [&](size_t a, size_t b) { return boxes[a].confidence > boxes[b].confidence; });
     const size_t count = size_t(std::max(maxCount, 0));
-    if (boxes.size() > count) {
-        // More boxes than the region holds cards: the extra ones are a card boxed
-        // again or a box astride two cards, and the detector is less sure of them
-        // than of the cards. Taking the leftmost would let such a box push a card
-        // out of the row; the surest are kept, in their order.
-        std::vector<size_t> surestFirst(boxes.size());
-        std::iota(surestFirst.begin(), surestFirst.end(), size_t(0));
-        std::stable_sort(surestFirst.begin(), surestFirst.end(),
-                         [&](size_t a, size_t b) { return boxes[a].confidence > boxes[b].confidence; });
-        std::vector<bool> kept(boxes.size(), false);
-        for (size_t i = 0; i < count; ++i)
-            kept[surestFirst[i]] = true;
-        std::vector<DetectedRect> surest;
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            if (kept[i])
-                surest.push_back(boxes[i]);
-        }
-        boxes = std::move(surest);
+    std::vector<bool> kept(boxes.size(), false);
+    size_t taken = 0;
+    for (size_t i : surestFirst) {
+        if (taken == count)
+            break;
+        if (liesAstride(boxes[i].rect, boxes, kept))
+            continue;
+        kept[i] = true;
+        ++taken;
     }
-    return boxes;
+    std::vector<DetectedRect> cards;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (kept[i])
+            cards.push_back(boxes[i]);
+    }
+    return cards;
 }
 
 QString CardReadingRules::normalisedLabel(QStringView label)

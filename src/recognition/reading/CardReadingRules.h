@@ -22,8 +22,9 @@ public:
     static bool isCardBoxLabel(const std::optional<QString> &label);
 
     // The card boxes with confidence ≥ minConfidence, left to right by their left
-    // edge (equal edges keep the detector's order); of more than maxCount, the
-    // maxCount surest (the leftmost of equally sure ones).
+    // edge (equal edges keep the detector's order), less each box that two or
+    // more surer boxes kept overlap, together by half its area or more; of more than
+    // maxCount, the maxCount surest (the leftmost of equally sure ones).
     static std::vector<DetectedRect> selectCardBoxes(const std::vector<DetectedRect> &detections, int maxCount,
                                                      float minConfidence);
 
