@@ -280,7 +280,9 @@ PlayerHypothesis VisionOCRService::parsePlayerTokens(const std::vector<OCRToken>
 void VisionOCRService::applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                                            PlayerHypothesis &hypothesis) const
 {
-    PlayerAreaParser::applyZoneDetections(zones, tokens, hypothesis, iouThreshold, centerMaxDist);
+    PlayerAreaParser::applyZoneDetections(
+        PlayerAreaParser::zonesFittingTheirTokens(zones, tokens, iouThreshold, centerMaxDist), tokens, hypothesis,
+        iouThreshold, centerMaxDist);
 }
 
 std::optional<qsizetype> VisionOCRService::matchTokenToZone(const std::optional<Rect> &zone,
