@@ -63,16 +63,17 @@ const QImage &tableFrame()
     return frame;
 }
 
-// The first seat of the rendered table, read with a player-areas model that
+// The first seat of a rendered table, read with a player-areas model that
 // reports these boxes.
-OCRFullResult::Player readFirstSeat(const std::vector<DetectedRect> &detections, const OCRThresholds &thresholds)
+OCRFullResult::Player readFirstSeat(const std::vector<DetectedRect> &detections, const OCRThresholds &thresholds,
+                                    const QImage &frame = tableFrame())
 {
     OCRROIConfig config = tf::config();
     config.playerSlots.resize(1);
     config.blindsROI.reset();
     const OCREngineModels models{std::make_shared<tf::FixedDetector>(detections), nullptr,
                                  std::make_shared<tf::FakeClassifier>()};
-    return VisionOCRService(config, models, thresholds).recognizeTable(tableFrame()).players.at(0);
+    return VisionOCRService(config, models, thresholds).recognizeTable(frame).players.at(0);
 }
 
 // A frame with nothing on it.
@@ -110,6 +111,7 @@ private slots:
     void tableWithoutModels();
     void layoutEdgeCases();
     void zonesOverTheOtherTextYieldToTheBands();
+    void anIndexOnTheModelsCardIsNoBet();
     void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
 };
 
@@ -429,6 +431,26 @@ void TestTableRecognition::zonesOverTheOtherTextYieldToTheBands()
         kStart);
     QCOMPARE(seat.name, QStringLiteral("Ace_Hunter"));
     QCOMPARE(seat.stack, QStringLiteral("1,234"));
+}
+
+void TestTableRecognition::anIndexOnTheModelsCardIsNoBet()
+{
+    // The first seat's left card is face up with a "9" on it, drawn in the
+    // plate's colour so that no rectangle is found around it: only the model's
+    // box tells that the digit lies on a card. Higher up than the bet, it would
+    // be taken for the bet.
+    QImage frame = tableFrame().copy();
+    {
+        const QRect area = tf::toPixels(tf::config().playerSlots[0].area, frame.rect());
+        const QRect card = tf::toPixels(tf::seatCardRect(0), area);
+        QPainter painter(&frame);
+        painter.fillRect(card.adjusted(-2, -2, 2, 2), QColor(28, 30, 36));
+        painter.setFont(tf::textFont());
+        painter.setPen(QColor(238, 238, 238));
+        painter.drawText(card, Qt::AlignCenter, QStringLiteral("9"));
+    }
+    const DetectedRect cardBox{tf::seatCardRect(0), 0.9f, QStringLiteral("c1")};
+    QCOMPARE(readFirstSeat({cardBox}, kStart, frame).bet, QStringLiteral("200"));
 }
 
 void TestTableRecognition::unsureZonesAndCardBoxesKeepTheirOwnThresholds()
