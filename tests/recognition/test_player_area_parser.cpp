@@ -397,6 +397,33 @@ private slots:
         QCOMPARE(h.bet, QStringLiteral("2,5"));
         QCOMPARE(h.betTokenIndex, Field(2));
     }
+
+    void zonesMustFitTheirTokens_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("over"); // the token the zone lies on, -1 for none
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("name over a name") << "Name" << 0 << true;
+        QTest::newRow("name over the stack") << "name" << 1 << false;
+        QTest::newRow("name over an action label") << "name" << 2 << false;
+        QTest::newRow("stack over the stack") << "stack" << 1 << true;
+        QTest::newRow("stack over the name") << "STACK" << 0 << false;
+        QTest::newRow("bet over the pot's line") << "bet" << 3 << false;
+        QTest::newRow("bet over a chip and its amount") << "bet" << 4 << false;
+        QTest::newRow("a card over a name") << "c1" << 0 << true;
+        QTest::newRow("a zone over no token") << "name" << -1 << true;
+    }
+    void zonesMustFitTheirTokens()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, over);
+        QFETCH(bool, kept);
+        const Tokens tokens = {token("Ann", 0.6), token("1,500", 0.85), token("Fold", 0.3, 0.1, 0.2),
+                               token("TOTAL: 202", 0.05), token("SJ 350.00", 0.3, 0.1, 0.8)};
+        const Rect box = over < 0 ? Rect{0.0, 0.9, 0.05, 0.05} : tokens[size_t(over)].box;
+        const std::vector<DetectedRect> zones{DetectedRect{box, 0.9f, label}};
+        QCOMPARE(PlayerAreaParser::zonesFittingTheirTokens(zones, tokens, 0.3, 0.12).size(), size_t(kept));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlayerAreaParser)

@@ -63,6 +63,19 @@ const QImage &tableFrame()
     return frame;
 }
 
+// The first seat of a rendered table, read with a player-areas model that
+// reports these boxes.
+OCRFullResult::Player readFirstSeat(const std::vector<DetectedRect> &detections, const OCRThresholds &thresholds,
+                                    const QImage &frame = tableFrame())
+{
+    OCRROIConfig config = tf::config();
+    config.playerSlots.resize(1);
+    config.blindsROI.reset();
+    const OCREngineModels models{std::make_shared<tf::FixedDetector>(detections), nullptr,
+                                 std::make_shared<tf::FakeClassifier>()};
+    return VisionOCRService(config, models, thresholds).recognizeTable(frame).players.at(0);
+}
+
 // A frame with nothing on it.
 QImage plainFrame(QSize size = QSize(640, 360))
 {
@@ -97,6 +110,8 @@ private slots:
     void concurrentReadingEqualsSequential();
     void tableWithoutModels();
     void layoutEdgeCases();
+    void zonesOverTheOtherTextYieldToTheBands();
+    void anIndexOnTheModelsCardIsNoBet();
     void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
 };
 
@@ -406,30 +421,56 @@ void TestTableRecognition::layoutEdgeCases()
     QVERIFY(result.table.communityCards == std::vector<Card>(5, Card{""}));
 }
 
+void TestTableRecognition::zonesOverTheOtherTextYieldToTheBands()
+{
+    // A model that swaps a plate's two lines: each zone lies on a text that
+    // cannot be its field.
+    const OCRFullResult::Player seat = readFirstSeat(
+        {DetectedRect{tf::seatStackZone(), 0.9f, QStringLiteral("name")},
+         DetectedRect{tf::seatNameZone(), 0.9f, QStringLiteral("stack")}},
+        kStart);
+    QCOMPARE(seat.name, QStringLiteral("Ace_Hunter"));
+    QCOMPARE(seat.stack, QStringLiteral("1,234"));
+}
+
+void TestTableRecognition::anIndexOnTheModelsCardIsNoBet()
+{
+    // The first seat's left card is face up with a "9" on it, drawn in the
+    // plate's colour so that no rectangle is found around it: only the model's
+    // box tells that the digit lies on a card. Higher up than the bet, it would
+    // be taken for the bet.
+    QImage frame = tableFrame().copy();
+    {
+        const QRect area = tf::toPixels(tf::config().playerSlots[0].area, frame.rect());
+        const QRect card = tf::toPixels(tf::seatCardRect(0), area);
+        QPainter painter(&frame);
+        painter.fillRect(card.adjusted(-2, -2, 2, 2), QColor(28, 30, 36));
+        painter.setFont(tf::textFont());
+        painter.setPen(QColor(238, 238, 238));
+        painter.drawText(card, Qt::AlignCenter, QStringLiteral("9"));
+    }
+    const DetectedRect cardBox{tf::seatCardRect(0), 0.9f, QStringLiteral("c1")};
+    QCOMPARE(readFirstSeat({cardBox}, kStart, frame).bet, QStringLiteral("200"));
+}
+
 void TestTableRecognition::unsureZonesAndCardBoxesKeepTheirOwnThresholds()
 {
-    // One seat of the rendered table. A "name" zone over the stack would make the
-    // stack the name, and a "c1" box would be a card; both are judged by their
-    // own thresholds.
-    OCRROIConfig config = tf::config();
-    config.playerSlots.resize(1);
-    config.blindsROI.reset();
+    // A "stack" zone over the bet would make the bet the stack, and a "c1" box
+    // would be a card; both are judged by their own thresholds.
     const std::vector<DetectedRect> detections{
-        DetectedRect{tf::seatStackZone(), 0.35f, QStringLiteral("NAME")},
+        DetectedRect{tf::seatBetZone(), 0.35f, QStringLiteral("STACK")},
         DetectedRect{tf::seatCardRect(0), 0.35f, QStringLiteral("c1")},
     };
-    const OCREngineModels models{std::make_shared<tf::FixedDetector>(detections), nullptr,
-                                 std::make_shared<tf::FakeClassifier>()};
     OCRThresholds thresholds = kStart; // zones from 0.3, hole cards from 0.4
-    OCRFullResult reading = VisionOCRService(config, models, thresholds).recognizeTable(tableFrame());
-    QCOMPARE(reading.players.at(0).name, QStringLiteral("1,234"));
-    QVERIFY(reading.players.at(0).cards.empty());
+    OCRFullResult::Player seat = readFirstSeat(detections, thresholds);
+    QCOMPARE(seat.stack, QStringLiteral("200"));
+    QVERIFY(seat.cards.empty());
 
     thresholds.textZoneDetMinConf = 0.36f;
     thresholds.detMinConfPlayer = 0.35f;
-    reading = VisionOCRService(config, models, thresholds).recognizeTable(tableFrame());
-    QCOMPARE(reading.players.at(0).name, QStringLiteral("Ace_Hunter"));
-    QVERIFY(reading.players.at(0).cards == std::vector<OCRCard>{OCRCard{"Qs"}});
+    seat = readFirstSeat(detections, thresholds);
+    QCOMPARE(seat.stack, QStringLiteral("1,234"));
+    QVERIFY(seat.cards == std::vector<OCRCard>{OCRCard{"Qs"}});
 }
 
 QTEST_MAIN(TestTableRecognition)

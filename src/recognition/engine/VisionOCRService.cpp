@@ -280,7 +280,9 @@ PlayerHypothesis VisionOCRService::parsePlayerTokens(const std::vector<OCRToken>
 void VisionOCRService::applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                                            PlayerHypothesis &hypothesis) const
 {
-    PlayerAreaParser::applyZoneDetections(zones, tokens, hypothesis, iouThreshold, centerMaxDist);
+    PlayerAreaParser::applyZoneDetections(
+        PlayerAreaParser::zonesFittingTheirTokens(zones, tokens, iouThreshold, centerMaxDist), tokens, hypothesis,
+        iouThreshold, centerMaxDist);
 }
 
 std::optional<qsizetype> VisionOCRService::matchTokenToZone(const std::optional<Rect> &zone,
@@ -400,12 +402,18 @@ RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional
 OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &crop, LineReadingCache *lines) const
 {
     const std::vector<OCRToken> tokens = crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{};
-    PlayerHypothesis hypothesis = parsePlayerTokens(tokens, crop);
+    // One run gives both the text zones and the hole-card boxes; each set is
+    // judged by its own threshold.
+    const std::vector<DetectedRect> detections =
+        crop && playerAreasDetector ? playerAreasDetector->detect(*crop) : std::vector<DetectedRect>{};
+    // The model finds a face-up card whose edges the rectangles miss; the
+    // index read off it is no bet either.
+    std::vector<Rect> cardRects = crop ? detectRectangles(*crop) : std::vector<Rect>{};
+    for (const DetectedRect &box : CardReadingRules::selectCardBoxes(detections, 2, detMinConfPlayer))
+        cardRects.push_back(box.rect);
+    PlayerHypothesis hypothesis = PlayerAreaParser::parseTokens(tokens, cardRects);
     OCRFullResult::Player player;
     if (crop && playerAreasDetector) {
-        // One run gives both the text zones and the hole-card boxes; each set is
-        // judged by its own threshold.
-        const std::vector<DetectedRect> detections = playerAreasDetector->detect(*crop);
         applyZoneDetections(atLeast(detections, textZoneDetMinConf), tokens, hypothesis);
         player.cards = readCards(*crop, detections, 2, detMinConfPlayer);
     }

@@ -86,7 +86,8 @@ public:
     // else the two defaults (always the defaults without a crop).
     static PlayerHypothesis parsePlayerTokens(const std::vector<OCRToken> &tokens, const std::optional<QImage> &crop);
     // The player-areas model's "name", "stack" and "bet" zones override the
-    // band choice, matched with this service's iouThreshold and centerMaxDist.
+    // band choice, matched with this service's iouThreshold and centerMaxDist,
+    // where the matched token could be that field.
     // The caller keeps only zones at or above textZoneDetMinConf.
     void applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                              PlayerHypothesis &hypothesis) const;

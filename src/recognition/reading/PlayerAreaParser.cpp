@@ -396,6 +396,34 @@ std::optional<qsizetype> PlayerAreaParser::matchTokenToZone(const std::optional<
     return std::nullopt;
 }
 
+std::vector<DetectedRect> PlayerAreaParser::zonesFittingTheirTokens(const std::vector<DetectedRect> &zones,
+                                                                    const std::vector<OCRToken> &tokens,
+                                                                    double iouThreshold, double centerMaxDist)
+{
+    // The model tells where a seat's texts lie better than which is which: on a
+    // plate printed the other way up it may swap name and stack, and it may
+    // take the pot's line or an action label over the cards for a bet. Their
+    // texts show the mistake, and the bands' choice then stands.
+    std::vector<DetectedRect> kept;
+    for (const DetectedRect &zone : zones) {
+        const QString label = zone.label.value_or(QString()).toLower();
+        const bool isName = label == u"name", isAmount = label == u"stack" || label == u"bet";
+        if (isName || isAmount) {
+            const std::optional<qsizetype> index = matchTokenToZone(zone.rect, tokens, iouThreshold, centerMaxDist);
+            if (index) {
+                const QString &text = tokens[size_t(*index)].text;
+                const TokenClass tokenClass = classify(text);
+                const bool fits = isName ? tokenClass == TokenClass::lettered && !isActionWord(text)
+                                         : tokenClass == TokenClass::numeric;
+                if (!fits)
+                    continue;
+            }
+        }
+        kept.push_back(zone);
+    }
+    return kept;
+}
+
 void PlayerAreaParser::applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                                            PlayerHypothesis &hypothesis, double iouThreshold, double centerMaxDist)
 {

@@ -40,6 +40,14 @@ public:
     static void applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                                     PlayerHypothesis &hypothesis, double iouThreshold, double centerMaxDist);
 
+    // The zones that may override the bands: a "name", "stack" or "bet" zone
+    // (any case) is kept only when the token it matches could be that field,
+    // lettered and no action label for a name, an amount as read for a stack or
+    // a bet; every other zone is kept as it is.
+    static std::vector<DetectedRect> zonesFittingTheirTokens(const std::vector<DetectedRect> &zones,
+                                                             const std::vector<OCRToken> &tokens,
+                                                             double iouThreshold, double centerMaxDist);
+
     // The token that best overlaps the zone (intersection over union ≥
     // iouThreshold), else the one whose centre is nearest the zone's (distance ≤
     // centerMaxDist); the earliest among equals; absent when none qualifies.
