@@ -414,6 +414,11 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an unsure shortened amount parted at its comma") << quint64(1000471) << 3 << "1,99K";
     QTest::newRow("a tall currency sign before digits larger than the name") << quint64(4000000399) << 2 << "$6,370";
     QTest::newRow("an outlined name whose letters join into two runs") << quint64(4000000335) << 6 << "Hero_Nuts843";
+    QTest::newRow("a shadowed first digit that its comma makes a taller shape") << quint64(1000343) << 9 << "2,303";
+    QTest::newRow("a small letter that its taller neighbours make a taller shape") << quint64(1000439) << 7 << "Lucky_21";
+    QTest::newRow("a bet's first digit read together with the chip before it") << quint64(1000072) << 7 << "125";
+    QTest::newRow("a first digit read with a chip before a separator") << quint64(106) << 4 << "1.25";
+    QTest::newRow("a chip read as a mark of its own before a bet") << quint64(1000219) << 1 << "0.02";
 }
 
 void TestOcr::readsRenderedTables()

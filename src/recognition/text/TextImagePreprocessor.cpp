@@ -24,6 +24,8 @@ struct Piece {
     cv::Rect shape;     // the whole shape that stands out where the piece lies
     cv::Rect nearShape; // the same, of what stands out from the near ground alone
     int nearArea = 0;   // the piece's pixels that stand out from the near ground
+    int shapeLabel = 0;
+    int shapeHeightOver = 0; // the rows the shape spans in the piece's own columns
 };
 
 struct InkMap {
@@ -96,6 +98,7 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
             if (!named[std::size_t(label)]) {
                 named[std::size_t(label)] = 1;
                 piece.shape = shapes[std::size_t(shapeRow[x])].box;
+                piece.shapeLabel = shapeRow[x];
             }
             if (nearRow[x] > 0) {
                 ++piece.nearArea;
@@ -106,31 +109,54 @@ InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &ne
             }
         }
     }
+    // Only a shape taller than a letter needs the rows it spans over the
+    // piece's own columns.
+    for (Piece &piece : map.pieces) {
+        piece.shapeHeightOver = piece.shape.height;
+        if (piece.shape.height <= 1.5 * piece.box.height + 2)
+            continue;
+        int top = piece.box.y, bottom = piece.box.br().y - 1;
+        for (int y = piece.shape.y; y < piece.shape.br().y; ++y) {
+            const int *row = shapeLabels.ptr<int>(y);
+            for (int x = piece.box.x; x < piece.box.br().x; ++x) {
+                if (row[x] == piece.shapeLabel) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    break;
+                }
+            }
+        }
+        piece.shapeHeightOver = bottom - top + 1;
+    }
     return map;
 }
 
 // A piece shaped like a glyph or a run of touching glyphs: not a speck, not a
 // thin outline (a rim, a card's edge), not a solid bar thicker than a stroke
-// ("l" and "I" are solid too, but thin) nor a long one (an edge's shadow), and
-// not the narrow part of a larger shape (the neck or shoulder of an avatar, the
-// stripes of a chip): a letter stands out from its ground by itself, and
-// letters that touch make a longer shape, not a taller one.
+// ("l" and "I" are solid too, but thin) nor a long one (an edge's shadow).
 bool isGlyph(const Piece &piece, const cv::Size &crop, const TextImagePreprocessor::Settings &settings)
 {
     const int w = piece.box.width, h = piece.box.height;
     if (h < settings.minGlyphHeight || h > std::max(settings.minGlyphHeight, int(0.7 * crop.height)) || w > 8 * h)
         return false;
+    const double fill = double(piece.area) / double(w * h);
+    if (fill < 0.12)
+        return false; // a thin outline: a rim, a card's edge
+    return !(fill > 0.9 && w > std::max(0.3 * h, 3.0)) && !(fill > 0.75 && w > 2 * h);
+}
+
+// Whether a piece is the narrow part of a larger shape (the neck or shoulder
+// of an avatar, the stripes of a chip): a letter stands out from its ground by
+// itself, and letters that touch make a longer shape, not a taller one.
+bool partOfLargerShape(const Piece &piece)
+{
+    const int w = piece.box.width, h = piece.box.height;
     // A letter close to a plate's corner or rim stands out from the felt
     // beyond it together with the rim there (the wide window's ground is the
     // felt), yet from the plate right around it by itself, as the part of a
     // picture does not. (A hairline, such as a card's edge, is no letter.)
     const bool nearAlone = piece.nearArea >= 0.9 * piece.area && piece.nearShape.height <= 1.5 * h + 2 && w >= 2;
-    if (piece.shape.height > 1.5 * h + 2 && !nearAlone)
-        return false;
-    const double fill = double(piece.area) / double(w * h);
-    if (fill < 0.12)
-        return false; // a thin outline: a rim, a card's edge
-    return !(fill > 0.9 && w > std::max(0.3 * h, 3.0)) && !(fill > 0.75 && w > 2 * h);
+    return piece.shape.height > 1.5 * h + 2 && !nearAlone;
 }
 
 // A filled disc or ellipse (a chip, a button): unlike a bold letter, it covers
@@ -824,12 +850,12 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     light = findInk(grey, background, nearBackground, true, settings);
     dark = findInk(grey, background, nearBackground, false, settings);
 
-    std::vector<Piece> candidates;
+    std::vector<Piece> candidates, leaning; // leaning: glyph-shaped, but part of a larger shape
     for (const InkMap *map : {&light, &dark}) {
         for (const Piece &piece : map->pieces) {
             if (isGlyph(piece, grey.size(), settings) && !isOutlineOrMesh(piece, map->labels) && !isDisc(piece, map->labels)
                 && !isSolidShape(piece, map->labels))
-                candidates.push_back(piece);
+                (partOfLargerShape(piece) ? leaning : candidates).push_back(piece);
         }
     }
     // Text is the bulk of the glyph-shaped pieces, and its lines are of a few
@@ -858,6 +884,36 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
                 kept.push_back(piece);
         }
         candidates = std::move(kept);
+    }
+    // A letter that touches a comma beside it or a taller neighbour (the
+    // shadowed "2" of "2,303", the "c" against the "ky" of "Lucky") makes a
+    // taller shape with them than a letter alone, yet over its own columns
+    // that shape spans a letter's height, and the letter stands in a row of
+    // letters of its size, as a picture's part does not. (The dark ground
+    // between light letters stands out among them too: it is no letter.)
+    for (bool grew = true; grew;) {
+        grew = false;
+        std::erase_if(leaning, [&](const Piece &piece) {
+            const int h = piece.box.height;
+            if (piece.shapeHeightOver > 1.5 * h + 2)
+                return false;
+            const bool inRow = std::any_of(candidates.begin(), candidates.end(), [&](const Piece &other) {
+                const cv::Rect &p = piece.box, &q = other.box;
+                const int smaller = std::min(p.height, q.height), larger = std::max(p.height, q.height);
+                const int overlap = std::min(p.br().y, q.br().y) - std::max(p.y, q.y);
+                const int gap = std::max(p.x, q.x) - std::min(p.br().x, q.br().x);
+                return other.light == piece.light && larger <= 1.45 * smaller && overlap >= 0.8 * smaller
+                    && gap >= 0 && gap <= 0.5 * larger;
+            });
+            const bool amidOther = std::any_of(candidates.begin(), candidates.end(), [&](const Piece &other) {
+                return other.light != piece.light && 4 * (other.box & piece.box).area() >= piece.box.area();
+            });
+            if (!inRow || amidOther)
+                return false;
+            candidates.push_back(piece);
+            grew = true;
+            return true;
+        });
     }
     // A monospaced face marks its zero with a dot in the middle: a piece well
     // under half the height of the one around it, at its centre, is part of

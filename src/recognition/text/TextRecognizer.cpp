@@ -245,12 +245,34 @@ std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
     return stands(n - 1, n - 2, 0, n - 1);
 }
 
+// The middle column and the width of the widest run of blank columns inside
+// columns [from, to) of a line image, none reaching its edge.
+std::optional<std::pair<int, int>> widestBlankRun(const cv::Mat &image, int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, image.cols);
+    std::optional<std::pair<int, int>> widest;
+    int start = -1;
+    for (int x = from; x < to; ++x) {
+        const bool blank = cv::countNonZero(image.col(x) < 128) == 0;
+        if (blank && start < 0)
+            start = x;
+        if (!blank && start >= 0) {
+            if (start > from && (!widest || x - start > widest->second))
+                widest = std::make_pair((start + x) / 2, x - start);
+            start = -1;
+        }
+    }
+    return widest;
+}
+
 // A chip lying beside a bet reads as a round letter ("O8", "@") that is wider
 // than it is tall and stands apart from the amount beyond it (characters the
 // recogniser found inside the ring are counted into it). A letter that wide
 // ("m", "W") begins a name, not an amount. The cut column lies in the middle
 // of the gap; negative when the ring leads the line.
-std::optional<int> ringCut(const std::vector<Word> &words, const std::vector<Symbol> &symbols, double squeeze)
+std::optional<int> ringCut(const std::vector<Word> &words, const std::vector<Symbol> &symbols, double squeeze,
+                           const cv::Mat &image)
 {
     const QString text = joinedCharacters(words);
     if (symbols.size() < 2 || text.size() != qsizetype(symbols.size()))
@@ -277,6 +299,14 @@ std::optional<int> ringCut(const std::vector<Word> &words, const std::vector<Sym
             }
             if (gap < 0.25 * height || !(leading ? amountLike(k, n) : amountLike(0, n - k)))
                 return std::nullopt;
+            // The recogniser may take the ring and the digit beside it for
+            // that digit ("1" of "125" after a chip): the blank columns
+            // inside its box part them.
+            if (text[leading ? 0 : n - 1].isDigit()) {
+                if (const auto blank = widestBlankRun(image, ring.left, ring.right);
+                    blank && blank->second >= std::max(2.0, 0.1 * height))
+                    return blank->first;
+            }
             return leading ? near + gap / 2 : symbol.right + gap / 2;
         }
         return std::nullopt;
@@ -1334,7 +1364,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     auto cutIntruder = [&](const Reading &read) -> std::optional<std::vector<TextObservation>> {
         if (splitsLeft <= 0)
             return std::nullopt;
-        std::optional<int> cut = ringCut(read.words, read.symbols, read.line.squeeze);
+        std::optional<int> cut = ringCut(read.words, read.symbols, read.line.squeeze, read.line.image);
         if (!cut)
             cut = misalignedDigitCut(read.words, read.symbols);
         if (!cut)
