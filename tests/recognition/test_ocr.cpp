@@ -359,6 +359,9 @@ void TestOcr::readsRenderedTables_data()
                                                                                   << "DJ4rosa";
     QTest::newRow("a capital J with no small letter beside it") << quint64(4000000079) << 5 << "JJ_tilt";
     QTest::newRow("a bold j whose dot touches its stem") << quint64(1000362) << 3 << "jack";
+    QTest::newRow("a small x taken for a capital at a name's head") << quint64(1000426) << 3 << "x_vega";
+    QTest::newRow("a small x before a digit taken for a capital") << quint64(4000000153) << 1 << "x1oracle";
+    QTest::newRow("a capital W as low as a box's rough small letters") << quint64(4000000123) << 3 << "Wolfnit";
     QTest::newRow("a chip read as a digit above a one-digit bet") << quint64(53) << 2 << "3";
     QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
     QTest::newRow("a name parted after its underscore") << quint64(1000032) << 5 << "Hero_Sam";
