@@ -355,6 +355,13 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a bet on the dark felt beside a name on a dark plate") << quint64(40006) << 4 << "$1.200";
     QTest::newRow("a capital J reaching below the line") << quint64(50204) << 4 << "DealerJoe";
     QTest::newRow("a j whose dot stands high over small letters") << quint64(31) << 7 << "joe";
+    QTest::newRow("a capital J among more capitals and digits than small letters") << quint64(4000000085) << 3
+                                                                                  << "DJ4rosa";
+    QTest::newRow("a capital J with no small letter beside it") << quint64(4000000079) << 5 << "JJ_tilt";
+    QTest::newRow("a bold j whose dot touches its stem") << quint64(1000362) << 3 << "jack";
+    QTest::newRow("a small x taken for a capital at a name's head") << quint64(1000426) << 3 << "x_vega";
+    QTest::newRow("a small x before a digit taken for a capital") << quint64(4000000153) << 1 << "x1oracle";
+    QTest::newRow("a capital W as low as a box's rough small letters") << quint64(4000000123) << 3 << "Wolfnit";
     QTest::newRow("a chip read as a digit above a one-digit bet") << quint64(53) << 2 << "3";
     QTest::newRow("a chip read as a digit above a bet") << quint64(1142) << 1 << "0.10";
     QTest::newRow("a name parted after its underscore") << quint64(1000032) << 5 << "Hero_Sam";

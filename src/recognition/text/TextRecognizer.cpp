@@ -1025,48 +1025,112 @@ void settleSeparators(Word &word, const cv::Mat &image)
         settle(word);
 }
 
+// The first row with ink in a glyph's columns, and whether its top part
+// stands apart before its middle: a blank row, or (a bold face's dot touching
+// its stem) a row of far less ink than some row above it and some row below it.
+int glyphInkTop(const cv::Mat &image, const cv::Rect &box, bool &parted)
+{
+    const cv::Rect glyph = box & cv::Rect(0, 0, image.cols, image.rows);
+    int top = -1;
+    parted = false;
+    std::vector<int> darkness;
+    // The recogniser's box may leave a dot out.
+    for (int y = std::max(glyph.y - glyph.height / 2, 0); y < glyph.y + glyph.height / 2; ++y) {
+        const uchar *row = image.ptr<uchar>(y);
+        const bool ink = std::any_of(row + glyph.x, row + glyph.x + glyph.width, [](uchar v) { return v < 128; });
+        if (ink && top < 0)
+            top = y;
+        if (top < 0)
+            continue;
+        parted |= !ink;
+        int dark = 0;
+        for (int x = glyph.x; x < glyph.x + glyph.width; ++x)
+            dark += 255 - row[x];
+        darkness.push_back(dark);
+    }
+    for (std::size_t y = 1; y + 1 < darkness.size() && !parted; ++y) {
+        const int above = *std::max_element(darkness.begin(), darkness.begin() + std::ptrdiff_t(y));
+        const int below = *std::max_element(darkness.begin() + std::ptrdiff_t(y) + 1, darkness.end());
+        parted = 10 * darkness[y] < 7 * std::min(above, below);
+    }
+    return top;
+}
+
+bool standsAtSmallHeight(QChar c) { return QStringView(u"acemnorsuvwxz").contains(c); }
+
+// The ink tops of a word's small letters without ascenders (from its
+// character "from" on).
+std::vector<int> smallLetterTops(const Word &word, const cv::Mat &image, qsizetype from)
+{
+    std::vector<int> tops;
+    for (qsizetype i = from; i < word.text.size(); ++i) {
+        bool parted = false;
+        if (standsAtSmallHeight(word.text[i]))
+            if (const int top = glyphInkTop(image, word.glyphs[std::size_t(i)], parted); top >= 0)
+                tops.push_back(top);
+    }
+    return tops;
+}
+
 // In many faces a capital "J" reaches below the line as a "j" does, and the
 // recogniser reads it small ("Dealerjoe"). A "J" is one stroke from the
 // height of the capitals down; a "j" stands as high as the small letters,
-// with its dot apart above them.
+// with its dot apart above them. A name may hold more capitals and digits
+// than small letters ("Dj4rosa"), or no small letter without an ascender
+// at all ("Jj_tilt"): the j is measured against the small letters where
+// there are some, else against the capitals and digits.
 void capitaliseUndottedJ(Word &word, const cv::Mat &image)
 {
     if (!word.text.contains(u'j') || word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3)
         return;
-    // The first row with ink in a glyph's columns, and whether a blank row
-    // follows it before its middle.
-    auto inkTop = [&](const cv::Rect &box, bool &parted) {
-        const cv::Rect glyph = box & cv::Rect(0, 0, image.cols, image.rows);
-        int top = -1;
-        parted = false;
-        // The recogniser's box may leave a dot out.
-        for (int y = std::max(glyph.y - glyph.height / 2, 0); y < glyph.y + glyph.height / 2 && !parted; ++y) {
-            const uchar *row = image.ptr<uchar>(y);
-            const bool ink = std::any_of(row + glyph.x, row + glyph.x + glyph.width, [](uchar v) { return v < 128; });
-            if (ink && top < 0)
-                top = y;
-            parted = top >= 0 && !ink;
-        }
-        return top;
-    };
-    std::vector<int> tops;
-    for (const cv::Rect &glyph : word.glyphs) {
+    std::vector<int> smallTops = smallLetterTops(word, image, 0);
+    std::vector<int> tallTops;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
         bool parted = false;
-        if (const int top = inkTop(glyph, parted); top >= 0)
-            tops.push_back(top);
+        if (word.text[i].isUpper() || word.text[i].isDigit())
+            if (const int top = glyphInkTop(image, word.glyphs[std::size_t(i)], parted); top >= 0)
+                tallTops.push_back(top);
     }
-    if (tops.size() < 3)
+    if (smallTops.empty() && tallTops.empty())
         return;
-    const int typical = upperMedian(tops);
     for (qsizetype i = 0; i < word.text.size(); ++i) {
         if (word.text[i] != u'j')
             continue;
         bool parted = false;
-        const int top = inkTop(word.glyphs[std::size_t(i)], parted);
-        if (top >= 0 && !parted && top < typical - 0.15 * word.glyphs[std::size_t(i)].height)
+        const int top = glyphInkTop(image, word.glyphs[std::size_t(i)], parted);
+        const double slack = 0.15 * word.glyphs[std::size_t(i)].height;
+        const bool capitalHigh = smallTops.empty() ? top <= upperMedian(tallTops) + slack
+                                                   : top < upperMedian(smallTops) - slack;
+        if (top >= 0 && !parted && capitalHigh)
             word.text[i] = u'J';
     }
 }
+// The recogniser takes a word's first letter for a capital where both cases
+// share one shape ("X_vega", "Chip_Fish"). Drawn no higher than the small
+// letters after it, and clearly lower than its capitals, digits and tall
+// letters, it is a small one. (A letter's box may take in some of its
+// neighbour's ink: tops measured in it are rough, both kinds are asked.)
+void lowerCaseForSmallFirstLetter(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3
+        || !QStringView(u"COSUVWXZ").contains(word.text[0]))
+        return;
+    std::vector<int> smallTops = smallLetterTops(word, image, 1), tallTops;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        bool parted = false;
+        const QChar c = word.text[i];
+        if (c.isUpper() || c.isDigit() || QStringView(u"bdfhklt").contains(c))
+            if (const int top = glyphInkTop(image, word.glyphs[std::size_t(i)], parted); top >= 0)
+                tallTops.push_back(top);
+    }
+    bool parted = false;
+    const int top = glyphInkTop(image, word.glyphs.front(), parted);
+    const double slack = 0.15 * word.glyphs.front().height;
+    if (smallTops.size() >= 2 && top >= upperMedian(smallTops) - slack
+        && (tallTops.empty() || top > upperMedian(tallTops) + slack))
+        word.text[0] = word.text[0].toLower();
+}
+
 // A name parted after its underscore ("Hero_" "Sam"): where the underscore
 // leaves a wide gap, the two sides come as lines of their own. No name ends in
 // an underscore, so a text that does goes on in the text just after it on the
@@ -1465,6 +1529,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     joinLoneSeparators(reading.words);
     for (Word &word : reading.words) {
         capitaliseUndottedJ(word, reading.line.image);
+        lowerCaseForSmallFirstLetter(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
         capitalOForLeadingZero(word);
