@@ -414,6 +414,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an unsure shortened amount parted at its comma") << quint64(1000471) << 3 << "1,99K";
     QTest::newRow("a tall currency sign before digits larger than the name") << quint64(4000000399) << 2 << "$6,370";
     QTest::newRow("an outlined name whose letters join into two runs") << quint64(4000000335) << 6 << "Hero_Nuts843";
+    QTest::newRow("outlined digits whose outline breaks into bits") << quint64(4000000220) << 3 << "3.09";
+    QTest::newRow("an outlined stack whose outline breaks into bits") << quint64(1000455) << 4 << "368,93";
 }
 
 void TestOcr::readsRenderedTables()
