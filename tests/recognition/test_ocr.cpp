@@ -416,6 +416,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an outlined name whose letters join into two runs") << quint64(4000000335) << 6 << "Hero_Nuts843";
     QTest::newRow("outlined digits whose outline breaks into bits") << quint64(4000000220) << 3 << "3.09";
     QTest::newRow("an outlined stack whose outline breaks into bits") << quint64(1000455) << 4 << "368,93";
+    QTest::newRow("an outlined name whose edge reads as hollow letters") << quint64(4000000338) << 5 << "Nuts_king";
+    QTest::newRow("an outlined name read mixed with its edge") << quint64(4000000220) << 2 << "donk_Pro50";
 }
 
 void TestOcr::readsRenderedTables()

@@ -1110,6 +1110,26 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         const cv::Rect &box = glyphs[std::size_t(line.glyphs.front())].box;
         return box.height < 0.6 * typicalHeight || (box & inner) != box;
     });
+    // Light letters edged in dark (or dark ones in a light halo) make two
+    // lines: the letters' faces, and their edge, which wraps the faces' line
+    // closely on every side. Read, the edge is hollow letters: it is no text
+    // of its own.
+    {
+        std::vector<Line> kept;
+        for (const Line &line : lines) {
+            const bool edge = std::any_of(lines.begin(), lines.end(), [&](const Line &face) {
+                if (face.light == line.light || face.glyphs.size() < 2)
+                    return false;
+                const int reach = std::max(2, lineHeight(face, glyphs) / 4);
+                const cv::Rect close(face.box.x - reach, face.box.y - reach, face.box.width + 2 * reach,
+                                     face.box.height + 2 * reach);
+                return (face.box & line.box) == face.box && (line.box & close) == line.box;
+            });
+            if (!edge)
+                kept.push_back(line);
+        }
+        lines = std::move(kept);
+    }
     // Reading order: rows from the top, each row from the left.
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
         const int overlap = std::min(a.box.br().y, b.box.br().y) - std::max(a.box.y, b.box.y);
