@@ -426,6 +426,10 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a bet's first digit read together with the chip before it") << quint64(1000072) << 7 << "125";
     QTest::newRow("a first digit read with a chip before a separator") << quint64(106) << 4 << "1.25";
     QTest::newRow("a chip read as a mark of its own before a bet") << quint64(1000219) << 1 << "0.02";
+    QTest::newRow("outlined digits whose outline breaks into bits") << quint64(4000000220) << 3 << "3.09";
+    QTest::newRow("an outlined stack whose outline breaks into bits") << quint64(1000455) << 4 << "368,93";
+    QTest::newRow("an outlined name whose edge reads as hollow letters") << quint64(4000000338) << 5 << "Nuts_king";
+    QTest::newRow("an outlined name read mixed with its edge") << quint64(4000000220) << 2 << "donk_Pro50";
 }
 
 void TestOcr::readsRenderedTables()

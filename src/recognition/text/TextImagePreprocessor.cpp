@@ -438,7 +438,7 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
 // it; a picture's edge, however soft, does not), on a copy smoothed against
 // grain.
 bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<Piece> &glyphs, int height,
-                  const cv::Mat &inkLabels)
+                  const cv::Mat &inkLabels, const InkMap &other)
 {
     // A seed just outside the line on each side. Text lies on its ground on
     // two sides at least (a chip or an icon may stand beside or below it),
@@ -511,7 +511,27 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
             }
             const cv::Rect wrap(wrapped.x - height / 2, wrapped.y - height / 2, wrapped.width + 2 * (height / 2),
                                 wrapped.height + 2 * (height / 2));
-            const bool wraps = (letters >= 2 || letters == line.glyphs.size()) && (ground & wrap) == ground;
+            // An outline of the other ink round the letters (dark round light
+            // ones) is anti-aliased into bits that each follow a letter or two,
+            // reach in among the letters and wrap none whole: a region on ink
+            // of the other polarity that covers half a letter or more, within
+            // half a height of the line and reaching into its box, is such a
+            // bit. (The gap between two cards crosses a rank's box too, but
+            // on no ink that covers a letter.)
+            const cv::Rect close(line.box.x - height / 2, line.box.y - height / 2, line.box.width + 2 * (height / 2),
+                                 line.box.height + 2 * (height / 2));
+            auto onOutline = [&] {
+                const int label = other.labels.at<int>(at);
+                if (label <= 0 || (ground & close) != ground || (ground & line.box).empty())
+                    return false;
+                const cv::Rect &edge = other.pieces[std::size_t(label - 1)].box;
+                return std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](int g) {
+                    const cv::Rect &box = glyphs[std::size_t(g)].box;
+                    return 2 * (edge & box).area() >= box.area();
+                });
+            };
+            const bool wraps = ((letters >= 2 || letters == line.glyphs.size()) && (ground & wrap) == ground)
+                || onOutline();
             if (line.glyphs.size() < 2) {
                 // A lone glyph's shadow or outline (a one-digit bet's) is a
                 // region of its own, larger than a halo, close round the
@@ -1146,6 +1166,26 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         const cv::Rect &box = glyphs[std::size_t(line.glyphs.front())].box;
         return box.height < 0.6 * typicalHeight || (box & inner) != box;
     });
+    // Light letters edged in dark (or dark ones in a light halo) make two
+    // lines: the letters' faces, and their edge, which wraps the faces' line
+    // closely on every side. Read, the edge is hollow letters: it is no text
+    // of its own.
+    {
+        std::vector<Line> kept;
+        for (const Line &line : lines) {
+            const bool edge = std::any_of(lines.begin(), lines.end(), [&](const Line &face) {
+                if (face.light == line.light || face.glyphs.size() < 2)
+                    return false;
+                const int reach = std::max(2, lineHeight(face, glyphs) / 4);
+                const cv::Rect close(face.box.x - reach, face.box.y - reach, face.box.width + 2 * reach,
+                                     face.box.height + 2 * reach);
+                return (face.box & line.box) == face.box && (line.box & close) == line.box;
+            });
+            if (!edge)
+                kept.push_back(line);
+        }
+        lines = std::move(kept);
+    }
     // Reading order: rows from the top, each row from the left.
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
         const int overlap = std::min(a.box.br().y, b.box.br().y) - std::max(a.box.y, b.box.y);
@@ -1160,7 +1200,8 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     for (std::size_t index = 0; index < lines.size(); ++index) {
         Line line = lines[index];
         const cv::Mat &inkLabels = (line.light ? light : dark).labels;
-        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), inkLabels)) {
+        const InkMap &other = line.light ? dark : light;
+        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), inkLabels, other)) {
             // A short text may have taken in a picture's part beside it (a
             // chip's ring before a bet "2"): without its first or its last
             // glyph it stands on its ground alone.
@@ -1191,7 +1232,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                 }
                 const bool big = rest.glyphs.size() >= 2
                     || glyphs[std::size_t(rest.glyphs.front())].box.height >= 0.6 * typicalHeight;
-                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), inkLabels)) {
+                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), inkLabels, other)) {
                     trimmed = std::move(rest);
                     break;
                 }
