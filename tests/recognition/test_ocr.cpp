@@ -458,6 +458,7 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a chip's stripe inside its rings beside a bet") << quint64(1000065) << 1 << "$0.76" << "$0.40";
     QTest::newRow("a stack over its name as far apart as a name over its stack") << quint64(4000000124) << 7 << "5255"
                                                                                    << "2400";
+    QTest::newRow("a bet right over the stack, the name unread") << quint64(4000000109) << 2 << "177.98" << "2.00";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

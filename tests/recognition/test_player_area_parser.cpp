@@ -251,6 +251,8 @@ private slots:
             << Tokens{token("$ 350", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "$ 350";
         QTest::newRow("a bet beside the name below the bet band, the stack unread")
             << Tokens{token("Ann", 0.51), token("120", 0.61, 0.1, 0.9)} << "Ann" << "" << "120";
+        QTest::newRow("a bet over the stack below the bet band, the name unread")
+            << Tokens{token("2.00", 0.67, 0.08), token("177.98", 0.77, 0.09)} << "" << "177.98" << "2.00";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }

@@ -315,12 +315,13 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     auto betScore = [&](qsizetype i) { return 0.8 * (1 - box(i).midY()) + 0.2 * (1 - box(i).height); };
     std::optional<qsizetype> bet =
         choose(betCandidates, [&](qsizetype p, qsizetype q) { return betScore(q) > betScore(p); });
-    // With the name found, a bet drawn beside or below its plate (off the bet
-    // band) is the other amount nearest the plate, even when the plate's stack
-    // went unread.
-    if (!bet && name) {
-        const Rect plate = plateStack ? Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()))
-                                      : box(*name);
+    // A bet drawn beside or below the plate (off the bet band) is the other
+    // amount nearest the plate, even when the plate's stack went unread; or,
+    // with the name unread, the other amount nearest the stack.
+    if (!bet && (name || stack)) {
+        const Rect plate = !name    ? box(*stack)
+                           : plateStack ? Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()))
+                                        : box(*name);
         auto distance = [&](qsizetype i) {
             return std::hypot(box(i).midX() - plate.midX(), box(i).midY() - plate.midY());
         };
