@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 import unittest
+from unittest import mock
 
 from PIL import Image
 
@@ -36,6 +37,17 @@ QUICK = {
 def train(command, dataset, output, *extra, env=None):
     return subprocess.run([TRAIN, command, dataset, "-o", output, *QUICK[command], *extra],
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env, timeout=120)
+
+
+def load_program():
+    """quorvel-train as a module, to reach its parts."""
+    import importlib.machinery
+    import importlib.util
+
+    loader = importlib.machinery.SourceFileLoader("quorvel_train", TRAIN)
+    program = importlib.util.module_from_spec(importlib.util.spec_from_loader("quorvel_train", loader))
+    loader.exec_module(program)
+    return program
 
 
 def probe(*args):
@@ -123,6 +135,30 @@ class TrainedModelsLoad(Workspace):
         self.assertIn("pot", placed, lines)
         self.assertGreaterEqual(placed.count("card"), 2, lines)
 
+    def test_detector_learns_other_felt_hues(self):
+        """A detector's training pictures come in other hues than the felt they were saved on, not only lighter
+        or darker: on a green felt the red and blue channels move apart from the green by other shares."""
+        import torch
+
+        program = load_program()
+        felts = []
+        augment = program.augment_batch
+
+        def recorded(*args, **kwargs):
+            images, angles = augment(*args, **kwargs)
+            felts.append(images[:, :, 1, 1])  # a felt pixel of every picture
+            return images, angles
+
+        program.augment_batch = recorded
+        annotations = synthetic.detection_export(self.path("dataset"), pictures=12)
+        model = os.path.join(self.models, "board.onnx")
+        with mock.patch.dict(os.environ, {"QUORVEL_MODEL_CHECK": CHECK}):
+            self.assertEqual(program.main(["detector", annotations, "-o", model, *QUICK["detector"],
+                                           "--iterations", "4"]), 0)
+        red, green, blue = torch.cat(felts).unbind(1)
+        shares = (red - blue) / (green - blue)  # (20 − 40) / (90 − 40) on the saved felt
+        self.assertGreater((shares.max() - shares.min()).item(), 0.8)
+
     def test_player_zones_keep_their_labels(self):
         """Card slots become one "card" class; name, stack and bet stay; the description is set."""
         import onnx
@@ -139,15 +175,10 @@ class TrainedModelsLoad(Workspace):
     def test_one_box_of_a_label_held_once_per_picture(self):
         """Of a label no picture holds twice (name, stack, bet, pot) only the surest box stays, judged among
         the boxes that carry that label; card boxes all stay. Cells as (row, column): (card, name, stack)."""
-        import importlib.machinery
-        import importlib.util
-
         import torch
         import torch.nn.functional as F
 
-        loader = importlib.machinery.SourceFileLoader("quorvel_train", TRAIN)
-        program = importlib.util.module_from_spec(importlib.util.spec_from_loader("quorvel_train", loader))
-        loader.exec_module(program)
+        program = load_program()
         cases = {
             "two names, the surer stays": ({(0, 0): (0, .6, 0), (2, 1): (0, .9, .1)}, {(2, 1)}),
             "cards all stay": ({(0, 0): (.9, 0, 0), (0, 1): (.5, .1, 0), (3, 3): (.45, .4, 0)},
