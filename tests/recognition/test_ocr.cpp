@@ -430,6 +430,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an outlined stack whose outline breaks into bits") << quint64(1000455) << 4 << "368,93";
     QTest::newRow("an outlined name whose edge reads as hollow letters") << quint64(4000000338) << 5 << "Nuts_king";
     QTest::newRow("an outlined name read mixed with its edge") << quint64(4000000220) << 2 << "donk_Pro50";
+    QTest::newRow("thin serif digits in a thick outline") << quint64(4000000247) << 6 << "€82,19";
+    QTest::newRow("a thin serif bet in a thick outline") << quint64(1000155) << 8 << "€8.5K";
 }
 
 void TestOcr::readsRenderedTables()

@@ -975,12 +975,20 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
                 || other.area < 0.18 * other.box.area() || other.box.height > 3.2 * piece.box.height
                 || !encloses(other, otherLabels, piece, pieceLabels, &pocket))
                 continue;
-            bool face = 5 * piece.area >= 2 * pocket;
+            // A thin face (strokes a pixel or two wide, in an outline about
+            // as wide) fills less of its pocket, whose anti-aliased rim is
+            // much of it: such a face is taken only in an outline that joins
+            // a run of letters far wider than high, with nothing of its colour
+            // beside it at all (the thin hole of a serif "0" lies in a letter,
+            // or in two touching ones at most).
+            const bool filled = 5 * piece.area >= 2 * pocket;
+            bool face = filled || (4 * piece.area >= pocket && other.box.width >= 2 * other.box.height);
             if (face) {
                 const cv::Vec3b inside = pieceColour(piece, pieceLabels, colour);
                 const int fromGround = colourDistance(inside, groundColour(other.box, colour, otherLabels));
                 face = fromGround >= settings.minContrast
-                    && shareBesideNear(other, otherLabels, piece.box, colour, inside, fromGround / 3) < 0.1;
+                    && shareBesideNear(other, otherLabels, piece.box, colour, inside, fromGround / 3)
+                        < (filled ? 0.1 : 0.02);
             }
             (face ? outline[o] : hole[i]) = 1;
         }
