@@ -1058,14 +1058,15 @@ int glyphInkTop(const cv::Mat &image, const cv::Rect &box, bool &parted)
 
 bool standsAtSmallHeight(QChar c) { return QStringView(u"acemnorsuvwxz").contains(c); }
 
-// The ink tops of a word's small letters without ascenders (from its
-// character "from" on).
-std::vector<int> smallLetterTops(const Word &word, const cv::Mat &image, qsizetype from)
+// The ink tops of a word's letters from its character "from" on that `picks`
+// takes.
+template <typename Pick>
+std::vector<int> letterTops(const Word &word, const cv::Mat &image, qsizetype from, Pick picks)
 {
     std::vector<int> tops;
     for (qsizetype i = from; i < word.text.size(); ++i) {
         bool parted = false;
-        if (standsAtSmallHeight(word.text[i]))
+        if (picks(word.text[i]))
             if (const int top = glyphInkTop(image, word.glyphs[std::size_t(i)], parted); top >= 0)
                 tops.push_back(top);
     }
@@ -1083,14 +1084,8 @@ void capitaliseUndottedJ(Word &word, const cv::Mat &image)
 {
     if (!word.text.contains(u'j') || word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3)
         return;
-    std::vector<int> smallTops = smallLetterTops(word, image, 0);
-    std::vector<int> tallTops;
-    for (qsizetype i = 0; i < word.text.size(); ++i) {
-        bool parted = false;
-        if (word.text[i].isUpper() || word.text[i].isDigit())
-            if (const int top = glyphInkTop(image, word.glyphs[std::size_t(i)], parted); top >= 0)
-                tallTops.push_back(top);
-    }
+    std::vector<int> smallTops = letterTops(word, image, 0, standsAtSmallHeight);
+    std::vector<int> tallTops = letterTops(word, image, 0, [](QChar c) { return c.isUpper() || c.isDigit(); });
     if (smallTops.empty() && tallTops.empty())
         return;
     for (qsizetype i = 0; i < word.text.size(); ++i) {
@@ -1115,14 +1110,9 @@ void lowerCaseForSmallFirstLetter(Word &word, const cv::Mat &image)
     if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3
         || !QStringView(u"COSUVWXZ").contains(word.text[0]))
         return;
-    std::vector<int> smallTops = smallLetterTops(word, image, 1), tallTops;
-    for (qsizetype i = 1; i < word.text.size(); ++i) {
-        bool parted = false;
-        const QChar c = word.text[i];
-        if (c.isUpper() || c.isDigit() || QStringView(u"bdfhklt").contains(c))
-            if (const int top = glyphInkTop(image, word.glyphs[std::size_t(i)], parted); top >= 0)
-                tallTops.push_back(top);
-    }
+    std::vector<int> smallTops = letterTops(word, image, 1, standsAtSmallHeight);
+    std::vector<int> tallTops = letterTops(
+        word, image, 1, [](QChar c) { return c.isUpper() || c.isDigit() || QStringView(u"bdfhklt").contains(c); });
     bool parted = false;
     const int top = glyphInkTop(image, word.glyphs.front(), parted);
     const double slack = 0.15 * word.glyphs.front().height;
