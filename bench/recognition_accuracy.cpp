@@ -7,7 +7,7 @@
 // model that reports the box the pot was drawn in (a little off, as a model's
 // box would be): what is measured is the reading of the text inside it.
 //
-//     build/bench/recognition_accuracy [--set classic|widened|reserved|cards|cardsReserved|broad] [--count N=240]
+//     build/bench/recognition_accuracy [--set classic|widened|reserved|cards|cardsReserved|broad|plated] [--count N=240]
 //                                      [--first-seed S=1]
 //                                      [--misses] [--lines] [--dump FOLDER]
 //     build/bench/recognition_accuracy --read IMAGE
@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -86,7 +87,7 @@ int main(int argc, char **argv)
             const std::optional<tables::TableSet> set = tables::TableRenderer::setNamed(QString::fromLocal8Bit(setName));
             if (!set) {
                 std::fprintf(stderr, "recognition_accuracy: no set \"%s\" (classic, widened, reserved, cards, "
-                                     "cardsReserved, broad)\n", setName);
+                                     "cardsReserved, broad, plated)\n", setName);
                 return 2;
             }
             setStart = *set == tables::TableSet::classic ? 0 : tables::TableRenderer::firstSeedOf(*set);
@@ -175,6 +176,22 @@ int main(int argc, char **argv)
             }
         }
 
+        // How the plates are drawn, where a set draws them more than one way.
+        QString plateLooks;
+        {
+            QStringList looks;
+            if (scene.translucentPlates)
+                looks << QStringLiteral("translucent");
+            if (scene.gradientPlates || scene.sideShadedPlates || scene.glossyPlates)
+                looks << (scene.glossyPlates ? QStringLiteral("glossy") : scene.sideShadedPlates ? QStringLiteral("shaded across") : QStringLiteral("shaded"));
+            const auto stackOn = std::find_if(scene.seats.begin(), scene.seats.end(), [](const tables::SeatScene &seat) {
+                return seat.stackBand || seat.stackTab || seat.stackPill;
+            });
+            if (stackOn != scene.seats.end())
+                looks << (stackOn->stackBand ? QStringLiteral("stack on a band") : stackOn->stackTab ? QStringLiteral("stack on a tab") : QStringLiteral("stack in a pill"));
+            if (!looks.isEmpty())
+                plateLooks = QStringLiteral("; ") + looks.join(QStringLiteral(", "));
+        }
         auto check = [&](const char *field, const std::optional<QString> &truth, const std::optional<QString> &read,
                          const QString &where) {
             const bool ok = truth == read;
@@ -186,9 +203,9 @@ int main(int argc, char **argv)
                                   : !std::strcmp(field, "pot") ? scene.potFamily
                                                                : scene.nameFamily;
             if (!ok && misses)
-                std::printf("  table %llu %s %s: drew %s, read %s (%s)\n", static_cast<unsigned long long>(scene.seed),
+                std::printf("  table %llu %s %s: drew %s, read %s (%s%s)\n", static_cast<unsigned long long>(scene.seed),
                             qPrintable(where), field, qPrintable(shown(truth)), qPrintable(shown(read)),
-                            qPrintable(face));
+                            qPrintable(face), qPrintable(plateLooks));
             return ok;
         };
         for (std::size_t s = 0; s < scene.seats.size(); ++s) {

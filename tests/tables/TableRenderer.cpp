@@ -650,7 +650,8 @@ void markCardsInView(TableScene &scene, double headerBottom)
 
 TableSet TableRenderer::setOf(quint64 seed)
 {
-    return seed >= broadFirstSeed           ? TableSet::broad
+    return seed >= platedFirstSeed          ? TableSet::plated
+           : seed >= broadFirstSeed         ? TableSet::broad
            : seed >= cardsReservedFirstSeed ? TableSet::cardsReserved
            : seed >= cardsFirstSeed       ? TableSet::cards
            : seed >= reservedFirstSeed    ? TableSet::reserved
@@ -673,17 +674,20 @@ quint64 TableRenderer::firstSeedOf(TableSet set)
         return cardsReservedFirstSeed;
     case TableSet::broad:
         return broadFirstSeed;
+    case TableSet::plated:
+        return platedFirstSeed;
     }
     return 1;
 }
 
 namespace {
-const std::array<std::pair<TableSet, const char *>, 6> setNames{{{TableSet::classic, "classic"},
+const std::array<std::pair<TableSet, const char *>, 7> setNames{{{TableSet::classic, "classic"},
                                                                   {TableSet::widened, "widened"},
                                                                   {TableSet::reserved, "reserved"},
                                                                   {TableSet::cards, "cards"},
                                                                   {TableSet::cardsReserved, "cardsReserved"},
-                                                                  {TableSet::broad, "broad"}}};
+                                                                  {TableSet::broad, "broad"},
+                                                                  {TableSet::plated, "plated"}}};
 } // namespace
 
 QString TableRenderer::nameOf(TableSet set)
@@ -806,6 +810,7 @@ TableScene TableRenderer::makeScene(quint64 seed)
                                                                      : scene.set;
     const bool widened = looksSet != TableSet::classic;
     const bool reserved = looksSet == TableSet::reserved;
+    const bool plated = looksSet == TableSet::plated;
     Random looks(seed ^ 0xA3C59AC2F1E4D7B5ull);
     Random cardLooks(seed ^ 0x1F83D9ABFB41BD6Bull);
     if (cardSet)
@@ -829,7 +834,7 @@ TableScene TableRenderer::makeScene(quint64 seed)
     for (const FontFace &face : fontFaces()) {
         const bool drawn = reserved ? face.set == TableSet::reserved
                                     : face.set == TableSet::classic || (widened && face.set == TableSet::widened)
-                                          || (looksSet == TableSet::broad && face.set == TableSet::broad);
+                                          || ((looksSet == TableSet::broad || plated) && face.set == TableSet::broad);
         if (drawn)
             (face.kind == FontFace::sans ? sans : face.kind == FontFace::serif ? serif : mono).push_back(face.family);
     }
@@ -933,6 +938,27 @@ TableScene TableRenderer::makeScene(quint64 seed)
         scene.gradientPlates = theme >= 0.3 && theme < 0.6;
         stackPills = !stackAboveName && looks.chance(0.35);
     }
+    // Other kinds of plate for tuning, none of them the reserved set's.
+    bool stackBands = false, stackTabs = false;
+    QColor stackBoxTone;
+    if (plated) {
+        const double theme = looks.unit();
+        scene.sideShadedPlates = theme < 0.25;
+        scene.glossyPlates = theme >= 0.25 && theme < 0.5;
+        scene.translucentPlates = theme >= 0.5 && theme < 0.7;
+        scene.plateShare = looks.uniform(165, 215) / 255;
+        if (!stackAboveName) {
+            const double box = looks.unit();
+            stackBands = box < 0.3;
+            stackTabs = box >= 0.3 && box < 0.6;
+        }
+        stackBoxTone = lightPlates ? plate.darker(looks.chance(0.5) ? 118 : 135)
+                                   : looks.chance(0.6) ? plate.darker(170) : plate.lighter(150);
+        static const std::vector<QColor> platedFelts{QColor(20, 70, 64), QColor(96, 20, 30), QColor(34, 24, 48),
+                                                     QColor(52, 86, 40)};
+        if (looks.chance(0.35))
+            scene.felt = jitter(looks, looks.pick(platedFelts), 8);
+    }
 
     const QFontMetricsF nameMetrics(textFont(scene.nameFamily, scene.namePixels, scene.nameBold));
     const QFontMetricsF stackMetrics(textFont(scene.stackFamily, scene.stackPixels, scene.stackBold));
@@ -975,6 +1001,9 @@ TableScene TableRenderer::makeScene(quint64 seed)
         else if (seat.avatar)
             seat.avatarStyle = AvatarStyle::onPlate;
         seat.stackPill = stackPills;
+        seat.stackBand = stackBands;
+        seat.stackTab = stackTabs;
+        seat.stackBox = stackBoxTone;
         if (seat.occupied && looks.chance(actionChance)) {
             static const std::vector<QString> actions{
                 QStringLiteral("Fold"),  QStringLiteral("Check"),  QStringLiteral("Call"),
@@ -1353,7 +1382,7 @@ QImage TableRenderer::render(const TableScene &scene)
         painter.setPen(QPen(seat.plate.darker(140), std::max(1.0, scale)));
         if (scene.translucentPlates) {
             // The felt shows through, the cards tucked under the plate do not.
-            const double share = 120.0 / 255;
+            const double share = scene.plateShare;
             const QColor mixed(int(plateColour.red() * share + scene.felt.red() * (1 - share)),
                                int(plateColour.green() * share + scene.felt.green() * (1 - share)),
                                int(plateColour.blue() * share + scene.felt.blue() * (1 - share)));
@@ -1362,6 +1391,18 @@ QImage TableRenderer::render(const TableScene &scene)
             QLinearGradient shade(plate.topLeft(), plate.bottomLeft());
             shade.setColorAt(0, plateColour.lighter(135));
             shade.setColorAt(1, plateColour.darker(125));
+            painter.setBrush(shade);
+        } else if (scene.sideShadedPlates) {
+            QLinearGradient shade(plate.topLeft(), plate.topRight());
+            shade.setColorAt(0, plateColour.lighter(125));
+            shade.setColorAt(1, plateColour.darker(130));
+            painter.setBrush(shade);
+        } else if (scene.glossyPlates) {
+            QLinearGradient shade(plate.topLeft(), plate.bottomLeft());
+            shade.setColorAt(0, plateColour.lighter(150));
+            shade.setColorAt(0.5, plateColour.lighter(115));
+            shade.setColorAt(0.5001, plateColour);
+            shade.setColorAt(1, plateColour.darker(110));
             painter.setBrush(shade);
         } else {
             painter.setBrush(plateColour);
@@ -1376,6 +1417,25 @@ QImage TableRenderer::render(const TableScene &scene)
                           plate.bottom() - top.bottom() - 2 * scale);
             painter.drawRoundedRect(top, top.height() / 4, top.height() / 4);
             painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        } else if ((seat.stackBand || seat.stackTab) && seat.occupied) {
+            // The name's plate on top; under it the stack on a band of the
+            // plate, or on a tab of its own with the felt showing between.
+            const double nameHeight = 6 * scale + nameLine.height();
+            const QRectF top(plate.left(), plate.top(), plate.width(), nameHeight);
+            const double gap = seat.stackTab ? 3 * scale : 0;
+            const double inset = seat.stackTab ? plate.width() * 0.08 : 0;
+            pill = QRectF(plate.left() + inset, top.bottom() + gap, plate.width() - 2 * inset,
+                          plate.bottom() - top.bottom() - gap);
+            if (seat.stackBand) {
+                painter.drawRoundedRect(plate, plate.height() / 4, plate.height() / 4);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(seat.stackBox);
+                painter.drawRect(pill.adjusted(1, 0, -1, -1));
+            } else {
+                painter.drawRoundedRect(top, 3 * scale, 3 * scale);
+                painter.setBrush(seat.stackBox);
+                painter.drawRoundedRect(pill, 2 * scale, 2 * scale);
+            }
         } else {
             painter.drawRoundedRect(plate, plate.height() / 4, plate.height() / 4);
         }
@@ -1402,7 +1462,7 @@ QImage TableRenderer::render(const TableScene &scene)
         const QRectF firstLine(textArea.left(), textArea.top(), textArea.width(), nameMetrics.height());
         QRectF secondLine(textArea.left(), textArea.bottom() - stackMetrics.height(), textArea.width(),
                           stackMetrics.height());
-        if (seat.stackPill)
+        if (seat.stackPill || seat.stackBand || seat.stackTab)
             secondLine = QRectF(pill.left(), pill.center().y() - stackMetrics.height() / 2, pill.width(),
                                 stackMetrics.height());
         QRectF nameBox = firstLine, stackBox = secondLine;

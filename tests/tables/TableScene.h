@@ -35,7 +35,11 @@ enum class BetPlacement { above, below, left, right };
 //  - cardsReserved: the same kind of tables with the reserved set's looks and
 //    card fonts, suit shapes and deck colours the cards set never draws, for
 //    measuring card models on decks they were not trained on.
-enum class TableSet { classic, widened, reserved, cards, cardsReserved, broad };
+//  - broad: the widened looks in more faces, for tuning;
+//  - plated: the broad set's faces and looks on plates of other kinds (shaded
+//    across, glossy, showing the felt through) and with the stack on a band or
+//    a tab of another tone, for tuning; the reserved set's themes stay its own.
+enum class TableSet { classic, widened, reserved, cards, cardsReserved, broad, plated };
 
 // Where a card face puts its rank and suit: "corner" a rank over a small suit
 // in the top-left corner; "centre" that and a big suit in the middle; "index" a
@@ -95,6 +99,9 @@ struct SeatScene {
     QRectF avatarBox;          // the picture beside the plate
     bool stackAboveName = false; // the plate's first line is the stack
     bool stackPill = false;    // the stack in a pill of its own under the name
+    bool stackBand = false;    // the plate's lower part, under the stack, in another tone
+    bool stackTab = false;     // the stack on a tab of another tone just under the name's plate
+    QColor stackBox;           // the band's or tab's tone
     std::optional<QString> action; // "Fold", "All-In", … drawn over the cards
     QRectF actionBox;
     QRectF plateBox;
@@ -124,6 +131,9 @@ struct TableScene {
     QColor effectColour;          // the outline or shadow of light letters (dark ones get a light one)
     bool translucentPlates = false;
     bool gradientPlates = false;
+    double plateShare = 120.0 / 255; // how much of a translucent plate is its own colour
+    bool sideShadedPlates = false;   // lighter at the left end, darker at the right
+    bool glossyPlates = false;       // a lighter upper half, as of a light from above
     QString actionFamily;
     int actionPixels = 20;
     std::vector<SeatScene> seats; // seat 0 is the hero, at the bottom

@@ -235,6 +235,7 @@ void TestTableRenderer::scenesDrawTheFacesOfTheirSet_data()
     QTest::addColumn<QList<TableSet>>("faceSets"); // the sets whose faces it may draw, its own last
     QTest::newRow("widened") << TableSet::widened << QList<TableSet>{TableSet::classic, TableSet::widened};
     QTest::newRow("broad") << TableSet::broad << QList<TableSet>{TableSet::classic, TableSet::widened, TableSet::broad};
+    QTest::newRow("plated") << TableSet::plated << QList<TableSet>{TableSet::classic, TableSet::widened, TableSet::broad};
 }
 
 // Over a few hundred scenes a set draws every face it adds and no face of a set
