@@ -488,6 +488,15 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                                            cv::Scalar(14, 14, 14),
                                            4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
             bool isWide = ground.width >= line.box.width && area >= needed;
+            // A text on a box of its own tone (a stack on a tab or a band
+            // under the name's plate) has little ground round it, yet that
+            // ground is a bar: solid, many letters wide and far wider than
+            // high, holding the whole line. No picture's part lies on such a
+            // bar (a card's face, a chip, a button or an avatar is about as
+            // high as wide).
+            isWide = isWide
+                || (ground.width >= 5 * height && ground.width >= 2 * ground.height && (ground | line.box) == ground
+                    && 2 * area >= ground.area() - line.box.area());
             if (!isWide) {
                 // The felt's shading (a vignette, a spotlight) parts its
                 // colours more than the range above over a few letters, yet
