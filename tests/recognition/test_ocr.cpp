@@ -435,6 +435,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("touching digits on a tab of another tone") << quint64(5000000007) << 3 << "225";
     QTest::newRow("a stack on a tab under a glossy plate") << quint64(5000000089) << 1 << "317";
     QTest::newRow("a stack on a band of its plate") << quint64(5000000032) << 1 << "131";
+    QTest::newRow("a first digit that a tab's ground closes round") << quint64(5000000240) << 4 << "47.10";
 }
 
 void TestOcr::readsRenderedTables()

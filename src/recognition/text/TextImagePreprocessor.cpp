@@ -973,6 +973,23 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     // "0" lies within the face as a hole does, but that face has its outline
     // round it too).
     std::vector<char> hole(unframed.size(), 0), outline(unframed.size(), 0);
+    // The ground of a box barely taller than its text (a stack's tab) stands
+    // out as a stroke round the letters, and may close round the first of
+    // them as a letter closes round its hole. But a letter holds no letter
+    // of the other ink open to its outside: a piece that does is the ground.
+    std::vector<signed char> ground(unframed.size(), -1);
+    auto isGround = [&](std::size_t o) {
+        if (ground[o] < 0) {
+            const Piece &outer = unframed[o];
+            const cv::Mat &outerLabels = (outer.light ? light : dark).labels;
+            ground[o] = std::any_of(unframed.begin(), unframed.end(), [&](const Piece &inner) {
+                return inner.light != outer.light && contains(outer.box, inner.box)
+                    && 2 * inner.box.height >= outer.box.height
+                    && !encloses(outer, outerLabels, inner, (inner.light ? light : dark).labels);
+            });
+        }
+        return ground[o] != 0;
+    };
     for (std::size_t i = 0; i < unframed.size(); ++i) {
         const Piece &piece = unframed[i];
         const cv::Mat &pieceLabels = (piece.light ? light : dark).labels;
@@ -999,7 +1016,10 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
                     && shareBesideNear(other, otherLabels, piece.box, colour, inside, fromGround / 3)
                         < (filled ? 0.1 : 0.02);
             }
-            (face ? outline[o] : hole[i]) = 1;
+            if (face)
+                outline[o] = 1;
+            else if (!isGround(o))
+                hole[i] = 1;
         }
     }
     for (std::size_t i = 0; i < unframed.size(); ++i) {
