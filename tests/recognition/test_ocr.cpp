@@ -432,6 +432,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an outlined name read mixed with its edge") << quint64(4000000220) << 2 << "donk_Pro50";
     QTest::newRow("thin serif digits in a thick outline") << quint64(4000000247) << 6 << "€82,19";
     QTest::newRow("a thin serif bet in a thick outline") << quint64(1000155) << 8 << "€8.5K";
+    QTest::newRow("a stack on a glossy plate's lighter half") << quint64(5000000074) << 2 << "105.21";
+    QTest::newRow("a monospaced stack on a glossy plate's lighter half") << quint64(5000000325) << 2 << "2.34";
 }
 
 void TestOcr::readsRenderedTables()
