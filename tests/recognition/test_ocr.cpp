@@ -436,6 +436,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack on a tab under a glossy plate") << quint64(5000000089) << 1 << "317";
     QTest::newRow("a stack on a band of its plate") << quint64(5000000032) << 1 << "131";
     QTest::newRow("a first digit that a tab's ground closes round") << quint64(5000000240) << 4 << "47.10";
+    QTest::newRow("a stack on a glossy plate's lighter half") << quint64(5000000074) << 2 << "105.21";
+    QTest::newRow("a monospaced stack on a glossy plate's lighter half") << quint64(5000000325) << 2 << "2.34";
 }
 
 void TestOcr::readsRenderedTables()

@@ -429,6 +429,47 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
     return lines;
 }
 
+// The colours less the steady change of tone (per pixel across, per pixel
+// down) within a region: the mean step between neighbouring pixels of the
+// region. Empty when the region is flat. The region is marked in a
+// flood fill's mask, a pixel wider on every side than the image.
+cv::Mat withoutRamp(const cv::Mat &smoothed, const cv::Mat &region, const cv::Rect &box)
+{
+    cv::Vec3d slope[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        const cv::Point step = axis == 0 ? cv::Point(1, 0) : cv::Point(0, 1);
+        cv::Vec3d sum(0, 0, 0);
+        int count = 0;
+        for (int y = box.y; y + step.y < box.br().y; ++y) {
+            for (int x = box.x; x + step.x < box.br().x; ++x) {
+                if (!region.at<uchar>(y + 1, x + 1) || !region.at<uchar>(y + 1 + step.y, x + 1 + step.x))
+                    continue;
+                const cv::Vec3b &a = smoothed.at<cv::Vec3b>(y, x);
+                const cv::Vec3b &b = smoothed.at<cv::Vec3b>(y + step.y, x + step.x);
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += double(b[c]) - double(a[c]);
+                ++count;
+            }
+        }
+        slope[axis] = count > 0 ? sum / double(count) : cv::Vec3d(0, 0, 0);
+    }
+    bool flat = true;
+    for (int c = 0; c < 3; ++c)
+        flat = flat && std::abs(slope[0][c]) < 0.25 && std::abs(slope[1][c]) < 0.25;
+    if (flat)
+        return cv::Mat();
+    cv::Mat result(smoothed.size(), CV_32FC3);
+    for (int y = 0; y < smoothed.rows; ++y) {
+        const cv::Vec3b *in = smoothed.ptr<cv::Vec3b>(y);
+        cv::Vec3f *out = result.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < smoothed.cols; ++x) {
+            for (int c = 0; c < 3; ++c)
+                out[x][c] = float(in[x][c] - slope[0][c] * x - slope[1][c] * y);
+        }
+    }
+    return result;
+}
+
 // Whether a line is drawn on a ground as wide as the line and many letters
 // large: a plate, the felt, a header bar. The corner of a card, a dealer
 // button, a chip or an avatar also hold letter-like shapes ("10", "D", "@",
@@ -508,6 +549,22 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                 const int driftArea = cv::floodFill(smoothed, drift, at, cv::Scalar(), &drifted, cv::Scalar(3, 3, 3),
                                                     cv::Scalar(3, 3, 3), 4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
                 isWide = drifted.width >= line.box.width && driftArea >= needed;
+            }
+            if (!isWide) {
+                // A plate shaded from side to side, or a glossy one's lit
+                // half, changes its tone faster than that, but steadily:
+                // with the change the ground shows round the seed taken
+                // out, it is of one colour.
+                const cv::Mat flat = withoutRamp(smoothed, filled, ground);
+                if (!flat.empty()) {
+                    drift.setTo(0);
+                    cv::Rect flattened;
+                    const int flatArea = cv::floodFill(flat, drift, at, cv::Scalar(), &flattened,
+                                                       cv::Scalar(14, 14, 14), cv::Scalar(14, 14, 14),
+                                                       4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY
+                                                           | (255 << 8));
+                    isWide = flattened.width >= line.box.width && flatArea >= needed;
+                }
             }
             if (isWide)
                 ++wide;
