@@ -436,6 +436,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack on a tab under a glossy plate") << quint64(5000000089) << 1 << "317";
     QTest::newRow("a stack on a band of its plate") << quint64(5000000032) << 1 << "131";
     QTest::newRow("a first digit that a tab's ground closes round") << quint64(5000000240) << 4 << "47.10";
+    QTest::newRow("a stack that parts its tab in two") << quint64(5000000437) << 2 << "$8.96";
+    QTest::newRow("a stack that parts its band in two") << quint64(5000000173) << 3 << "18,12";
 }
 
 void TestOcr::readsRenderedTables()
