@@ -438,6 +438,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a first digit that a tab's ground closes round") << quint64(5000000240) << 4 << "47.10";
     QTest::newRow("a stack on a glossy plate's lighter half") << quint64(5000000074) << 2 << "105.21";
     QTest::newRow("a monospaced stack on a glossy plate's lighter half") << quint64(5000000325) << 2 << "2.34";
+    QTest::newRow("a stack that parts its tab in two") << quint64(5000000437) << 2 << "$8.96";
+    QTest::newRow("a stack that parts its band in two") << quint64(5000000173) << 3 << "18,12";
 }
 
 void TestOcr::readsRenderedTables()

@@ -499,7 +499,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
     });
     const double needed = std::min((short_ && !run ? 20.0 : 10.0) * height * height, 0.4 * smoothed.cols * smoothed.rows);
     cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
-    int wide = 0;
+    int wide = 0, barSides = 0;
     cv::Mat drift; // made when first needed
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
         const cv::Point start(direction.x < 0 ? line.box.x : direction.x > 0 ? line.box.br().x - 1 : column,
@@ -566,6 +566,13 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                     isWide = flattened.width >= line.box.width && flatArea >= needed;
                 }
             }
+            // Or the line spans the bar's height and parts it in two: on
+            // either side of the line, the bar holds its rows and runs on
+            // two letters' height.
+            const int beyond = direction.x < 0 ? line.box.x - ground.x : direction.x > 0 ? ground.br().x - line.box.br().x : 0;
+            if (!isWide && beyond >= 2 * height && ground.y <= line.box.y && ground.br().y >= line.box.br().y
+                && ground.height <= 2 * height && 2 * area >= ground.area() - (ground & line.box).area())
+                barSides |= direction.x < 0 ? 1 : 2;
             if (isWide)
                 ++wide;
             cv::Rect wrapped;
@@ -612,6 +619,8 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                 break;
         }
     }
+    if (barSides == 3)
+        wide += 2;
     // Two letters may lie close under or beside a plate, on a strip of felt
     // a few pixels wide on that side; a lone one there is more often a
     // chip's stripe.
