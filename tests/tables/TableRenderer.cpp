@@ -1462,8 +1462,16 @@ QImage TableRenderer::render(const TableScene &scene)
         const QRectF firstLine(textArea.left(), textArea.top(), textArea.width(), nameMetrics.height());
         QRectF secondLine(textArea.left(), textArea.bottom() - stackMetrics.height(), textArea.width(),
                           stackMetrics.height());
-        if (seat.stackPill || seat.stackBand || seat.stackTab)
+        if (seat.stackPill)
             secondLine = QRectF(pill.left(), pill.center().y() - stackMetrics.height() / 2, pill.width(),
+                                stackMetrics.height());
+        else if (seat.stackBand || seat.stackTab)
+            // Within the band or tab, kept off its ends (and off an avatar) as
+            // the name is kept off the plate's.
+            secondLine = QRectF(std::max(textArea.left(), pill.left() + 6 * scale),
+                                pill.center().y() - stackMetrics.height() / 2,
+                                std::min(textArea.right(), pill.right() - 6 * scale)
+                                    - std::max(textArea.left(), pill.left() + 6 * scale),
                                 stackMetrics.height());
         QRectF nameBox = firstLine, stackBox = secondLine;
         if (seat.stackAboveName) {
