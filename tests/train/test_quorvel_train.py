@@ -160,9 +160,9 @@ class TrainedModelsLoad(Workspace):
         self.assertGreater((shares.max() - shares.min()).item(), 0.8)
 
     def test_detector_learns_other_sizes_and_places(self):
-        """A detector also sees its pictures with more around them, stretched along either axis: the cards come
-        smaller, of other shapes and in other places, and every box learnt still lies on its card (white) with
-        the felt just beyond its edges. The saved cards are all 25 × 35 pixels of 200 × 64."""
+        """A detector also sees its pictures closer or farther, along either axis on its own: the cards come
+        larger and smaller, of other shapes and in other places, and every box learnt still lies on its card
+        (white) with the felt just beyond its edges. The saved cards are all 25 × 35 pixels of 200 × 64."""
         import torch
 
         program = load_program()
@@ -204,6 +204,7 @@ class TrainedModelsLoad(Workspace):
                     if 0 <= cx + dx * w < 1 and 0 <= cy + dy * h < 1:
                         self.assertLess(brightness(picture, cx + dx * w, cy + dy * h), 0.4, (cx, cy, w, h))
         self.assertLess(min(widths), 0.9 * 25 / 200)
+        self.assertGreater(max(widths), 1.05 * 25 / 200)
         self.assertGreater(max(shapes) / min(shapes), 1.1)
 
     def test_player_zones_keep_their_labels(self):
