@@ -160,7 +160,7 @@ class TrainedModelsLoad(Workspace):
         self.assertGreater((shares.max() - shares.min()).item(), 0.8)
 
     def test_detector_learns_other_sizes_and_places(self):
-        """A detector also sees its pictures closer or farther, along either axis on its own: the cards come
+        """With --zoom a detector also sees its pictures closer or farther, along either axis on its own: the cards come
         larger and smaller, of other shapes and in other places, and every box learnt still lies on its card
         (white) with the felt just beyond its edges. The saved cards are all 25 × 35 pixels of 200 × 64."""
         import torch
@@ -183,7 +183,8 @@ class TrainedModelsLoad(Workspace):
         model = os.path.join(self.models, "board.onnx")
         with mock.patch.dict(os.environ, {"QUORVEL_MODEL_CHECK": CHECK}):
             self.assertEqual(program.main(["detector", annotations, "-o", model, "--iterations", "4",
-                                           "--input-size", "128", "--threads", "1", "--augment", "none"]), 0)
+                                           "--input-size", "128", "--threads", "1", "--augment", "none",
+                                           "--zoom", "0.3"]), 0)
         cards = boxes[-len(pictures):]  # the collision count before training sees the boxes too
         self.assertEqual(len(cards), len(pictures))
 
