@@ -112,20 +112,23 @@ int main(int argc, char **argv)
         const char *slot;
         QString command, dataset, output;
         int iterations;
+        QStringList options; // the board area's layouts vary: closer and farther views
         double seconds = 0;
     };
     Model models[] = {
         {"Classifier", QStringLiteral("classifier"), day.filePath(QStringLiteral("CardsDataset")),
-         folder.filePath(QStringLiteral("cards.onnx")), classifierIterations},
+         folder.filePath(QStringLiteral("cards.onnx")), classifierIterations, {}},
         {"BoardDetector", QStringLiteral("detector"), day.filePath(QStringLiteral("annotations/board_cards.json")),
-         folder.filePath(QStringLiteral("board.onnx")), detectorIterations},
+         folder.filePath(QStringLiteral("board.onnx")), detectorIterations,
+         {QStringLiteral("--zoom"), QStringLiteral("0.3")}},
         {"PlayerDetector", QStringLiteral("detector"), day.filePath(QStringLiteral("annotations/player_zones.json")),
-         folder.filePath(QStringLiteral("players.onnx")), detectorIterations},
+         folder.filePath(QStringLiteral("players.onnx")), detectorIterations, {}},
     };
     for (Model &model : models) {
-        model.seconds = run(train, {model.command, model.dataset, QStringLiteral("-o"), model.output,
-                                    QStringLiteral("--iterations"), QString::number(model.iterations),
-                                    QStringLiteral("--threads"), threadCount});
+        model.seconds = run(train, QStringList{model.command, model.dataset, QStringLiteral("-o"), model.output,
+                                               QStringLiteral("--iterations"), QString::number(model.iterations),
+                                               QStringLiteral("--threads"), threadCount}
+                                       + model.options);
         if (model.seconds < 0)
             return 1;
         if (run(QDir(tools).filePath(QStringLiteral("install_model")),

@@ -53,7 +53,7 @@ class EndToEnd(unittest.TestCase):
             "Classifier": ["classifier", os.path.join(day, "CardsDataset"), "--input-size", "32x48",
                            "--iterations", "40"],
             "BoardDetector": ["detector", os.path.join(day, "annotations", "board_cards.json"),
-                              "--input-size", "128", "--iterations", "260"],
+                              "--input-size", "128", "--iterations", "260", "--zoom", "0.3"],
             "PlayerDetector": ["detector", os.path.join(day, "annotations", "player_zones.json"),
                                "--input-size", "128", "--iterations", "260"],
         }

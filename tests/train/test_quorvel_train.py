@@ -145,9 +145,9 @@ class TrainedModelsLoad(Workspace):
         augment = program.augment_batch
 
         def recorded(*args, **kwargs):
-            images, angles = augment(*args, **kwargs)
+            images, placements = augment(*args, **kwargs)
             felts.append(images[:, :, 1, 1])  # a felt pixel of every picture
-            return images, angles
+            return images, placements
 
         program.augment_batch = recorded
         annotations = synthetic.detection_export(self.path("dataset"), pictures=12)
@@ -158,6 +158,55 @@ class TrainedModelsLoad(Workspace):
         red, green, blue = torch.cat(felts).unbind(1)
         shares = (red - blue) / (green - blue)  # (20 − 40) / (90 − 40) on the saved felt
         self.assertGreater((shares.max() - shares.min()).item(), 0.8)
+
+    def test_detector_learns_other_sizes_and_places(self):
+        """With --zoom a detector also sees its pictures closer or farther, along either axis on its own: the cards come
+        larger and smaller, of other shapes and in other places, and every box learnt still lies on its card
+        (white) with the felt just beyond its edges. The saved cards are all 25 × 35 pixels of 200 × 64."""
+        import torch
+
+        program = load_program()
+        pictures, boxes = [], []
+        augment, targets = program.augment_batch, program.grid_targets
+
+        def recorded_pictures(*args, **kwargs):
+            images, placements = augment(*args, **kwargs)
+            pictures.extend(images)
+            return images, placements
+
+        def recorded_boxes(torch_module, picture_boxes, *args):
+            boxes.append([box for box in picture_boxes if box[0] == 0])  # class 0: the cards
+            return targets(torch_module, picture_boxes, *args)
+
+        program.augment_batch, program.grid_targets = recorded_pictures, recorded_boxes
+        annotations = synthetic.detection_export(self.path("dataset"), pictures=12)
+        model = os.path.join(self.models, "board.onnx")
+        with mock.patch.dict(os.environ, {"QUORVEL_MODEL_CHECK": CHECK}):
+            self.assertEqual(program.main(["detector", annotations, "-o", model, "--iterations", "4",
+                                           "--input-size", "128", "--threads", "1", "--augment", "none",
+                                           "--zoom", "0.3"]), 0)
+        cards = boxes[-len(pictures):]  # the collision count before training sees the boxes too
+        self.assertEqual(len(cards), len(pictures))
+
+        def brightness(picture, x, y):
+            return picture[:, int(y * 128), int(x * 128)].mean().item()
+
+        widths, shapes = [], []
+        for picture, picture_cards in zip(pictures, cards):
+            for _, cx, cy, w, h in picture_cards:
+                widths.append(w)
+                shapes.append(w / h)
+                self.assertTrue(0 <= cx - w / 2 and cx + w / 2 <= 1 and 0 <= cy - h / 2 and cy + h / 2 <= 1,
+                                "a card cut by the edge")
+                # Inside: between the card's edge and the mark at its centre. Beyond: the felt.
+                for dx, dy in ((-0.35, 0), (0.35, 0), (0, -0.4), (0, 0.4)):
+                    self.assertGreater(brightness(picture, cx + dx * w, cy + dy * h), 0.9, (cx, cy, w, h))
+                for dx, dy in ((-0.6, 0), (0.6, 0), (0, 0.65)):
+                    if 0 <= cx + dx * w < 1 and 0 <= cy + dy * h < 1:
+                        self.assertLess(brightness(picture, cx + dx * w, cy + dy * h), 0.4, (cx, cy, w, h))
+        self.assertLess(min(widths), 0.9 * 25 / 200)
+        self.assertGreater(max(widths), 1.05 * 25 / 200)
+        self.assertGreater(max(shapes) / min(shapes), 1.1)
 
     def test_player_zones_keep_their_labels(self):
         """Card slots become one "card" class; name, stack and bet stay; the description is set."""
