@@ -432,6 +432,10 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an outlined name read mixed with its edge") << quint64(4000000220) << 2 << "donk_Pro50";
     QTest::newRow("thin serif digits in a thick outline") << quint64(4000000247) << 6 << "€82,19";
     QTest::newRow("a thin serif bet in a thick outline") << quint64(1000155) << 8 << "€8.5K";
+    QTest::newRow("a chip and a bet of another colour read as one word") << quint64(5000000007) << 6 << "9";
+    QTest::newRow("a chip and a bet of a near colour read as one word") << quint64(5000000121) << 6 << "8";
+    QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
+                                                                                << "JJ_rosa";
 }
 
 void TestOcr::readsRenderedTables()
