@@ -434,6 +434,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a thin serif bet in a thick outline") << quint64(1000155) << 8 << "€8.5K";
     QTest::newRow("a chip and a bet of another colour read as one word") << quint64(5000000007) << 6 << "9";
     QTest::newRow("a chip and a bet of a near colour read as one word") << quint64(5000000121) << 6 << "8";
+    QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
 }
