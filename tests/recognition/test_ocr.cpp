@@ -440,6 +440,11 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a monospaced stack on a glossy plate's lighter half") << quint64(5000000325) << 2 << "2.34";
     QTest::newRow("a stack that parts its tab in two") << quint64(5000000437) << 2 << "$8.96";
     QTest::newRow("a stack that parts its band in two") << quint64(5000000173) << 3 << "18,12";
+    QTest::newRow("a chip and a bet of another colour read as one word") << quint64(5000000007) << 6 << "9";
+    QTest::newRow("a chip and a bet of a near colour read as one word") << quint64(5000000121) << 6 << "8";
+    QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
+    QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
+                                                                                << "JJ_rosa";
 }
 
 void TestOcr::readsRenderedTables()

@@ -673,6 +673,33 @@ std::optional<std::pair<Line, Line>> splitAtWidestGap(const Line &line, const st
     return sides;
 }
 
+// The middle of the widest gap in a line, wider than half the smaller of the
+// glyphs beside it is high (a small bet close beside a larger chip), across
+// which the ink changes colour: the letters of one text are drawn in one
+// colour, and a picture beside them (a chip before a bet) is not. Negative
+// where there is none.
+double inkBreak(const Line &line, const std::vector<Piece> &glyphs, const InkMap &ink, const cv::Mat &colour)
+{
+    std::vector<int> order = line.glyphs;
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return glyphs[std::size_t(a)].box.x < glyphs[std::size_t(b)].box.x; });
+    double at = -1;
+    int widest = 0;
+    std::size_t reaching = 0; // the glyph that reaches furthest right so far
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const Piece &left = glyphs[std::size_t(order[reaching])], &right = glyphs[std::size_t(order[i])];
+        const int gap = right.box.x - left.box.br().x;
+        if (gap > widest && 2 * gap > std::min(left.box.height, right.box.height)
+            && colourDistance(pieceColour(left, ink.labels, colour), pieceColour(right, ink.labels, colour)) > 40) {
+            widest = gap;
+            at = left.box.br().x + gap / 2.0;
+        }
+        if (right.box.br().x > left.box.br().x)
+            reaching = i;
+    }
+    return at;
+}
+
 double percentile(std::vector<uchar> &values, double fraction)
 {
     if (values.empty())
@@ -1369,6 +1396,8 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                            cv::BORDER_CONSTANT, cv::Scalar(255));
         text.margin = settings.margin;
         text.pieces = int(line.glyphs.size());
+        if (const double at = inkBreak(line, glyphs, line.light ? light : dark, colour); at >= 0)
+            text.inkBreak = at * search.shrink;
         prepared.lines.push_back(std::move(text));
     }
     return prepared;

@@ -68,6 +68,10 @@ public:
         int pieces = 0;     // separate letter-sized pieces of ink in it: it holds at least as many characters
         int margin = 0; // added on every side, in line pixels
         cv::Point2d origin; // the source point that line (margin, margin) shows
+        // Where, in source columns, the line's ink changes colour across a gap
+        // wider than letters leave (a chip beside a bet); negative when it
+        // does not.
+        double inkBreak = -1;
     };
 
     struct Prepared {

@@ -411,7 +411,20 @@ TextImagePreprocessor::TextLine rescaled(const TextImagePreprocessor::TextLine &
     larger.pieces = line.pieces;
     larger.margin = line.margin;
     larger.origin = line.origin;
+    larger.inkBreak = line.inkBreak;
     return larger;
+}
+
+// The column of a line image where the line's ink changes colour, unless an
+// underscore spans it (a name's two halves on a plate shaded across).
+std::optional<int> inkBreakColumn(const TextImagePreprocessor::TextLine &line)
+{
+    if (line.inkBreak < 0)
+        return std::nullopt;
+    const int column = int(std::lround((line.inkBreak - line.origin.x) * line.scale * line.squeeze)) + line.margin;
+    if (column <= line.margin || column >= line.image.cols - line.margin || underscoreBetween(line, column, column))
+        return std::nullopt;
+    return column;
 }
 
 // The digits a letter may be drawn like: in many faces "1", "l" and "I"
@@ -1527,6 +1540,10 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         settleSeparators(word, reading.line.image);
     }
 
+    const std::optional<int> inkBreak = reading.words.size() == 1
+            && reading.words.front().confidence < settings.sureWordConfidence
+        ? inkBreakColumn(reading.line)
+        : std::nullopt;
     std::vector<Piece> pieces;
     int doubtful = 0;
     Piece current;
@@ -1569,9 +1586,14 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
 
     // A line read as nothing or with doubtful words may be text beside a
     // picture (a chip, an icon) that the recogniser read as one: its two sides
-    // of the widest blank gap are read again on their own.
-    if ((reading.words.empty() || doubtful > 0) && splitsLeft > 0) {
-        if (const auto halves = splitAtWidestGap(reading.line)) {
+    // of the widest blank gap are read again on their own. So is a line read
+    // as one word the recogniser is unsure of, where its ink changes colour
+    // across a gap (a chip and a bet "6" read as "Be"): at that gap.
+    if ((reading.words.empty() || doubtful > 0 || inkBreak) && splitsLeft > 0) {
+        auto halves = reading.words.empty() || doubtful > 0 ? splitAtWidestGap(reading.line) : std::nullopt;
+        if (const int column = inkBreak.value_or(0); !halves && inkBreak)
+            halves = std::make_pair(linePart(reading.line, 0, column), linePart(reading.line, column, reading.line.image.cols));
+        if (halves) {
             std::vector<TextObservation> split = readLine(api, halves->first, inner, sourceSize, splitsLeft - 1);
             std::vector<TextObservation> second = readLine(api, halves->second, inner, sourceSize, splitsLeft - 1);
             // A number parted at its separator ("169.917," "23") is one again.
