@@ -139,6 +139,45 @@ private slots:
         QCOMPARE(leftEdges(CardReadingRules::selectCardBoxes(detections, maxCount, 0.4f)), edges);
     }
 
+    // The texts read off a seat's boxes and the detector's confidence in each
+    // box (one each); the seat's cards as read.
+    void pairsALoneSureBack_data()
+    {
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QList<float>>("confidences");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("a lone back on a sure box") << QStringList{"back"} << QList<float>{0.9f}
+                                                   << QStringList{"back", "back"};
+        QTest::newRow("at the sure confidence") << QStringList{"BACK"} << QList<float>{0.7f}
+                                                << QStringList{"BACK", "BACK"};
+        // The detector boxes a patch of felt less surely, and the classifier
+        // calls it a back.
+        QTest::newRow("a lone back on an unsure box") << QStringList{"back"} << QList<float>{0.69f}
+                                                      << QStringList{"back"};
+        QTest::newRow("two backs") << QStringList{"back", "back"} << QList<float>{0.9f, 0.9f}
+                                   << QStringList{"back", "back"};
+        QTest::newRow("a back beside a face card") << QStringList{"Ah", "back"} << QList<float>{0.9f, 0.9f}
+                                                   << QStringList{"Ah", "back"};
+        QTest::newRow("a lone face card") << QStringList{"Ah"} << QList<float>{0.9f} << QStringList{"Ah"};
+        QTest::newRow("a lone unread card") << QStringList{""} << QList<float>{0.9f} << QStringList{""};
+    }
+    void pairsALoneSureBack()
+    {
+        QFETCH(QStringList, read);
+        QFETCH(QList<float>, confidences);
+        QFETCH(QStringList, cards);
+        std::vector<OCRCard> given;
+        std::vector<DetectedRect> boxes;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            given.push_back(OCRCard{read[i]});
+            boxes.push_back(box(0.1 + 0.2 * double(i), confidences[i]));
+        }
+        QStringList texts;
+        for (const OCRCard &card : CardReadingRules::withBacksPaired(given, boxes, 0.7f))
+            texts << card.raw;
+        QCOMPARE(texts, cards);
+    }
+
     void cardText_data()
     {
         QTest::addColumn<QString>("label");

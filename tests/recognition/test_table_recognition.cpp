@@ -112,6 +112,8 @@ private slots:
     void layoutEdgeCases();
     void zonesOverTheOtherTextYieldToTheBands();
     void anIndexOnTheModelsCardIsNoBet();
+    void oneSureBoxOverTwoBacksIsTwoCards_data();
+    void oneSureBoxOverTwoBacksIsTwoCards();
     void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
 };
 
@@ -451,6 +453,35 @@ void TestTableRecognition::anIndexOnTheModelsCardIsNoBet()
     }
     const DetectedRect cardBox{tf::seatCardRect(0), 0.9f, QStringLiteral("c1")};
     QCOMPARE(readFirstSeat({cardBox}, kStart, frame).bet, QStringLiteral("200"));
+}
+
+void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards_data()
+{
+    QTest::addColumn<float>("confidence");
+    QTest::addColumn<int>("backs");
+    QTest::newRow("a sure box") << 0.9f << 2;
+    // Over the hole-card threshold, under the classifier's: the detector is no
+    // surer of it than of a patch of felt.
+    QTest::newRow("an unsure box") << 0.6f << 1;
+}
+
+void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards()
+{
+    QFETCH(float, confidence);
+    QFETCH(int, backs);
+    // The first seat's two cards face down, the right one over most of the
+    // left, boxed as one card.
+    QImage frame = tableFrame().copy();
+    const QRect area = tf::toPixels(tf::config().playerSlots[0].area, frame.rect());
+    const Rect left = tf::seatCardRect(0);
+    const Rect right{left.x + 0.04, left.y, left.width, left.height};
+    {
+        QPainter painter(&frame);
+        tf::drawCard(painter, tf::toPixels(left, area), tf::kBack);
+        tf::drawCard(painter, tf::toPixels(right, area), tf::kBack);
+    }
+    const DetectedRect pair{Rect{left.x, left.y, right.maxX() - left.x, left.height}, confidence, QStringLiteral("c1")};
+    QVERIFY(readFirstSeat({pair}, kStart, frame).cards == std::vector<OCRCard>(std::size_t(backs), OCRCard{"back"}));
 }
 
 void TestTableRecognition::unsureZonesAndCardBoxesKeepTheirOwnThresholds()

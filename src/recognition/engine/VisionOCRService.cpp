@@ -347,8 +347,14 @@ QString VisionOCRService::classifiedCardText(const CardClassification &classific
 std::vector<OCRCard> VisionOCRService::readCards(const QImage &areaCrop, const std::vector<DetectedRect> &detections,
                                                  int maxCount, float minConfidence) const
 {
+    return readCardBoxes(areaCrop, CardReadingRules::selectCardBoxes(detections, maxCount, minConfidence));
+}
+
+std::vector<OCRCard> VisionOCRService::readCardBoxes(const QImage &areaCrop,
+                                                     const std::vector<DetectedRect> &cardBoxes) const
+{
     std::vector<OCRCard> cards;
-    for (const DetectedRect &box : CardReadingRules::selectCardBoxes(detections, maxCount, minConfidence)) {
+    for (const DetectedRect &box : cardBoxes) {
         const std::optional<QImage> cardCrop = cropNormalized(areaCrop, box.rect);
         if (!cardCrop)
             continue;
@@ -409,13 +415,14 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     // The model finds a face-up card whose edges the rectangles miss; the
     // index read off it is no bet either.
     std::vector<Rect> cardRects = crop ? detectRectangles(*crop) : std::vector<Rect>{};
-    for (const DetectedRect &box : CardReadingRules::selectCardBoxes(detections, 2, detMinConfPlayer))
+    const std::vector<DetectedRect> cardBoxes = CardReadingRules::selectCardBoxes(detections, 2, detMinConfPlayer);
+    for (const DetectedRect &box : cardBoxes)
         cardRects.push_back(box.rect);
     PlayerHypothesis hypothesis = PlayerAreaParser::parseTokens(tokens, cardRects);
     OCRFullResult::Player player;
     if (crop && playerAreasDetector) {
         applyZoneDetections(atLeast(detections, textZoneDetMinConf), tokens, hypothesis);
-        player.cards = readCards(*crop, detections, 2, detMinConfPlayer);
+        player.cards = CardReadingRules::withBacksPaired(readCardBoxes(*crop, cardBoxes), cardBoxes, clsMinConf);
     }
     player.name = hypothesis.name;
     player.stack = hypothesis.stack;

@@ -77,6 +77,16 @@ std::vector<DetectedRect> CardReadingRules::selectCardBoxes(const std::vector<De
     return cards;
 }
 
+std::vector<OCRCard> CardReadingRules::withBacksPaired(std::vector<OCRCard> cards,
+                                                       const std::vector<DetectedRect> &cardBoxes,
+                                                       float sureConfidence)
+{
+    if (cards.size() == 1 && cardBoxes.size() == 1 && cardBoxes.front().confidence >= sureConfidence
+        && cards.front().raw.compare(u"back", Qt::CaseInsensitive) == 0)
+        cards.push_back(cards.front());
+    return cards;
+}
+
 QString CardReadingRules::normalisedLabel(QStringView label)
 {
     if (label.compare(u"back", Qt::CaseInsensitive) == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recognition/cards/CardClassifierProtocol.h"
+#include "recognition/reading/OCRCard.h"
 #include "recognition/types/DetectedRect.h"
 
 #include <QString>
@@ -27,6 +28,17 @@ public:
     // maxCount, the maxCount surest (the leftmost of equally sure ones).
     static std::vector<DetectedRect> selectCardBoxes(const std::vector<DetectedRect> &detections, int maxCount,
                                                      float minConfidence);
+
+    // A seat's cards as read from its card boxes, with a lone back given its
+    // partner: cards face down come in pairs, and a detector often gives two
+    // backs, overlapped or side by side, one box (their patterns run into each
+    // other). So one box read as "back" stands for two backs when the detector
+    // is as sure of that box as a card's reading must be (sureConfidence): the
+    // detector also boxes an empty patch of felt or plate now and then, less
+    // surely, and the classifier, which knows no "not a card", names such a
+    // patch a back. Other readings stay as they are.
+    static std::vector<OCRCard> withBacksPaired(std::vector<OCRCard> cards, const std::vector<DetectedRect> &cardBoxes,
+                                                float sureConfidence);
 
     // The text a card reads as, given what the classifier said:
     //   no label                                         → ""
