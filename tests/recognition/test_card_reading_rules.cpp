@@ -139,6 +139,40 @@ private slots:
         QCOMPARE(leftEdges(CardReadingRules::selectCardBoxes(detections, maxCount, 0.4f)), edges);
     }
 
+    // The left edges and widths of a row's boxes, the most cards the row holds
+    // and the left edges of the places between them where cards were missed.
+    void gapsInRow_data()
+    {
+        QTest::addColumn<QList<QPointF>>("edgesAndWidths");
+        QTest::addColumn<int>("maxCount");
+        QTest::addColumn<QList<double>>("gaps");
+        QTest::newRow("a card missed between two") << QList<QPointF>{{0.05, 0.15}, {0.45, 0.15}} << 5
+                                                   << QList<double>{0.25};
+        QTest::newRow("two cards missed, spread evenly")
+            << QList<QPointF>{{0.05, 0.15}, {0.22, 0.15}, {0.73, 0.15}} << 5 << QList<double>{0.39, 0.56};
+        // Spaced a third of a card apart, the neighbours leave no card between.
+        QTest::newRow("cards spaced apart") << QList<QPointF>{{0.05, 0.15}, {0.25, 0.15}, {0.45, 0.15}} << 5
+                                            << QList<double>{};
+        QTest::newRow("no room beyond the most cards") << QList<QPointF>{{0.05, 0.15}, {0.22, 0.15}, {0.73, 0.15}}
+                                                       << 4 << QList<double>{0.39};
+        QTest::newRow("a lone box") << QList<QPointF>{{0.45, 0.15}} << 5 << QList<double>{};
+    }
+    void gapsInRow()
+    {
+        QFETCH(QList<QPointF>, edgesAndWidths);
+        QFETCH(int, maxCount);
+        QFETCH(QList<double>, gaps);
+        std::vector<DetectedRect> row;
+        for (const QPointF &box : edgesAndWidths)
+            row.push_back(DetectedRect{Rect{box.x(), 0.1, box.y(), 0.5}, 0.9f, std::nullopt});
+        const std::vector<Rect> found = CardReadingRules::gapsInRow(row, maxCount);
+        QCOMPARE(qsizetype(found.size()), gaps.size());
+        for (qsizetype i = 0; i < gaps.size(); ++i) {
+            QVERIFY2(std::abs(found[std::size_t(i)].x - gaps[i]) < 1e-9, qPrintable(QString::number(found[std::size_t(i)].x)));
+            QCOMPARE(found[std::size_t(i)].width, 0.15);
+        }
+    }
+
     // The texts read off a seat's boxes and the detector's confidence in each
     // box (one each); the seat's cards as read.
     void pairsALoneSureBack_data()

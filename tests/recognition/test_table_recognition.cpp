@@ -113,6 +113,8 @@ private slots:
     void zonesOverTheOtherTextYieldToTheBands();
     void anIndexOnTheModelsCardIsNoBet();
     void oneSureBoxOverTwoBacksIsTwoCards_data();
+    void aBoardCardTheDetectorMissedIsRead_data();
+    void aBoardCardTheDetectorMissedIsRead();
     void oneSureBoxOverTwoBacksIsTwoCards();
     void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
 };
@@ -482,6 +484,39 @@ void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards()
     }
     const DetectedRect pair{Rect{left.x, left.y, right.maxX() - left.x, left.height}, confidence, QStringLiteral("c1")};
     QVERIFY(readFirstSeat({pair}, kStart, frame).cards == std::vector<OCRCard>(std::size_t(backs), OCRCard{"back"}));
+}
+
+void TestTableRecognition::aBoardCardTheDetectorMissedIsRead_data()
+{
+    // What the middle card's place shows (0: the card as dealt) and the board read.
+    QTest::addColumn<QRgb>("place");
+    QTest::addColumn<QStringList>("cards");
+    QTest::newRow("a face") << QRgb(0) << QStringList{"Ah", "Kd", "7c", "2s", "Th"};
+    QTest::newRow("felt") << QRgb(0xff164a2c) << QStringList{"Ah", "Kd", "2s", "Th"};
+    QTest::newRow("a back") << tf::kBack << QStringList{"Ah", "Kd", "2s", "Th"};
+}
+
+void TestTableRecognition::aBoardCardTheDetectorMissedIsRead()
+{
+    QFETCH(QRgb, place);
+    QFETCH(QStringList, cards);
+    const OCRROIConfig config = tf::config();
+    QImage frame = tableFrame().copy();
+    if (place) {
+        QPainter painter(&frame);
+        const QRect card = tf::toPixels(tf::boardCardRect(2), tf::toPixels(config.boardArea, frame.rect()));
+        painter.fillRect(card.adjusted(-1, -1, 1, 1), QColor(0xff164a2c));
+        if (place != 0xff164a2c)
+            tf::drawCard(painter, card, place);
+    }
+    std::vector<DetectedRect> boxes = tf::boardDetections();
+    std::erase_if(boxes, [](const DetectedRect &box) { return box.rect == tf::boardCardRect(2); });
+    const OCREngineModels models{nullptr, std::make_shared<tf::FixedDetector>(boxes),
+                                 std::make_shared<tf::FakeClassifier>()};
+    QStringList read;
+    for (const OCRCard &card : VisionOCRService(config, models, kStart).recognizeTable(frame).table.communityCards)
+        read << card.raw;
+    QCOMPARE(read, cards);
 }
 
 void TestTableRecognition::unsureZonesAndCardBoxesKeepTheirOwnThresholds()

@@ -363,6 +363,34 @@ std::vector<OCRCard> VisionOCRService::readCardBoxes(const QImage &areaCrop,
     return cards;
 }
 
+std::vector<OCRCard> VisionOCRService::readBoardCards(const QImage &boardCrop,
+                                                      const std::vector<DetectedRect> &detections) const
+{
+    const std::vector<DetectedRect> boxes = CardReadingRules::selectCardBoxes(detections, 5, detMinConfBoard);
+    std::vector<std::pair<double, OCRCard>> row;
+    for (const DetectedRect &box : boxes) {
+        if (const std::optional<QImage> cardCrop = cropNormalized(boardCrop, box.rect))
+            row.emplace_back(box.rect.x, OCRCard{cardClassifier ? classifiedCardText(cardClassifier->classify(*cardCrop))
+                                                                : QString()});
+    }
+    // A place between two cards holds a card the detector missed only when the
+    // classifier names a face there surely: the felt of a row's wide spacing
+    // reads as a back or as nothing.
+    if (cardClassifier) {
+        for (const Rect &gap : CardReadingRules::gapsInRow(boxes, 5)) {
+            const std::optional<QImage> cardCrop = cropNormalized(boardCrop, gap);
+            const QString text = cardCrop ? classifiedCardText(cardClassifier->classify(*cardCrop)) : QString();
+            if (!text.isEmpty() && text.compare(u"back", Qt::CaseInsensitive) != 0)
+                row.emplace_back(gap.x, OCRCard{text});
+        }
+    }
+    std::stable_sort(row.begin(), row.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<OCRCard> cards;
+    for (auto &[x, card] : row)
+        cards.push_back(std::move(card));
+    return cards;
+}
+
 std::vector<OCRCard> VisionOCRService::detectCards(const QImage &frame, int maxCount,
                                                    const CardDetectorProtocol *detector, const Rect &area,
                                                    float minConfidence) const
@@ -401,7 +429,7 @@ RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional
         return board;
     const std::vector<DetectedRect> detections = boardCardsDetector->detect(*boardCrop);
     board.pot = readPotBox(*boardCrop, detections, lines).text;
-    board.communityCards = readCards(*boardCrop, detections, 5, detMinConfBoard);
+    board.communityCards = readBoardCards(*boardCrop, detections);
     return board;
 }
 

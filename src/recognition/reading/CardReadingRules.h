@@ -29,6 +29,15 @@ public:
     static std::vector<DetectedRect> selectCardBoxes(const std::vector<DetectedRect> &detections, int maxCount,
                                                      float minConfidence);
 
+    // The places between two boxes of a row of cards (left to right, as
+    // selectCardBoxes gives them) where cards the detector missed lie, so that
+    // the row holds at most maxCount. Cards lie at one pitch, a card's width
+    // (the row's median box width) or a little more, so between two boxes whose
+    // left edges lie k card widths apart or more (k whole) lie k - 1 cards,
+    // spread evenly; each place is a median-wide box at its neighbours' mean
+    // height.
+    static std::vector<Rect> gapsInRow(const std::vector<DetectedRect> &row, int maxCount);
+
     // A seat's cards as read from its card boxes, with a lone back given its
     // partner: cards face down come in pairs, and a detector often gives two
     // backs, overlapped or side by side, one box (their patterns run into each
