@@ -173,6 +173,34 @@ private slots:
         }
     }
 
+    // A board box's reading, its left edge and width, the left edges and widths
+    // of the boxes of cards read (all of one height), and whether it is no card.
+    void isNoBoardCard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QPointF>("box");
+        QTest::addColumn<QList<QPointF>>("readBoxes");
+        QTest::addColumn<bool>("noCard");
+        const QList<QPointF> row{{0.05, 0.15}, {0.24, 0.15}, {0.43, 0.15}};
+        QTest::newRow("a back") << "back" << QPointF(0.62, 0.15) << row << true;
+        QTest::newRow("a face over read cards") << "Ah" << QPointF(0.07, 0.15) << row << false;
+        QTest::newRow("unread, over a read card") << "" << QPointF(0.10, 0.15) << row << true;
+        QTest::newRow("unread, astride two read cards") << "" << QPointF(0.16, 0.15) << row << true;
+        QTest::newRow("unread, a third over a read card") << "" << QPointF(0.53, 0.15) << row << false;
+        QTest::newRow("unread, on its own") << "" << QPointF(0.62, 0.15) << row << false;
+    }
+    void isNoBoardCard()
+    {
+        QFETCH(QString, text);
+        QFETCH(QPointF, box);
+        QFETCH(QList<QPointF>, readBoxes);
+        QFETCH(bool, noCard);
+        std::vector<Rect> read;
+        for (const QPointF &r : readBoxes)
+            read.push_back(Rect{r.x(), 0.1, r.y(), 0.5});
+        QCOMPARE(CardReadingRules::isNoBoardCard(text, Rect{box.x(), 0.1, box.y(), 0.5}, read), noCard);
+    }
+
     // The texts read off a seat's boxes and the detector's confidence in each
     // box (one each); the seat's cards as read.
     void pairsALoneSureBack_data()

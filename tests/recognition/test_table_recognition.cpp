@@ -115,6 +115,8 @@ private slots:
     void oneSureBoxOverTwoBacksIsTwoCards_data();
     void aBoardCardTheDetectorMissedIsRead_data();
     void aBoardCardTheDetectorMissedIsRead();
+    void aBoardBoxAstrideTwoCardsIsNoCard_data();
+    void aBoardBoxAstrideTwoCardsIsNoCard();
     void oneSureBoxOverTwoBacksIsTwoCards();
     void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
 };
@@ -517,6 +519,39 @@ void TestTableRecognition::aBoardCardTheDetectorMissedIsRead()
     for (const OCRCard &card : VisionOCRService(config, models, kStart).recognizeTable(frame).table.communityCards)
         read << card.raw;
     QCOMPARE(read, cards);
+}
+
+void TestTableRecognition::aBoardBoxAstrideTwoCardsIsNoCard_data()
+{
+    // What shows between the second and third cards, under the centre of a box
+    // astride them (0: the felt).
+    QTest::addColumn<QRgb>("between");
+    QTest::newRow("felt, read as nothing") << QRgb(0);
+    QTest::newRow("a back's pattern") << tf::kBack;
+}
+
+void TestTableRecognition::aBoardBoxAstrideTwoCardsIsNoCard()
+{
+    QFETCH(QRgb, between);
+    const OCRROIConfig config = tf::config();
+    const Rect astride{tf::boardCardRect(1).x + 0.075, 0.35, 0.18, 0.58};
+    QImage frame = tableFrame().copy();
+    if (between) {
+        QPainter painter(&frame);
+        const QRect box = tf::toPixels(astride, tf::toPixels(config.boardArea, frame.rect()));
+        painter.fillRect(QRect(0, 0, 3, 3).translated(box.center() - QPoint(1, 1)), QColor::fromRgb(between));
+    }
+    // The fifth card unboxed, so that the box, surer than the second card,
+    // pushes no card out of the row.
+    std::vector<DetectedRect> boxes = tf::boardDetections();
+    std::erase_if(boxes, [](const DetectedRect &box) { return box.rect == tf::boardCardRect(4); });
+    boxes.push_back(DetectedRect{astride, 0.87f, QStringLiteral("board")});
+    const OCREngineModels models{nullptr, std::make_shared<tf::FixedDetector>(boxes),
+                                 std::make_shared<tf::FakeClassifier>()};
+    QStringList read;
+    for (const OCRCard &card : VisionOCRService(config, models, kStart).recognizeTable(frame).table.communityCards)
+        read << card.raw;
+    QCOMPARE(read, (QStringList{"Ah", "Kd", "7c", "2s"}));
 }
 
 void TestTableRecognition::unsureZonesAndCardBoxesKeepTheirOwnThresholds()

@@ -367,11 +367,21 @@ std::vector<OCRCard> VisionOCRService::readBoardCards(const QImage &boardCrop,
                                                       const std::vector<DetectedRect> &detections) const
 {
     const std::vector<DetectedRect> boxes = CardReadingRules::selectCardBoxes(detections, 5, detMinConfBoard);
-    std::vector<std::pair<double, OCRCard>> row;
+    std::vector<std::pair<Rect, OCRCard>> read;
     for (const DetectedRect &box : boxes) {
         if (const std::optional<QImage> cardCrop = cropNormalized(boardCrop, box.rect))
-            row.emplace_back(box.rect.x, OCRCard{cardClassifier ? classifiedCardText(cardClassifier->classify(*cardCrop))
-                                                                : QString()});
+            read.emplace_back(box.rect, OCRCard{cardClassifier ? classifiedCardText(cardClassifier->classify(*cardCrop))
+                                                               : QString()});
+    }
+    std::vector<Rect> readBoxes;
+    for (const auto &[box, card] : read) {
+        if (!card.raw.isEmpty())
+            readBoxes.push_back(box);
+    }
+    std::vector<std::pair<double, OCRCard>> row;
+    for (auto &[box, card] : read) {
+        if (!cardClassifier || !CardReadingRules::isNoBoardCard(card.raw, box, readBoxes))
+            row.emplace_back(box.x, std::move(card));
     }
     // A place between two cards holds a card the detector missed only when the
     // classifier names a face there surely: the felt of a row's wide spacing

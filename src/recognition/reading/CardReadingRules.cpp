@@ -105,6 +105,21 @@ std::vector<Rect> CardReadingRules::gapsInRow(const std::vector<DetectedRect> &r
     return gaps;
 }
 
+bool CardReadingRules::isNoBoardCard(QStringView text, const Rect &box, const std::vector<Rect> &readBoxes)
+{
+    if (text.compare(u"back", Qt::CaseInsensitive) == 0)
+        return true;
+    if (!text.isEmpty())
+        return false;
+    const QRectF own = box.toQRectF();
+    double covered = 0;
+    for (const Rect &read : readBoxes) {
+        const QRectF common = own.intersected(read.toQRectF());
+        covered += common.width() * common.height();
+    }
+    return covered * 2 >= own.width() * own.height() && own.width() * own.height() > 0;
+}
+
 std::vector<OCRCard> CardReadingRules::withBacksPaired(std::vector<OCRCard> cards,
                                                        const std::vector<DetectedRect> &cardBoxes,
                                                        float sureConfidence)

@@ -38,6 +38,12 @@ public:
     // height.
     static std::vector<Rect> gapsInRow(const std::vector<DetectedRect> &row, int maxCount);
 
+    // Whether a board box, read as `text`, is no card: the board is dealt face
+    // up, so a back there is felt or a box astride cards; and a box read as
+    // nothing that the boxes of cards read (readBoxes) cover by half its area
+    // or more boxes those cards again, higher up or astride two.
+    static bool isNoBoardCard(QStringView text, const Rect &box, const std::vector<Rect> &readBoxes);
+
     // A seat's cards as read from its card boxes, with a lone back given its
     // partner: cards face down come in pairs, and a detector often gives two
     // backs, overlapped or side by side, one box (their patterns run into each
