@@ -139,6 +139,107 @@ private slots:
         QCOMPARE(leftEdges(CardReadingRules::selectCardBoxes(detections, maxCount, 0.4f)), edges);
     }
 
+    // The left edges and widths of a row's boxes, the most cards the row holds
+    // and the left edges of the places between them where cards were missed.
+    void gapsInRow_data()
+    {
+        QTest::addColumn<QList<QPointF>>("edgesAndWidths");
+        QTest::addColumn<int>("maxCount");
+        QTest::addColumn<QList<double>>("gaps");
+        QTest::newRow("a card missed between two") << QList<QPointF>{{0.05, 0.15}, {0.45, 0.15}} << 5
+                                                   << QList<double>{0.25};
+        QTest::newRow("two cards missed, spread evenly")
+            << QList<QPointF>{{0.05, 0.15}, {0.22, 0.15}, {0.73, 0.15}} << 5 << QList<double>{0.39, 0.56};
+        // Spaced a third of a card apart, the neighbours leave no card between.
+        QTest::newRow("cards spaced apart") << QList<QPointF>{{0.05, 0.15}, {0.25, 0.15}, {0.45, 0.15}} << 5
+                                            << QList<double>{};
+        QTest::newRow("no room beyond the most cards") << QList<QPointF>{{0.05, 0.15}, {0.22, 0.15}, {0.73, 0.15}}
+                                                       << 4 << QList<double>{0.39};
+        QTest::newRow("a lone box") << QList<QPointF>{{0.45, 0.15}} << 5 << QList<double>{};
+    }
+    void gapsInRow()
+    {
+        QFETCH(QList<QPointF>, edgesAndWidths);
+        QFETCH(int, maxCount);
+        QFETCH(QList<double>, gaps);
+        std::vector<DetectedRect> row;
+        for (const QPointF &box : edgesAndWidths)
+            row.push_back(DetectedRect{Rect{box.x(), 0.1, box.y(), 0.5}, 0.9f, std::nullopt});
+        const std::vector<Rect> found = CardReadingRules::gapsInRow(row, maxCount);
+        QCOMPARE(qsizetype(found.size()), gaps.size());
+        for (qsizetype i = 0; i < gaps.size(); ++i) {
+            QVERIFY2(std::abs(found[std::size_t(i)].x - gaps[i]) < 1e-9, qPrintable(QString::number(found[std::size_t(i)].x)));
+            QCOMPARE(found[std::size_t(i)].width, 0.15);
+        }
+    }
+
+    // A board box's reading, its left edge and width, the left edges and widths
+    // of the boxes of cards read (all of one height), and whether it is no card.
+    void isNoBoardCard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QPointF>("box");
+        QTest::addColumn<QList<QPointF>>("readBoxes");
+        QTest::addColumn<bool>("noCard");
+        const QList<QPointF> row{{0.05, 0.15}, {0.24, 0.15}, {0.43, 0.15}};
+        QTest::newRow("a back") << "back" << QPointF(0.62, 0.15) << row << true;
+        QTest::newRow("a face over read cards") << "Ah" << QPointF(0.07, 0.15) << row << false;
+        QTest::newRow("unread, over a read card") << "" << QPointF(0.10, 0.15) << row << true;
+        QTest::newRow("unread, astride two read cards") << "" << QPointF(0.16, 0.15) << row << true;
+        QTest::newRow("unread, a third over a read card") << "" << QPointF(0.53, 0.15) << row << false;
+        QTest::newRow("unread, on its own") << "" << QPointF(0.62, 0.15) << row << false;
+    }
+    void isNoBoardCard()
+    {
+        QFETCH(QString, text);
+        QFETCH(QPointF, box);
+        QFETCH(QList<QPointF>, readBoxes);
+        QFETCH(bool, noCard);
+        std::vector<Rect> read;
+        for (const QPointF &r : readBoxes)
+            read.push_back(Rect{r.x(), 0.1, r.y(), 0.5});
+        QCOMPARE(CardReadingRules::isNoBoardCard(text, Rect{box.x(), 0.1, box.y(), 0.5}, read), noCard);
+    }
+
+    // The texts read off a seat's boxes and the detector's confidence in each
+    // box (one each); the seat's cards as read.
+    void pairsALoneSureBack_data()
+    {
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QList<float>>("confidences");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("a lone back on a sure box") << QStringList{"back"} << QList<float>{0.9f}
+                                                   << QStringList{"back", "back"};
+        QTest::newRow("at the sure confidence") << QStringList{"BACK"} << QList<float>{0.7f}
+                                                << QStringList{"BACK", "BACK"};
+        // The detector boxes a patch of felt less surely, and the classifier
+        // calls it a back.
+        QTest::newRow("a lone back on an unsure box") << QStringList{"back"} << QList<float>{0.69f}
+                                                      << QStringList{"back"};
+        QTest::newRow("two backs") << QStringList{"back", "back"} << QList<float>{0.9f, 0.9f}
+                                   << QStringList{"back", "back"};
+        QTest::newRow("a back beside a face card") << QStringList{"Ah", "back"} << QList<float>{0.9f, 0.9f}
+                                                   << QStringList{"Ah", "back"};
+        QTest::newRow("a lone face card") << QStringList{"Ah"} << QList<float>{0.9f} << QStringList{"Ah"};
+        QTest::newRow("a lone unread card") << QStringList{""} << QList<float>{0.9f} << QStringList{""};
+    }
+    void pairsALoneSureBack()
+    {
+        QFETCH(QStringList, read);
+        QFETCH(QList<float>, confidences);
+        QFETCH(QStringList, cards);
+        std::vector<OCRCard> given;
+        std::vector<DetectedRect> boxes;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            given.push_back(OCRCard{read[i]});
+            boxes.push_back(box(0.1 + 0.2 * double(i), confidences[i]));
+        }
+        QStringList texts;
+        for (const OCRCard &card : CardReadingRules::withBacksPaired(given, boxes, 0.7f))
+            texts << card.raw;
+        QCOMPARE(texts, cards);
+    }
+
     void cardText_data()
     {
         QTest::addColumn<QString>("label");

@@ -112,6 +112,12 @@ private slots:
     void layoutEdgeCases();
     void zonesOverTheOtherTextYieldToTheBands();
     void anIndexOnTheModelsCardIsNoBet();
+    void oneSureBoxOverTwoBacksIsTwoCards_data();
+    void aBoardCardTheDetectorMissedIsRead_data();
+    void aBoardCardTheDetectorMissedIsRead();
+    void aBoardBoxAstrideTwoCardsIsNoCard_data();
+    void aBoardBoxAstrideTwoCardsIsNoCard();
+    void oneSureBoxOverTwoBacksIsTwoCards();
     void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
 };
 
@@ -451,6 +457,101 @@ void TestTableRecognition::anIndexOnTheModelsCardIsNoBet()
     }
     const DetectedRect cardBox{tf::seatCardRect(0), 0.9f, QStringLiteral("c1")};
     QCOMPARE(readFirstSeat({cardBox}, kStart, frame).bet, QStringLiteral("200"));
+}
+
+void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards_data()
+{
+    QTest::addColumn<float>("confidence");
+    QTest::addColumn<int>("backs");
+    QTest::newRow("a sure box") << 0.9f << 2;
+    // Over the hole-card threshold, under the classifier's: the detector is no
+    // surer of it than of a patch of felt.
+    QTest::newRow("an unsure box") << 0.6f << 1;
+}
+
+void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards()
+{
+    QFETCH(float, confidence);
+    QFETCH(int, backs);
+    // The first seat's two cards face down, the right one over most of the
+    // left, boxed as one card.
+    QImage frame = tableFrame().copy();
+    const QRect area = tf::toPixels(tf::config().playerSlots[0].area, frame.rect());
+    const Rect left = tf::seatCardRect(0);
+    const Rect right{left.x + 0.04, left.y, left.width, left.height};
+    {
+        QPainter painter(&frame);
+        tf::drawCard(painter, tf::toPixels(left, area), tf::kBack);
+        tf::drawCard(painter, tf::toPixels(right, area), tf::kBack);
+    }
+    const DetectedRect pair{Rect{left.x, left.y, right.maxX() - left.x, left.height}, confidence, QStringLiteral("c1")};
+    QVERIFY(readFirstSeat({pair}, kStart, frame).cards == std::vector<OCRCard>(std::size_t(backs), OCRCard{"back"}));
+}
+
+void TestTableRecognition::aBoardCardTheDetectorMissedIsRead_data()
+{
+    // What the middle card's place shows (0: the card as dealt) and the board read.
+    QTest::addColumn<QRgb>("place");
+    QTest::addColumn<QStringList>("cards");
+    QTest::newRow("a face") << QRgb(0) << QStringList{"Ah", "Kd", "7c", "2s", "Th"};
+    QTest::newRow("felt") << QRgb(0xff164a2c) << QStringList{"Ah", "Kd", "2s", "Th"};
+    QTest::newRow("a back") << tf::kBack << QStringList{"Ah", "Kd", "2s", "Th"};
+}
+
+void TestTableRecognition::aBoardCardTheDetectorMissedIsRead()
+{
+    QFETCH(QRgb, place);
+    QFETCH(QStringList, cards);
+    const OCRROIConfig config = tf::config();
+    QImage frame = tableFrame().copy();
+    if (place) {
+        QPainter painter(&frame);
+        const QRect card = tf::toPixels(tf::boardCardRect(2), tf::toPixels(config.boardArea, frame.rect()));
+        painter.fillRect(card.adjusted(-1, -1, 1, 1), QColor(0xff164a2c));
+        if (place != 0xff164a2c)
+            tf::drawCard(painter, card, place);
+    }
+    std::vector<DetectedRect> boxes = tf::boardDetections();
+    std::erase_if(boxes, [](const DetectedRect &box) { return box.rect == tf::boardCardRect(2); });
+    const OCREngineModels models{nullptr, std::make_shared<tf::FixedDetector>(boxes),
+                                 std::make_shared<tf::FakeClassifier>()};
+    QStringList read;
+    for (const OCRCard &card : VisionOCRService(config, models, kStart).recognizeTable(frame).table.communityCards)
+        read << card.raw;
+    QCOMPARE(read, cards);
+}
+
+void TestTableRecognition::aBoardBoxAstrideTwoCardsIsNoCard_data()
+{
+    // What shows between the second and third cards, under the centre of a box
+    // astride them (0: the felt).
+    QTest::addColumn<QRgb>("between");
+    QTest::newRow("felt, read as nothing") << QRgb(0);
+    QTest::newRow("a back's pattern") << tf::kBack;
+}
+
+void TestTableRecognition::aBoardBoxAstrideTwoCardsIsNoCard()
+{
+    QFETCH(QRgb, between);
+    const OCRROIConfig config = tf::config();
+    const Rect astride{tf::boardCardRect(1).x + 0.075, 0.35, 0.18, 0.58};
+    QImage frame = tableFrame().copy();
+    if (between) {
+        QPainter painter(&frame);
+        const QRect box = tf::toPixels(astride, tf::toPixels(config.boardArea, frame.rect()));
+        painter.fillRect(QRect(0, 0, 3, 3).translated(box.center() - QPoint(1, 1)), QColor::fromRgb(between));
+    }
+    // The fifth card unboxed, so that the box, surer than the second card,
+    // pushes no card out of the row.
+    std::vector<DetectedRect> boxes = tf::boardDetections();
+    std::erase_if(boxes, [](const DetectedRect &box) { return box.rect == tf::boardCardRect(4); });
+    boxes.push_back(DetectedRect{astride, 0.87f, QStringLiteral("board")});
+    const OCREngineModels models{nullptr, std::make_shared<tf::FixedDetector>(boxes),
+                                 std::make_shared<tf::FakeClassifier>()};
+    QStringList read;
+    for (const OCRCard &card : VisionOCRService(config, models, kStart).recognizeTable(frame).table.communityCards)
+        read << card.raw;
+    QCOMPARE(read, (QStringList{"Ah", "Kd", "7c", "2s"}));
 }
 
 void TestTableRecognition::unsureZonesAndCardBoxesKeepTheirOwnThresholds()

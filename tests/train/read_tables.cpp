@@ -23,9 +23,16 @@
 // text tokens and the player-areas detector's boxes of that seat, to tell a
 // misread text from a zone on the wrong token.
 //
+// Under a missed row of cards, --misses lists the detector's card boxes down to
+// a confidence of 0.1 (the reading keeps those of 0.4 and more), each with the
+// classifier's two likeliest answers, to tell a card never boxed from a box
+// dropped or a card the classifier is unsure of.
+//
 // With --require the exit status is 1 when a figure is below its percentage.
 #include "CardTruth.h"
 #include "recognition/engine/VisionOCREngine.h"
+#include "recognition/models/OnnxImageNet.h"
+#include "recognition/reading/CardReadingRules.h"
 #include "support/ProcessCpuTime.h"
 #include "services/models/ModelsManager.h"
 #include "tables/TableRenderer.h"
@@ -35,6 +42,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -134,6 +142,37 @@ void printSeatMaterial(const QImage &frame, const Rect &area, const CardDetector
     }
 }
 
+// The card boxes a detector gives a region down to a low confidence, each with
+// the classifier's two likeliest answers from its raw probabilities.
+void printCardMaterial(const QImage &frame, const Rect &area, const CardDetectorProtocol &detector,
+                       const OnnxImageNet &classifier)
+{
+    const std::optional<QImage> crop = VisionOCRService::cropNormalized(frame, area);
+    if (!crop)
+        return;
+    for (const DetectedRect &box : detector.detect(*crop)) {
+        if (box.confidence < 0.1F || !CardReadingRules::isCardBoxLabel(box.label))
+            continue;
+        QString answers;
+        const std::optional<QImage> card = VisionOCRService::cropNormalized(*crop, box.rect);
+        const auto outputs = card ? classifier.run(*card, OnnxImageNet::Resize::centreCrop,
+                                                   {classifier.outputNames().value(0)})
+                                  : std::nullopt;
+        if (outputs) {
+            const cv::Mat &row = outputs->begin()->second;
+            std::vector<std::pair<float, int>> ranked;
+            for (int c = 0; c < int(row.total()); ++c)
+                ranked.emplace_back(row.ptr<float>()[c], c);
+            std::partial_sort(ranked.begin(), ranked.begin() + std::min<size_t>(2, ranked.size()), ranked.end(),
+                              [](const auto &a, const auto &b) { return a.first > b.first; });
+            for (size_t r = 0; r < std::min<size_t>(2, ranked.size()); ++r)
+                answers += QStringLiteral(" %1 %2").arg(ModelDescription::className(classifier.labels(), ranked[r].second))
+                               .arg(double(ranked[r].first), 0, 'f', 2);
+        }
+        std::printf("      box %.2f %s%s\n", double(box.confidence), qPrintable(rectText(box.rect)), qPrintable(answers));
+    }
+}
+
 QString labelsText(const std::vector<CardTruth::Card> &cards)
 {
     QStringList texts;
@@ -198,6 +237,11 @@ int main(int argc, char **argv)
     models.playerDetector = std::make_shared<MeasuredDetector>(loaded.playerDetector, playerCost);
     models.boardDetector = std::make_shared<MeasuredDetector>(loaded.boardDetector, boardCost);
     models.classifier = std::make_shared<MeasuredClassifier>(loaded.classifier, classifierCost);
+    std::unique_ptr<OnnxImageNet> rawClassifier;
+    if (misses) {
+        if (Expected<std::unique_ptr<OnnxImageNet>> net = OnnxImageNet::load(*slotFile(root, Slot::classifier), {}))
+            rawClassifier = std::move(*net);
+    }
 
     Tally hole, board, pot, names, stacks, bets, allNames, allStacks, allBets;
     int extraCards = 0, hardSeats = 0;
@@ -228,8 +272,11 @@ int main(int argc, char **argv)
                 cardsOk = cardsOk && ok;
             }
             extraCards += int(player.cards.size() > cards.size() ? player.cards.size() - cards.size() : 0);
-            if (!cardsOk)
+            if (!cardsOk) {
                 miss(QStringLiteral("seat %1 cards").arg(s + 1), labelsText(cards), cardsText(player.cards));
+                if (misses && rawClassifier)
+                    printCardMaterial(frame, scene.layout.playerSlots[s].area, *loaded.playerDetector, *rawClassifier);
+            }
 
             if (!seat.occupied)
                 continue;
@@ -264,8 +311,11 @@ int main(int argc, char **argv)
             boardOk = boardOk && ok;
         }
         extraCards += int(read.size() > truth.board.size() ? read.size() - truth.board.size() : 0);
-        if (!boardOk)
+        if (!boardOk) {
             miss(QStringLiteral("board"), labelsText(truth.board), cardsText(read));
+            if (misses && rawClassifier)
+                printCardMaterial(frame, scene.layout.boardArea, *loaded.boardDetector, *rawClassifier);
+        }
         pot.add(scene.pot == result.table.pot);
         if (scene.pot != result.table.pot)
             miss(QStringLiteral("pot"), shown(scene.pot), shown(result.table.pot));

@@ -347,13 +347,57 @@ QString VisionOCRService::classifiedCardText(const CardClassification &classific
 std::vector<OCRCard> VisionOCRService::readCards(const QImage &areaCrop, const std::vector<DetectedRect> &detections,
                                                  int maxCount, float minConfidence) const
 {
+    return readCardBoxes(areaCrop, CardReadingRules::selectCardBoxes(detections, maxCount, minConfidence));
+}
+
+std::vector<OCRCard> VisionOCRService::readCardBoxes(const QImage &areaCrop,
+                                                     const std::vector<DetectedRect> &cardBoxes) const
+{
     std::vector<OCRCard> cards;
-    for (const DetectedRect &box : CardReadingRules::selectCardBoxes(detections, maxCount, minConfidence)) {
+    for (const DetectedRect &box : cardBoxes) {
         const std::optional<QImage> cardCrop = cropNormalized(areaCrop, box.rect);
         if (!cardCrop)
             continue;
         cards.push_back(OCRCard{cardClassifier ? classifiedCardText(cardClassifier->classify(*cardCrop)) : QString()});
     }
+    return cards;
+}
+
+std::vector<OCRCard> VisionOCRService::readBoardCards(const QImage &boardCrop,
+                                                      const std::vector<DetectedRect> &detections) const
+{
+    const std::vector<DetectedRect> boxes = CardReadingRules::selectCardBoxes(detections, 5, detMinConfBoard);
+    std::vector<std::pair<Rect, OCRCard>> read;
+    for (const DetectedRect &box : boxes) {
+        if (const std::optional<QImage> cardCrop = cropNormalized(boardCrop, box.rect))
+            read.emplace_back(box.rect, OCRCard{cardClassifier ? classifiedCardText(cardClassifier->classify(*cardCrop))
+                                                               : QString()});
+    }
+    std::vector<Rect> readBoxes;
+    for (const auto &[box, card] : read) {
+        if (!card.raw.isEmpty())
+            readBoxes.push_back(box);
+    }
+    std::vector<std::pair<double, OCRCard>> row;
+    for (auto &[box, card] : read) {
+        if (!cardClassifier || !CardReadingRules::isNoBoardCard(card.raw, box, readBoxes))
+            row.emplace_back(box.x, std::move(card));
+    }
+    // A place between two cards holds a card the detector missed only when the
+    // classifier names a face there surely: the felt of a row's wide spacing
+    // reads as a back or as nothing.
+    if (cardClassifier) {
+        for (const Rect &gap : CardReadingRules::gapsInRow(boxes, 5)) {
+            const std::optional<QImage> cardCrop = cropNormalized(boardCrop, gap);
+            const QString text = cardCrop ? classifiedCardText(cardClassifier->classify(*cardCrop)) : QString();
+            if (!text.isEmpty() && text.compare(u"back", Qt::CaseInsensitive) != 0)
+                row.emplace_back(gap.x, OCRCard{text});
+        }
+    }
+    std::stable_sort(row.begin(), row.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<OCRCard> cards;
+    for (auto &[x, card] : row)
+        cards.push_back(std::move(card));
     return cards;
 }
 
@@ -395,7 +439,7 @@ RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional
         return board;
     const std::vector<DetectedRect> detections = boardCardsDetector->detect(*boardCrop);
     board.pot = readPotBox(*boardCrop, detections, lines).text;
-    board.communityCards = readCards(*boardCrop, detections, 5, detMinConfBoard);
+    board.communityCards = readBoardCards(*boardCrop, detections);
     return board;
 }
 
@@ -409,13 +453,14 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     // The model finds a face-up card whose edges the rectangles miss; the
     // index read off it is no bet either.
     std::vector<Rect> cardRects = crop ? detectRectangles(*crop) : std::vector<Rect>{};
-    for (const DetectedRect &box : CardReadingRules::selectCardBoxes(detections, 2, detMinConfPlayer))
+    const std::vector<DetectedRect> cardBoxes = CardReadingRules::selectCardBoxes(detections, 2, detMinConfPlayer);
+    for (const DetectedRect &box : cardBoxes)
         cardRects.push_back(box.rect);
     PlayerHypothesis hypothesis = PlayerAreaParser::parseTokens(tokens, cardRects);
     OCRFullResult::Player player;
     if (crop && playerAreasDetector) {
         applyZoneDetections(atLeast(detections, textZoneDetMinConf), tokens, hypothesis);
-        player.cards = readCards(*crop, detections, 2, detMinConfPlayer);
+        player.cards = CardReadingRules::withBacksPaired(readCardBoxes(*crop, cardBoxes), cardBoxes, clsMinConf);
     }
     player.name = hypothesis.name;
     player.stack = hypothesis.stack;

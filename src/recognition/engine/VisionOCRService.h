@@ -168,6 +168,11 @@ private:
     // The cards out of one detector run over a region's crop.
     std::vector<OCRCard> readCards(const QImage &areaCrop, const std::vector<DetectedRect> &detections, int maxCount,
                                    float minConfidence) const;
+    // The cards of boxes already chosen, in their order.
+    std::vector<OCRCard> readCardBoxes(const QImage &areaCrop, const std::vector<DetectedRect> &cardBoxes) const;
+    // The board's cards out of one detector run over its crop, with the cards
+    // the detector missed between two of its boxes.
+    std::vector<OCRCard> readBoardCards(const QImage &boardCrop, const std::vector<DetectedRect> &detections) const;
     std::optional<QString> readBlinds(const QImage &frame) const;
     // The readings of one region's crop (absent when the region lies outside
     // the frame); each depends on the crop and this service's fields alone.

@@ -3,6 +3,7 @@
 #include "recognition/types/Card.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace quorvel {
@@ -74,6 +75,58 @@ std::vector<DetectedRect> CardReadingRules::selectCardBoxes(const std::vector<De
         if (kept[i])
             cards.push_back(boxes[i]);
     }
+    return cards;
+}
+
+std::vector<Rect> CardReadingRules::gapsInRow(const std::vector<DetectedRect> &row, int maxCount)
+{
+    std::vector<Rect> gaps;
+    if (row.size() < 2)
+        return gaps;
+    std::vector<double> widths;
+    for (const DetectedRect &box : row)
+        widths.push_back(box.rect.width);
+    std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+    const double width = widths[widths.size() / 2];
+    if (!(width > 0))
+        return gaps;
+    int room = maxCount - int(row.size());
+    for (size_t i = 0; i + 1 < row.size() && room > 0; ++i) {
+        const Rect &left = row[i].rect, &right = row[i + 1].rect;
+        const double span = right.x - left.x;
+        // The pitch is a card's width or more: no more cards lie between two
+        // boxes than fit there edge to edge.
+        const int steps = int(std::floor(span / width));
+        for (int k = 1; k < steps && room > 0; ++k, --room) {
+            gaps.push_back(Rect{left.x + span * k / steps, (left.y + right.y) / 2, width,
+                                (left.height + right.height) / 2});
+        }
+    }
+    return gaps;
+}
+
+bool CardReadingRules::isNoBoardCard(QStringView text, const Rect &box, const std::vector<Rect> &readBoxes)
+{
+    if (text.compare(u"back", Qt::CaseInsensitive) == 0)
+        return true;
+    if (!text.isEmpty())
+        return false;
+    const QRectF own = box.toQRectF();
+    double covered = 0;
+    for (const Rect &read : readBoxes) {
+        const QRectF common = own.intersected(read.toQRectF());
+        covered += common.width() * common.height();
+    }
+    return covered * 2 >= own.width() * own.height() && own.width() * own.height() > 0;
+}
+
+std::vector<OCRCard> CardReadingRules::withBacksPaired(std::vector<OCRCard> cards,
+                                                       const std::vector<DetectedRect> &cardBoxes,
+                                                       float sureConfidence)
+{
+    if (cards.size() == 1 && cardBoxes.size() == 1 && cardBoxes.front().confidence >= sureConfidence
+        && cards.front().raw.compare(u"back", Qt::CaseInsensitive) == 0)
+        cards.push_back(cards.front());
     return cards;
 }
 

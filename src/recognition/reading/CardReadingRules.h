@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recognition/cards/CardClassifierProtocol.h"
+#include "recognition/reading/OCRCard.h"
 #include "recognition/types/DetectedRect.h"
 
 #include <QString>
@@ -27,6 +28,32 @@ public:
     // maxCount, the maxCount surest (the leftmost of equally sure ones).
     static std::vector<DetectedRect> selectCardBoxes(const std::vector<DetectedRect> &detections, int maxCount,
                                                      float minConfidence);
+
+    // The places between two boxes of a row of cards (left to right, as
+    // selectCardBoxes gives them) where cards the detector missed lie, so that
+    // the row holds at most maxCount. Cards lie at one pitch, a card's width
+    // (the row's median box width) or a little more, so between two boxes whose
+    // left edges lie k card widths apart or more (k whole) lie k - 1 cards,
+    // spread evenly; each place is a median-wide box at its neighbours' mean
+    // height.
+    static std::vector<Rect> gapsInRow(const std::vector<DetectedRect> &row, int maxCount);
+
+    // Whether a board box, read as `text`, is no card: the board is dealt face
+    // up, so a back there is felt or a box astride cards; and a box read as
+    // nothing that the boxes of cards read (readBoxes) cover by half its area
+    // or more boxes those cards again, higher up or astride two.
+    static bool isNoBoardCard(QStringView text, const Rect &box, const std::vector<Rect> &readBoxes);
+
+    // A seat's cards as read from its card boxes, with a lone back given its
+    // partner: cards face down come in pairs, and a detector often gives two
+    // backs, overlapped or side by side, one box (their patterns run into each
+    // other). So one box read as "back" stands for two backs when the detector
+    // is as sure of that box as a card's reading must be (sureConfidence): the
+    // detector also boxes an empty patch of felt or plate now and then, less
+    // surely, and the classifier, which knows no "not a card", names such a
+    // patch a back. Other readings stay as they are.
+    static std::vector<OCRCard> withBacksPaired(std::vector<OCRCard> cards, const std::vector<DetectedRect> &cardBoxes,
+                                                float sureConfidence);
 
     // The text a card reads as, given what the classifier said:
     //   no label                                         → ""
