@@ -434,6 +434,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a thin serif bet in a thick outline") << quint64(1000155) << 8 << "€8.5K";
     QTest::newRow("a stack on a glossy plate's lighter half") << quint64(5000000074) << 2 << "105.21";
     QTest::newRow("a monospaced stack on a glossy plate's lighter half") << quint64(5000000325) << 2 << "2.34";
+    QTest::newRow("a stack that fills much of a glossy plate's lit half") << quint64(5000000157) << 1 << "3,889.89";
 }
 
 void TestOcr::readsRenderedTables()
