@@ -435,6 +435,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack on a glossy plate's lighter half") << quint64(5000000074) << 2 << "105.21";
     QTest::newRow("a monospaced stack on a glossy plate's lighter half") << quint64(5000000325) << 2 << "2.34";
     QTest::newRow("a stack that fills much of a glossy plate's lit half") << quint64(5000000157) << 1 << "3,889.89";
+    QTest::newRow("a two-digit stack on a glossy plate's lit half") << quint64(5000000076) << 2 << "98";
+    QTest::newRow("a short stack of touching letters on a glossy plate's lit half") << quint64(5000000280) << 2 << "59.8K";
 }
 
 void TestOcr::readsRenderedTables()

@@ -505,11 +505,13 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
     // the stack) parts its ground at the tones' edge: a line that fills much
     // of one part leaves it smaller than a plate's ground, yet that part
     // runs on well past the line at both ends, as no picture round a rank or
-    // an icon's part does.
+    // an icon's part does (further for a text of one or two pieces, which a
+    // chip's stripe or a card's pips may be).
     auto wideEnough = [&](const cv::Rect &region, int regionArea) {
         return region.width >= line.box.width
             && (regionArea >= needed
-                || (!short_ && region.x <= line.box.x - height && region.br().x >= line.box.br().x + height
+                || (region.x <= line.box.x - (short_ ? 3 : 1) * height
+                    && region.br().x >= line.box.br().x + (short_ ? 3 : 1) * height
                     && 2 * regionArea >= needed));
     };
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
