@@ -501,6 +501,19 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
     cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
     int wide = 0, barSides = 0;
     cv::Mat drift; // made when first needed
+    // A plate of two tones (a glossy one's lit half, a band of its own for
+    // the stack) parts its ground at the tones' edge: a line that fills much
+    // of one part leaves it smaller than a plate's ground, yet that part
+    // runs on well past the line at both ends, as no picture round a rank or
+    // an icon's part does (further for a text of one or two pieces, which a
+    // chip's stripe or a card's pips may be).
+    auto wideEnough = [&](const cv::Rect &region, int regionArea) {
+        return region.width >= line.box.width
+            && (regionArea >= needed
+                || (region.x <= line.box.x - (short_ ? 3 : 1) * height
+                    && region.br().x >= line.box.br().x + (short_ ? 3 : 1) * height
+                    && 2 * regionArea >= needed));
+    };
     for (const cv::Point direction : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
         const cv::Point start(direction.x < 0 ? line.box.x : direction.x > 0 ? line.box.br().x - 1 : column,
                               direction.y < 0 ? line.box.y : direction.y > 0 ? line.box.br().y - 1 : row);
@@ -528,7 +541,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
             const int area = cv::floodFill(smoothed, filled, at, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
                                            cv::Scalar(14, 14, 14),
                                            4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
-            bool isWide = ground.width >= line.box.width && area >= needed;
+            bool isWide = wideEnough(ground, area);
             // A text on a box of its own tone (a stack on a tab or a band
             // under the name's plate) has little ground round it, yet that
             // ground is a bar: solid, many letters wide and far wider than
@@ -548,7 +561,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                 cv::Rect drifted;
                 const int driftArea = cv::floodFill(smoothed, drift, at, cv::Scalar(), &drifted, cv::Scalar(3, 3, 3),
                                                     cv::Scalar(3, 3, 3), 4 | cv::FLOODFILL_MASK_ONLY | (255 << 8));
-                isWide = drifted.width >= line.box.width && driftArea >= needed;
+                isWide = wideEnough(drifted, driftArea);
             }
             if (!isWide) {
                 // A plate shaded from side to side, or a glossy one's lit
@@ -563,7 +576,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                                                        cv::Scalar(14, 14, 14), cv::Scalar(14, 14, 14),
                                                        4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY
                                                            | (255 << 8));
-                    isWide = flattened.width >= line.box.width && flatArea >= needed;
+                    isWide = wideEnough(flattened, flatArea);
                 }
             }
             // Or the line spans the bar's height and parts it in two: on
