@@ -458,13 +458,23 @@ cv::Mat withoutRamp(const cv::Mat &smoothed, const cv::Mat &region, const cv::Re
         flat = flat && std::abs(slope[0][c]) < 0.25 && std::abs(slope[1][c]) < 0.25;
     if (flat)
         return cv::Mat();
+    // Every line that fails the other tests comes here: the steps across are
+    // taken once per column rather than once per pixel.
+    std::vector<double> across(std::size_t(smoothed.cols) * 3);
+    for (int x = 0; x < smoothed.cols; ++x) {
+        for (int c = 0; c < 3; ++c)
+            across[std::size_t(x) * 3 + c] = slope[0][c] * x;
+    }
     cv::Mat result(smoothed.size(), CV_32FC3);
     for (int y = 0; y < smoothed.rows; ++y) {
-        const cv::Vec3b *in = smoothed.ptr<cv::Vec3b>(y);
-        cv::Vec3f *out = result.ptr<cv::Vec3f>(y);
+        const uchar *in = smoothed.ptr<uchar>(y);
+        float *out = result.ptr<float>(y);
+        const double down[3] = {slope[1][0] * y, slope[1][1] * y, slope[1][2] * y};
         for (int x = 0; x < smoothed.cols; ++x) {
-            for (int c = 0; c < 3; ++c)
-                out[x][c] = float(in[x][c] - slope[0][c] * x - slope[1][c] * y);
+            const std::size_t i = std::size_t(x) * 3;
+            out[i] = float(double(in[i]) - across[i] - down[0]);
+            out[i + 1] = float(double(in[i + 1]) - across[i + 1] - down[1]);
+            out[i + 2] = float(double(in[i + 2]) - across[i + 2] - down[2]);
         }
     }
     return result;
