@@ -433,7 +433,7 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
 // down) within a region: the mean step between neighbouring pixels of the
 // region. Empty when the region is flat. The region is marked in a
 // flood fill's mask, a pixel wider on every side than the image.
-cv::Mat withoutRamp(const cv::Mat &smoothed, const cv::Mat &region, const cv::Rect &box)
+cv::Mat withoutRamp(const cv::Mat &smoothed, const cv::Mat &region, const cv::Rect &box, const cv::Rect &within)
 {
     cv::Vec3d slope[2];
     for (int axis = 0; axis < 2; ++axis) {
@@ -458,19 +458,21 @@ cv::Mat withoutRamp(const cv::Mat &smoothed, const cv::Mat &region, const cv::Re
         flat = flat && std::abs(slope[0][c]) < 0.25 && std::abs(slope[1][c]) < 0.25;
     if (flat)
         return cv::Mat();
-    // Every line that fails the other tests comes here: the steps across are
-    // taken once per column rather than once per pixel.
-    std::vector<double> across(std::size_t(smoothed.cols) * 3);
-    for (int x = 0; x < smoothed.cols; ++x) {
+    // Every line that fails the other tests comes here: only the part of the
+    // crop round it is flattened, and the steps across are taken once per
+    // column rather than once per pixel.
+    std::vector<double> across(std::size_t(within.width) * 3);
+    for (int x = 0; x < within.width; ++x) {
         for (int c = 0; c < 3; ++c)
-            across[std::size_t(x) * 3 + c] = slope[0][c] * x;
+            across[std::size_t(x) * 3 + c] = slope[0][c] * (within.x + x);
     }
-    cv::Mat result(smoothed.size(), CV_32FC3);
-    for (int y = 0; y < smoothed.rows; ++y) {
-        const uchar *in = smoothed.ptr<uchar>(y);
+    cv::Mat result(within.size(), CV_32FC3);
+    for (int y = 0; y < within.height; ++y) {
+        const uchar *in = smoothed.ptr<uchar>(within.y + y) + std::size_t(within.x) * 3;
         float *out = result.ptr<float>(y);
-        const double down[3] = {slope[1][0] * y, slope[1][1] * y, slope[1][2] * y};
-        for (int x = 0; x < smoothed.cols; ++x) {
+        const double down[3] = {slope[1][0] * (within.y + y), slope[1][1] * (within.y + y),
+                                slope[1][2] * (within.y + y)};
+        for (int x = 0; x < within.width; ++x) {
             const std::size_t i = std::size_t(x) * 3;
             out[i] = float(double(in[i]) - across[i] - down[0]);
             out[i + 1] = float(double(in[i + 1]) - across[i + 1] - down[1]);
@@ -578,15 +580,21 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                 // half, changes its tone faster than that, but steadily:
                 // with the change the ground shows round the seed taken
                 // out, it is of one colour.
-                const cv::Mat flat = withoutRamp(smoothed, filled, ground);
+                // Looked for within a few letters of the seed's region: a
+                // ground that runs on further is wide enough by then.
+                const int margin = 4 * height;
+                const cv::Rect near = (ground | line.box | cv::Rect(at, cv::Size(1, 1)))
+                                          + cv::Point(-margin, -margin) + cv::Size(2 * margin, 2 * margin)
+                    & cv::Rect(0, 0, smoothed.cols, smoothed.rows);
+                const cv::Mat flat = withoutRamp(smoothed, filled, ground, near);
                 if (!flat.empty()) {
-                    drift.setTo(0);
+                    cv::Mat nearMask(near.height + 2, near.width + 2, CV_8UC1, cv::Scalar(0));
                     cv::Rect flattened;
-                    const int flatArea = cv::floodFill(flat, drift, at, cv::Scalar(), &flattened,
+                    const int flatArea = cv::floodFill(flat, nearMask, at - near.tl(), cv::Scalar(), &flattened,
                                                        cv::Scalar(14, 14, 14), cv::Scalar(14, 14, 14),
                                                        4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY
                                                            | (255 << 8));
-                    isWide = wideEnough(flattened, flatArea);
+                    isWide = wideEnough(flattened + near.tl(), flatArea);
                 }
             }
             // Or the line spans the bar's height and parts it in two: on
