@@ -432,7 +432,8 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
 // The colours less the steady change of tone (per pixel across, per pixel
 // down) within a region: the mean step between neighbouring pixels of the
 // region. Empty when the region is flat. The region is marked in a
-// flood fill's mask, a pixel wider on every side than the image.
+// flood fill's mask, a pixel wider on every side than the image; `box` bounds
+// it, and only the part `within` is returned.
 cv::Mat withoutRamp(const cv::Mat &smoothed, const cv::Mat &region, const cv::Rect &box, const cv::Rect &within)
 {
     cv::Vec3d slope[2];
@@ -583,8 +584,8 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                 // Looked for within a few letters of the seed's region: a
                 // ground that runs on further is wide enough by then.
                 const int margin = 4 * height;
-                const cv::Rect near = (ground | line.box | cv::Rect(at, cv::Size(1, 1)))
-                                          + cv::Point(-margin, -margin) + cv::Size(2 * margin, 2 * margin)
+                const cv::Rect near = ((ground | line.box | cv::Rect(at, cv::Size(1, 1)))
+                                       + cv::Point(-margin, -margin) + cv::Size(2 * margin, 2 * margin))
                     & cv::Rect(0, 0, smoothed.cols, smoothed.rows);
                 const cv::Mat flat = withoutRamp(smoothed, filled, ground, near);
                 if (!flat.empty()) {

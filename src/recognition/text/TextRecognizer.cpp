@@ -1591,8 +1591,9 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     // across a gap (a chip and a bet "6" read as "Be"): at that gap.
     if ((reading.words.empty() || doubtful > 0 || inkBreak) && splitsLeft > 0) {
         auto halves = reading.words.empty() || doubtful > 0 ? splitAtWidestGap(reading.line) : std::nullopt;
-        if (const int column = inkBreak.value_or(0); !halves && inkBreak)
-            halves = std::make_pair(linePart(reading.line, 0, column), linePart(reading.line, column, reading.line.image.cols));
+        if (!halves && inkBreak)
+            halves = std::make_pair(linePart(reading.line, 0, *inkBreak),
+                                    linePart(reading.line, *inkBreak, reading.line.image.cols));
         if (halves) {
             std::vector<TextObservation> split = readLine(api, halves->first, inner, sourceSize, splitsLeft - 1);
             std::vector<TextObservation> second = readLine(api, halves->second, inner, sourceSize, splitsLeft - 1);
