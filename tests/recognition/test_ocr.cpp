@@ -1,5 +1,6 @@
 #include "recognition/engine/VisionOCRService.h"
 #include "recognition/text/ConnectedComponents.h"
+#include "recognition/text/MedianContrast.h"
 #include "recognition/text/TextImagePreprocessor.h"
 #include "recognition/text/VisionQueue.h"
 #include "support/OCRSampleImages.h"
@@ -104,6 +105,16 @@ QStringList renderedTexts(quint64 seed, int seat)
     return read;
 }
 
+// An image of uniform noise over `levels` grey levels from black, the same
+// on every run.
+cv::Mat noiseImage(int levels)
+{
+    cv::Mat image(37, 53, CV_8UC1);
+    cv::RNG rng(7);
+    rng.fill(image, cv::RNG::UNIFORM, 0, levels);
+    return image;
+}
+
 } // namespace
 
 class TestOcr : public QObject {
@@ -135,6 +146,8 @@ private slots:
 
     void componentsMatchOpenCVStatistics_data();
     void componentsMatchOpenCVStatistics();
+    void medianContrastMatchesOpenCVMedian_data();
+    void medianContrastMatchesOpenCVMedian();
 
     void rectanglesComeBackLeftToRightAtMostFive();
     void rectanglesFollowTheDrawnCards();
@@ -621,10 +634,7 @@ void TestOcr::componentsMatchOpenCVStatistics_data()
     QTest::addColumn<cv::Mat>("binary");
     QTest::addColumn<int>("connectivity");
 
-    cv::Mat noise(37, 53, CV_8UC1);
-    cv::RNG rng(7);
-    rng.fill(noise, cv::RNG::UNIFORM, 0, 2);
-    noise *= 255;
+    const cv::Mat noise = noiseImage(2) * 255;
     // Pieces that reach every edge, runs that end at a row's last column, a
     // piece whose widest row is not its first.
     cv::Mat edges(20, 30, CV_8UC1, cv::Scalar(0));
@@ -660,6 +670,49 @@ void TestOcr::componentsMatchOpenCVStatistics()
         QCOMPARE(components[std::size_t(label)].box, expected);
         QCOMPARE(components[std::size_t(label)].area, stats.at<int>(label, cv::CC_STAT_AREA));
     }
+}
+
+void TestOcr::medianContrastMatchesOpenCVMedian_data()
+{
+    QTest::addColumn<cv::Mat>("grey");
+    QTest::addColumn<int>("window");
+
+    const cv::Mat noise = noiseImage(256);
+    cv::Mat smooth;
+    cv::GaussianBlur(noise, smooth, cv::Size(7, 7), 0);
+    // Medians among the darkest levels, whose counts start at zero.
+    cv::Mat dark = noise / 8;
+    cv::putText(dark, "4,096", cv::Point(1, 25), cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(70), 1, cv::LINE_AA);
+    // Anti-aliased text of both inks on a ramp: many pixels lie near the
+    // contrast from their median, where the coarse counts do not decide.
+    cv::Mat text(40, 160, CV_8UC1);
+    for (int x = 0; x < text.cols; ++x)
+        text.col(x).setTo(60 + x / 2);
+    cv::putText(text, "Ace_Hunter", cv::Point(2, 18), cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(250), 1, cv::LINE_AA);
+    cv::putText(text, "1,234", cv::Point(2, 36), cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(0), 1, cv::LINE_AA);
+
+    for (const int window : {21, 45}) {
+        QTest::addRow("noise, window %d", window) << noise << window;
+        QTest::addRow("smooth, window %d", window) << smooth << window;
+        QTest::addRow("dark, window %d", window) << dark << window;
+        QTest::addRow("text, window %d", window) << text << window;
+        // Windows far larger than the image repeat its edges many times.
+        QTest::addRow("narrow, window %d", window) << text(cv::Rect(30, 3, 7, 30)).clone() << window;
+    }
+}
+
+void TestOcr::medianContrastMatchesOpenCVMedian()
+{
+    QFETCH(cv::Mat, grey);
+    QFETCH(int, window);
+    const int contrast = TextImagePreprocessor::Settings().minContrast;
+    cv::Mat median, above, below;
+    cv::medianBlur(grey, median, window);
+    cv::subtract(grey, median, above);
+    cv::subtract(median, grey, below);
+    const MedianContrast found = MedianContrast::of(grey, window, contrast);
+    QCOMPARE(cv::countNonZero(found.lighter != (above >= contrast)), 0);
+    QCOMPARE(cv::countNonZero(found.darker != (below >= contrast)), 0);
 }
 
 void TestOcr::rectanglesComeBackLeftToRightAtMostFive()

@@ -1,6 +1,7 @@
 #include "recognition/text/TextImagePreprocessor.h"
 
 #include "recognition/text/ConnectedComponents.h"
+#include "recognition/text/MedianContrast.h"
 #include "recognition/text/Median.h"
 
 #include <opencv2/imgproc.hpp>
@@ -43,22 +44,14 @@ struct InkMap {
 // alone fails on screen text: the gaps between light letters are small dark
 // structures too, and a plate's inner rim differs from a window's median that
 // the felt outside dominates.
-InkMap findInk(const cv::Mat &grey, const cv::Mat &background, const cv::Mat &nearBackground, bool light,
+InkMap findInk(const cv::Mat &grey, const MedianContrast &wide, const MedianContrast &near, bool light,
                const TextImagePreprocessor::Settings &settings)
 {
     InkMap map;
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(settings.strokeKernel, settings.strokeKernel));
     cv::morphologyEx(grey, map.strength, light ? cv::MORPH_TOPHAT : cv::MORPH_BLACKHAT, kernel);
-    cv::Mat standsOut, standsOutNear;
-    if (light) {
-        cv::subtract(grey, background, standsOut);
-        cv::subtract(grey, nearBackground, standsOutNear);
-    } else {
-        cv::subtract(background, grey, standsOut);
-        cv::subtract(nearBackground, grey, standsOutNear);
-    }
-    const cv::Mat outstandingNear = standsOutNear >= settings.minContrast;
-    const cv::Mat outstanding = (standsOut >= settings.minContrast) | outstandingNear;
+    const cv::Mat &outstandingNear = light ? near.lighter : near.darker;
+    const cv::Mat outstanding = (light ? wide.lighter : wide.darker) | outstandingNear;
     // Anti-aliasing spreads a stroke of strong contrast into a halo that would
     // join neighbouring letters: a pixel is ink when it reaches a good part of
     // the strongest contrast around it.
@@ -997,12 +990,10 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     InkMap &light = search.light, &dark = search.dark;
     int &typicalHeight = search.typicalHeight;
     std::vector<Piece> &glyphs = search.glyphs;
-    cv::Mat background;
-    cv::medianBlur(grey, background, settings.backgroundWindow);
-    cv::Mat nearBackground;
-    cv::medianBlur(grey, nearBackground, settings.nearBackgroundWindow);
-    light = findInk(grey, background, nearBackground, true, settings);
-    dark = findInk(grey, background, nearBackground, false, settings);
+    const MedianContrast wideContrast = MedianContrast::of(grey, settings.backgroundWindow, settings.minContrast);
+    const MedianContrast nearContrast = MedianContrast::of(grey, settings.nearBackgroundWindow, settings.minContrast);
+    light = findInk(grey, wideContrast, nearContrast, true, settings);
+    dark = findInk(grey, wideContrast, nearContrast, false, settings);
 
     std::vector<Piece> candidates, leaning; // leaning: glyph-shaped, but part of a larger shape
     for (const InkMap *map : {&light, &dark}) {
