@@ -1247,12 +1247,18 @@ std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image)
     return letters;
 }
 
-// No text holds an "@" before a separator and a digit: it is a zero read as
-// a ring ("@.13/0.25"), often where a blinds text begins.
-void zeroForRingBeforeSeparator(Word &word)
+// A zero drawn with a dot or a bar inside (most monospaced faces) reads as
+// an "@", a ring with a mark in it, where no O or o has one. No text holds an
+// "@" before a separator and a digit ("@.13/0.25", often where a blinds text
+// begins), and no name holds one at all: clients keep it out of screen
+// names, which would pass for mail addresses ("el@panda", "Lucky4@6").
+void zeroForRing(Word &word)
 {
-    for (qsizetype i = 0; i + 2 < word.text.size(); ++i) {
-        if (word.text[i] == u'@' && (word.text[i + 1] == u'.' || word.text[i + 1] == u',') && word.text[i + 2].isDigit())
+    const bool lettered = std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetter(); });
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        const bool beforeSeparator = i + 2 < word.text.size()
+            && (word.text[i + 1] == u'.' || word.text[i + 1] == u',') && word.text[i + 2].isDigit();
+        if (word.text[i] == u'@' && (lettered || beforeSeparator))
             word.text[i] = u'0';
     }
 }
@@ -1535,8 +1541,8 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         lowerCaseForSmallFirstLetter(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
+        zeroForRing(word);
         capitalOForLeadingZero(word);
-        zeroForRingBeforeSeparator(word);
         settleSeparators(word, reading.line.image);
     }
 
