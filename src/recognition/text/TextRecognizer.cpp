@@ -1320,13 +1320,22 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         // that reaches down its stem: an l is taken for a 1 only with such a
         // flag, or before a digit ("winl6"). A foot a little off centre is
         // even enough then, unless it leans right as an l's tail does.
-        int flagDepth = 0;
+        int flagDepth = 0, farthest = stemLeft, farthestRow = 0;
         for (int y = ink.y; y < ink.y + ink.height / 2; ++y) {
             const int left = inkSpan(image, ink, y, y + 1).first;
             if (left >= 0 && left < stemLeft - 1)
                 flagDepth = y - ink.y + 1;
+            if (left >= 0 && left < farthest) {
+                farthest = left;
+                farthestRow = y - ink.y;
+            }
         }
-        const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= std::max(1, stem / 2);
+        // A typewriter face's l has a slab at the top left instead ("Dealer"),
+        // as deep as a short flag: the slab reaches furthest left on the
+        // glyph's top row, where a 1's flag falls away from the stem's top.
+        const bool slab = word.text[i] == u'l' && farthestRow < 0.05 * ink.height;
+        const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= std::max(1, stem / 2)
+            && !slab;
         const bool evenFooted = 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || beforeDigit);
         if (longFlag || evenFooted)
             word.text[i] = u'1';
