@@ -1342,6 +1342,60 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
     }
 }
 
+// A capital J whose hook is short reads as an I ("JI8tilt", "DIBluff"). A J's
+// stroke bends at its foot to the left and only there; an I stands straight,
+// or has its serifs on both sides. The glyph is measured on its own piece of
+// ink, for a box may take in a neighbour's foot.
+void capitalJForHookedI(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i] != u'I')
+            continue;
+        const cv::Rect box = (word.glyphs[std::size_t(i)] + cv::Size(4, 4) - cv::Point(2, 2))
+            & cv::Rect(0, 0, image.cols, image.rows);
+        cv::Mat labels;
+        const std::vector<ConnectedComponents::Component> pieces =
+            ConnectedComponents::label(image(box) < 128, labels, 8);
+        std::size_t own = 0;
+        for (std::size_t p = 1; p < pieces.size(); ++p) {
+            if (!own || pieces[p].area > pieces[own].area)
+                own = p;
+        }
+        if (!own || pieces[own].box.height < 8)
+            continue;
+        const cv::Rect ink = pieces[own].box;
+        // The piece's leftmost and rightmost columns in rows [from, to) of its box.
+        auto span = [&](int from, int to) {
+            int left = ink.x + ink.width, right = -1;
+            for (int y = ink.y + from; y < ink.y + to; ++y) {
+                const int *row = labels.ptr<int>(y);
+                for (int x = ink.x; x < ink.x + ink.width; ++x) {
+                    if (row[x] == int(own)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            return std::make_pair(left, right);
+        };
+        std::vector<int> lefts, rights;
+        for (int y = ink.height * 3 / 10; y < ink.height * 7 / 10; ++y) {
+            const auto [left, right] = span(y, y + 1);
+            lefts.push_back(left);
+            rights.push_back(right);
+        }
+        if (lefts.empty())
+            continue;
+        const int stemLeft = upperMedian(lefts), stemRight = upperMedian(rights);
+        const int stem = stemRight - stemLeft + 1;
+        const auto [footLeft, footRight] = span(ink.height * 85 / 100, ink.height);
+        if (stem <= 0.3 * ink.height && stemLeft - footLeft >= stem && 3 * (footRight - stemRight) <= stem)
+            word.text[i] = u'J';
+    }
+}
+
 // Letters drawn with an outline or over a shadow are found twice, as the
 // letters and as their edge, which has the other polarity: two lines that
 // cover much the same place are one text. The surer reading stays (the
@@ -1550,6 +1604,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         lowerCaseForSmallFirstLetter(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
+        capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
         capitalOForLeadingZero(word);
         settleSeparators(word, reading.line.image);
