@@ -358,6 +358,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a capital J among more capitals and digits than small letters") << quint64(4000000085) << 3
                                                                                   << "DJ4rosa";
     QTest::newRow("a capital J with no small letter beside it") << quint64(4000000079) << 5 << "JJ_tilt";
+    QTest::newRow("a capital J before small letters whose boxes take in an ascender") << quint64(5000000030) << 5
+                                                                                      << "DJ4life";
     QTest::newRow("a bold j whose dot touches its stem") << quint64(1000362) << 3 << "jack";
     QTest::newRow("a small x taken for a capital at a name's head") << quint64(1000426) << 3 << "x_vega";
     QTest::newRow("a small x before a digit taken for a capital") << quint64(4000000153) << 1 << "x1oracle";

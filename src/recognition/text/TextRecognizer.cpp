@@ -1072,15 +1072,20 @@ int glyphInkTop(const cv::Mat &image, const cv::Rect &box, bool &parted)
 bool standsAtSmallHeight(QChar c) { return QStringView(u"acemnorsuvwxz").contains(c); }
 
 // The ink tops of a word's letters from its character "from" on that `picks`
-// takes.
+// takes. A box's edges may take in a neighbour's ascender ("e" beside "f",
+// "a" beside "d"): each letter's top is measured in the middle half of its
+// box.
 template <typename Pick>
 std::vector<int> letterTops(const Word &word, const cv::Mat &image, qsizetype from, Pick picks)
 {
     std::vector<int> tops;
     for (qsizetype i = from; i < word.text.size(); ++i) {
         bool parted = false;
+        cv::Rect middle = word.glyphs[std::size_t(i)];
+        middle.x += middle.width / 4;
+        middle.width = std::max(middle.width / 2, 1);
         if (picks(word.text[i]))
-            if (const int top = glyphInkTop(image, word.glyphs[std::size_t(i)], parted); top >= 0)
+            if (const int top = glyphInkTop(image, middle, parted); top >= 0)
                 tops.push_back(top);
     }
     return tops;
