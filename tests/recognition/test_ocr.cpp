@@ -371,6 +371,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a capital J among more capitals and digits than small letters") << quint64(4000000085) << 3
                                                                                   << "DJ4rosa";
     QTest::newRow("a capital J with no small letter beside it") << quint64(4000000079) << 5 << "JJ_tilt";
+    QTest::newRow("a capital J before small letters whose boxes take in an ascender") << quint64(5000000030) << 5
+                                                                                      << "DJ4life";
     QTest::newRow("a bold j whose dot touches its stem") << quint64(1000362) << 3 << "jack";
     QTest::newRow("a small x taken for a capital at a name's head") << quint64(1000426) << 3 << "x_vega";
     QTest::newRow("a small x before a digit taken for a capital") << quint64(4000000153) << 1 << "x1oracle";
@@ -415,8 +417,11 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 between letters read as an l") << quint64(1000478) << 2 << "el1vega";
     QTest::newRow("a 1 read as an i beside a foot a pixel off centre") << quint64(1000278) << 8 << "mr1gold";
     QTest::newRow("a 1 whose box the recogniser set over its neighbour") << quint64(1000124) << 1 << "Oz1life";
+    QTest::newRow("a typewriter l whose top serif is a slab") << quint64(5000000400) << 4 << "Dealer";
+    QTest::newRow("a capital J with a short hook read as an I") << quint64(5000000064) << 1 << "JJ8tilt";
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
     QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
+    QTest::newRow("a dotted zero between letters read as an @") << quint64(5000000031) << 7 << "JJ0nuts";
     QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
     QTest::newRow("a tiny point set tight between digits") << quint64(4000000278) << 4 << "1.461";
     QTest::newRow("a tiny comma set tight, its tail below the digits") << quint64(4000000244) << 1 << "$23,71";

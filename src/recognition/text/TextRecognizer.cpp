@@ -1072,15 +1072,20 @@ int glyphInkTop(const cv::Mat &image, const cv::Rect &box, bool &parted)
 bool standsAtSmallHeight(QChar c) { return QStringView(u"acemnorsuvwxz").contains(c); }
 
 // The ink tops of a word's letters from its character "from" on that `picks`
-// takes.
+// takes. A box's edges may take in a neighbour's ascender ("e" beside "f",
+// "a" beside "d"): each letter's top is measured in the middle half of its
+// box.
 template <typename Pick>
 std::vector<int> letterTops(const Word &word, const cv::Mat &image, qsizetype from, Pick picks)
 {
     std::vector<int> tops;
     for (qsizetype i = from; i < word.text.size(); ++i) {
         bool parted = false;
+        cv::Rect middle = word.glyphs[std::size_t(i)];
+        middle.x += middle.width / 4;
+        middle.width = std::max(middle.width / 2, 1);
         if (picks(word.text[i]))
-            if (const int top = glyphInkTop(image, word.glyphs[std::size_t(i)], parted); top >= 0)
+            if (const int top = glyphInkTop(image, middle, parted); top >= 0)
                 tops.push_back(top);
     }
     return tops;
@@ -1247,12 +1252,18 @@ std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image)
     return letters;
 }
 
-// No text holds an "@" before a separator and a digit: it is a zero read as
-// a ring ("@.13/0.25"), often where a blinds text begins.
-void zeroForRingBeforeSeparator(Word &word)
+// A zero drawn with a dot or a bar inside (most monospaced faces) reads as
+// an "@", a ring with a mark in it, where no O or o has one. No text holds an
+// "@" before a separator and a digit ("@.13/0.25", often where a blinds text
+// begins), and no name holds one at all: clients keep it out of screen
+// names, which would pass for mail addresses ("el@panda", "Lucky4@6").
+void zeroForRing(Word &word)
 {
-    for (qsizetype i = 0; i + 2 < word.text.size(); ++i) {
-        if (word.text[i] == u'@' && (word.text[i + 1] == u'.' || word.text[i + 1] == u',') && word.text[i + 2].isDigit())
+    const bool lettered = std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetter(); });
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        const bool beforeSeparator = i + 2 < word.text.size()
+            && (word.text[i + 1] == u'.' || word.text[i + 1] == u',') && word.text[i + 2].isDigit();
+        if (word.text[i] == u'@' && (lettered || beforeSeparator))
             word.text[i] = u'0';
     }
 }
@@ -1314,16 +1325,79 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         // that reaches down its stem: an l is taken for a 1 only with such a
         // flag, or before a digit ("winl6"). A foot a little off centre is
         // even enough then, unless it leans right as an l's tail does.
-        int flagDepth = 0;
+        int flagDepth = 0, farthest = stemLeft, farthestRow = 0;
         for (int y = ink.y; y < ink.y + ink.height / 2; ++y) {
             const int left = inkSpan(image, ink, y, y + 1).first;
             if (left >= 0 && left < stemLeft - 1)
                 flagDepth = y - ink.y + 1;
+            if (left >= 0 && left < farthest) {
+                farthest = left;
+                farthestRow = y - ink.y;
+            }
         }
-        const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= std::max(1, stem / 2);
+        // A typewriter face's l has a slab at the top left instead ("Dealer"),
+        // as deep as a short flag: the slab reaches furthest left on the
+        // glyph's top row, where a 1's flag falls away from the stem's top.
+        const bool slab = word.text[i] == u'l' && farthestRow < 0.05 * ink.height;
+        const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= std::max(1, stem / 2)
+            && !slab;
         const bool evenFooted = 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || beforeDigit);
         if (longFlag || evenFooted)
             word.text[i] = u'1';
+    }
+}
+
+// A capital J whose hook is short reads as an I ("JI8tilt", "DIBluff"). A J's
+// stroke bends at its foot to the left and only there; an I stands straight,
+// or has its serifs on both sides. The glyph is measured on its own piece of
+// ink, for a box may take in a neighbour's foot.
+void capitalJForHookedI(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i] != u'I')
+            continue;
+        const cv::Rect box = (word.glyphs[std::size_t(i)] + cv::Size(4, 4) - cv::Point(2, 2))
+            & cv::Rect(0, 0, image.cols, image.rows);
+        cv::Mat labels;
+        const std::vector<ConnectedComponents::Component> pieces =
+            ConnectedComponents::label(image(box) < 128, labels, 8);
+        std::size_t own = 0;
+        for (std::size_t p = 1; p < pieces.size(); ++p) {
+            if (!own || pieces[p].area > pieces[own].area)
+                own = p;
+        }
+        if (!own || pieces[own].box.height < 8)
+            continue;
+        const cv::Rect ink = pieces[own].box;
+        // The piece's leftmost and rightmost columns in rows [from, to) of its box.
+        auto span = [&](int from, int to) {
+            int left = ink.x + ink.width, right = -1;
+            for (int y = ink.y + from; y < ink.y + to; ++y) {
+                const int *row = labels.ptr<int>(y);
+                for (int x = ink.x; x < ink.x + ink.width; ++x) {
+                    if (row[x] == int(own)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            return std::make_pair(left, right);
+        };
+        std::vector<int> lefts, rights;
+        for (int y = ink.height * 3 / 10; y < ink.height * 7 / 10; ++y) {
+            const auto [left, right] = span(y, y + 1);
+            lefts.push_back(left);
+            rights.push_back(right);
+        }
+        if (lefts.empty())
+            continue;
+        const int stemLeft = upperMedian(lefts), stemRight = upperMedian(rights);
+        const int stem = stemRight - stemLeft + 1;
+        const auto [footLeft, footRight] = span(ink.height * 85 / 100, ink.height);
+        if (stem <= 0.3 * ink.height && stemLeft - footLeft >= stem && 3 * (footRight - stemRight) <= stem)
+            word.text[i] = u'J';
     }
 }
 
@@ -1535,8 +1609,9 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         lowerCaseForSmallFirstLetter(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
+        capitalJForHookedI(word, reading.line.image);
+        zeroForRing(word);
         capitalOForLeadingZero(word);
-        zeroForRingBeforeSeparator(word);
         settleSeparators(word, reading.line.image);
     }
 
