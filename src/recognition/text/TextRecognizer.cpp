@@ -1347,16 +1347,19 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
     }
 }
 
-// A capital J whose hook is short reads as an I ("JI8tilt", "DIBluff"). A J's
-// stroke bends at its foot to the left and only there; an I stands straight,
-// or has its serifs on both sides. The glyph is measured on its own piece of
-// ink, for a box may take in a neighbour's foot.
+// A capital J whose hook is short reads as an I ("JI8tilt", "DIBluff"), or
+// as a stroke no name holds beside its letters ("D)_life", "||_life"). A
+// J's stroke bends at its foot to the left and only there; an I stands
+// straight, or has its serifs on both sides. The glyph is measured on its
+// own piece of ink, for a box may take in a neighbour's foot.
 void capitalJForHookedI(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size()))
         return;
     for (qsizetype i = 0; i < word.text.size(); ++i) {
-        if (word.text[i] != u'I')
+        const bool besideLetter = (i > 0 && word.text[i - 1].isLetter())
+            || (i + 1 < word.text.size() && word.text[i + 1].isLetter());
+        if (word.text[i] != u'I' && !(besideLetter && QStringView(u"|)\\").contains(word.text[i])))
             continue;
         const cv::Rect box = (word.glyphs[std::size_t(i)] + cv::Size(4, 4) - cv::Point(2, 2))
             & cv::Rect(0, 0, image.cols, image.rows);
