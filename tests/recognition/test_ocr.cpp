@@ -418,7 +418,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 read as an i beside a foot a pixel off centre") << quint64(1000278) << 8 << "mr1gold";
     QTest::newRow("a 1 whose box the recogniser set over its neighbour") << quint64(1000124) << 1 << "Oz1life";
     QTest::newRow("a typewriter l whose top serif is a slab") << quint64(5000000400) << 4 << "Dealer";
+    QTest::newRow("an l drawn alike another l of its word, beside a 1") << quint64(5000000277) << 4 << "el1life";
     QTest::newRow("a capital J with a short hook read as an I") << quint64(5000000064) << 1 << "JJ8tilt";
+    QTest::newRow("a capital J with a short hook read as a bracket") << quint64(5000000234) << 2 << "DJ_life";
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
     QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
     QTest::newRow("a dotted zero between letters read as an @") << quint64(5000000031) << 7 << "JJ0nuts";

@@ -1268,6 +1268,20 @@ void zeroForRing(Word &word)
     }
 }
 
+// Whether two glyphs are drawn alike: their ink of one size, pixel for
+// pixel but for a few edge pixels.
+bool drawnAlike(const cv::Mat &image, const cv::Rect &a, const cv::Rect &b)
+{
+    const cv::Rect first = inkBox(image, a), second = inkBox(image, b);
+    if (first.empty() || second.empty() || std::abs(first.width - second.width) > 1
+        || std::abs(first.height - second.height) > 1)
+        return false;
+    const cv::Size size(std::min(first.width, second.width), std::min(first.height, second.height));
+    cv::Mat differ;
+    cv::bitwise_xor(image(cv::Rect(first.tl(), size)) < 128, image(cv::Rect(second.tl(), size)) < 128, differ);
+    return cv::countNonZero(differ) <= 0.1 * size.area();
+}
+
 // A "1" between letters ("el1kaiser", "AA1vega") reads as an "i", a "t" or
 // an "l". A 1 is a stem with a flag bent to its left at the top, no dot over
 // it and a foot as wide on either side (or none); an i has its dot, a t its
@@ -1342,21 +1356,30 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= std::max(1, stem / 2)
             && !slab;
         const bool evenFooted = 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || beforeDigit);
-        if (longFlag || evenFooted)
+        // Glyphs drawn alike are one character: an l with its twin read as
+        // an l beside it ("Roll964") stays one.
+        bool twin = false;
+        for (qsizetype j = 0; j < word.text.size() && !twin && word.text[i] == u'l'; ++j)
+            twin = j != i && word.text[j] == u'l'
+                && drawnAlike(image, word.glyphs[std::size_t(i)], word.glyphs[std::size_t(j)]);
+        if ((longFlag || evenFooted) && !twin)
             word.text[i] = u'1';
     }
 }
 
-// A capital J whose hook is short reads as an I ("JI8tilt", "DIBluff"). A J's
-// stroke bends at its foot to the left and only there; an I stands straight,
-// or has its serifs on both sides. The glyph is measured on its own piece of
-// ink, for a box may take in a neighbour's foot.
+// A capital J whose hook is short reads as an I ("JI8tilt", "DIBluff"), or
+// as a stroke no name holds beside its letters ("D)_life", "||_life"). A
+// J's stroke bends at its foot to the left and only there; an I stands
+// straight, or has its serifs on both sides. The glyph is measured on its
+// own piece of ink, for a box may take in a neighbour's foot.
 void capitalJForHookedI(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size()))
         return;
     for (qsizetype i = 0; i < word.text.size(); ++i) {
-        if (word.text[i] != u'I')
+        const bool besideLetter = (i > 0 && word.text[i - 1].isLetter())
+            || (i + 1 < word.text.size() && word.text[i + 1].isLetter());
+        if (word.text[i] != u'I' && !(besideLetter && QStringView(u"|)\\").contains(word.text[i])))
             continue;
         const cv::Rect box = (word.glyphs[std::size_t(i)] + cv::Size(4, 4) - cv::Point(2, 2))
             & cv::Rect(0, 0, image.cols, image.rows);
