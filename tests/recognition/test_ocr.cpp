@@ -460,6 +460,11 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a monospaced stack on a glossy plate's lighter half") << quint64(5000000325) << 2 << "2.34";
     QTest::newRow("a stack that parts its tab in two") << quint64(5000000437) << 2 << "$8.96";
     QTest::newRow("a stack that parts its band in two") << quint64(5000000173) << 3 << "18,12";
+    // The ground beside a line is judged by the region of about the colour of
+    // a seed beside it: two seeds share a region only when they lie in it
+    // and are of one colour.
+    QTest::newRow("a bet whose seeds differ a little in colour") << quint64(1000023) << 1 << "1,20";
+    QTest::newRow("stacks on tabs of their plate's colour") << quint64(5000000296) << 4 << "1,29K";
     QTest::newRow("a chip and a bet of another colour read as one word") << quint64(5000000007) << 6 << "9";
     QTest::newRow("a chip and a bet of a near colour read as one word") << quint64(5000000121) << 6 << "8";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";

@@ -476,6 +476,17 @@ cv::Mat withoutRamp(const cv::Mat &smoothed, const cv::Mat &region, const cv::Re
     return result;
 }
 
+// A region of about the colour of a seed beside a line, as the first fill from
+// a side found it. A seed of the same colour inside it fills the same region
+// again, and the seeds beside the lines of one plate or of the felt mostly
+// are: the region is taken from here instead.
+struct GroundFill {
+    cv::Vec3b colour;
+    cv::Mat mask; // the fill's mask: the region 255, the frame round it 1
+    cv::Rect box;
+    int area = 0;
+};
+
 // Whether a line is drawn on a ground as wide as the line and many letters
 // large: a plate, the felt, a header bar. The corner of a card, a dealer
 // button, a chip or an avatar also hold letter-like shapes ("10", "D", "@",
@@ -485,7 +496,7 @@ cv::Mat withoutRamp(const cv::Mat &smoothed, const cv::Mat &region, const cv::Re
 // it; a picture's edge, however soft, does not), on a copy smoothed against
 // grain.
 bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<Piece> &glyphs, int height,
-                  const cv::Mat &inkLabels, const InkMap &other)
+                  const cv::Mat &inkLabels, const InkMap &other, std::vector<GroundFill> &fills)
 {
     // A seed just outside the line on each side. Text lies on its ground on
     // two sides at least (a chip or an icon may stand beside or below it),
@@ -535,6 +546,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
         // from that of "26"): no ground either. (The face of a card around its rank
         // is no such region: the rank stands at its edge.)
         filled.setTo(0);
+        bool firstFill = true;
         for (int offset = step; offset <= std::max(step, height / 2); offset += step) {
             const cv::Point at = start + direction * offset;
             if (at.x < 0 || at.y < 0 || at.x >= smoothed.cols || at.y >= smoothed.rows) {
@@ -544,9 +556,25 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
             if (inkLabels.at<int>(at) != 0 || filled.at<uchar>(at + cv::Point(1, 1)) != 0)
                 continue;
             cv::Rect ground;
-            const int area = cv::floodFill(smoothed, filled, at, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
-                                           cv::Scalar(14, 14, 14),
-                                           4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+            int area = 0;
+            const cv::Vec3b colour = smoothed.at<cv::Vec3b>(at);
+            auto known = fills.end();
+            if (firstFill)
+                known = std::find_if(fills.begin(), fills.end(), [&](const GroundFill &fill) {
+                    return fill.colour == colour && fill.mask.at<uchar>(at + cv::Point(1, 1)) == 255;
+                });
+            if (known != fills.end()) {
+                known->mask.copyTo(filled);
+                ground = known->box;
+                area = known->area;
+            } else {
+                area = cv::floodFill(smoothed, filled, at, cv::Scalar(), &ground, cv::Scalar(14, 14, 14),
+                                     cv::Scalar(14, 14, 14),
+                                     4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+                if (firstFill)
+                    fills.push_back(GroundFill{colour, filled.clone(), ground, area});
+            }
+            firstFill = false;
             bool isWide = wideEnough(ground, area);
             // A text on a box of its own tone (a stack on a tab or a band
             // under the name's plate) has little ground round it, yet that
@@ -1349,12 +1377,13 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
 
     cv::Mat smoothed;
     cv::GaussianBlur(colour, smoothed, cv::Size(3, 3), 0);
+    std::vector<GroundFill> groundFills;
     prepared.page = cv::Mat(image.height(), image.width(), CV_8UC1, cv::Scalar(255));
     for (std::size_t index = 0; index < lines.size(); ++index) {
         Line line = lines[index];
         const cv::Mat &inkLabels = (line.light ? light : dark).labels;
         const InkMap &other = line.light ? dark : light;
-        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), inkLabels, other)) {
+        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), inkLabels, other, groundFills)) {
             // A short text may have taken in a picture's part beside it (a
             // chip's ring before a bet "2"): without its first or its last
             // glyph it stands on its ground alone.
@@ -1385,7 +1414,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                 }
                 const bool big = rest.glyphs.size() >= 2
                     || glyphs[std::size_t(rest.glyphs.front())].box.height >= 0.6 * typicalHeight;
-                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), inkLabels, other)) {
+                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), inkLabels, other, groundFills)) {
                     trimmed = std::move(rest);
                     break;
                 }
