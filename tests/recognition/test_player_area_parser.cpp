@@ -263,6 +263,10 @@ private slots:
         QTest::newRow("a text running into the stack's box under it, the name over it")
             << Tokens{token("x8dmitri", 0.58, 0.14), token("92.78", 0.78, 0.12), token("dais", 0.85, 0.12)}
             << "x8dmitri" << "92.78" << "";
+        QTest::newRow("cards read as tall letters over a plate printed the other way up")
+            << Tokens{token("8.75", 0.185, 0.09), token("real", 0.43, 0.22), token("29.30", 0.645, 0.09),
+                      token("life73", 0.805, 0.11)}
+            << "life73" << "29.30" << "8.75";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }

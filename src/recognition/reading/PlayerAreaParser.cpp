@@ -298,7 +298,13 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         const Rect &name = box(i), &amount = box(*plateAmount[size_t(i)]);
         return std::max(amount.minY() - name.maxY(), name.minY() - amount.maxY());
     };
+    // A plate's name is drawn at about its amount's size, never over twice as
+    // tall: of two texts beside one amount, one that is stands for the cards
+    // over the plate, read as letters ("AA", "REA").
+    auto oversized = [&](qsizetype i) { return box(i).height > 2.2 * box(*plateAmount[size_t(i)]).height + kSlack; };
     auto betterPlateName = [&](qsizetype p, qsizetype q) {
+        if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && oversized(p) != oversized(q))
+            return oversized(p);
         const double gapP = plateGap(p), gapQ = plateGap(q);
         const qsizetype nearer = gapQ < gapP ? q : p;
         if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && std::min(gapP, gapQ) > 0
