@@ -267,6 +267,9 @@ private slots:
             << Tokens{token("8.75", 0.185, 0.09), token("real", 0.43, 0.22), token("29.30", 0.645, 0.09),
                       token("life73", 0.805, 0.11)}
             << "life73" << "29.30" << "8.75";
+        QTest::newRow("a name far taller than its stack, a small word over the bet")
+            << Tokens{token("ok", 0.12, 0.08), token("40", 0.22, 0.08), token("Ann", 0.5, 0.22), token("$5", 0.72, 0.09)}
+            << "Ann" << "$5" << "40";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }
