@@ -473,6 +473,12 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack that fills much of a glossy plate's lit half") << quint64(5000000157) << 1 << "3,889.89";
     QTest::newRow("a two-digit stack on a glossy plate's lit half") << quint64(5000000076) << 2 << "98";
     QTest::newRow("a short stack of touching letters on a glossy plate's lit half") << quint64(5000000280) << 2 << "59.8K";
+    QTest::newRow("an underscore read at one size, a gap at the two others") << quint64(5000000102) << 1 << "x_Ronin";
+    QTest::newRow("a short first word whose underscore one size reads") << quint64(4000000312) << 1 << "DJ_Bluff";
+    QTest::newRow("a thin letter in the outline that the ground makes round a name") << quint64(5000000146) << 1
+                                                                                       << "Sharkviking";
+    QTest::newRow("small letters in the ground's outline beside an underscore") << quint64(5000000036) << 3
+                                                                                 << "Pro_Fish";
 }
 
 void TestOcr::readsRenderedTables()

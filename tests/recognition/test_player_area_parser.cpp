@@ -253,6 +253,23 @@ private slots:
             << Tokens{token("Ann", 0.51), token("120", 0.61, 0.1, 0.9)} << "Ann" << "" << "120";
         QTest::newRow("a bet over the stack below the bet band, the name unread")
             << Tokens{token("2.00", 0.67, 0.08), token("177.98", 0.77, 0.09)} << "" << "177.98" << "2.00";
+        QTest::newRow("a label over a plate printed the other way up, taller than the name")
+            << Tokens{token("Out", 0.37, 0.14), token("192,131.44", 0.675, 0.09), token("Oracle33", 0.83, 0.10)}
+            << "Oracle33" << "192,131.44" << "";
+        QTest::newRow("an unsure text close over the stack, the name under it")
+            << Tokens{OCRToken{QStringLiteral("eeePees"), Rect{0.4, 0.51, 0.2, 0.08}, 0.33f},
+                      token("394,815", 0.68, 0.10), token("Zed_Baron", 0.855, 0.13)}
+            << "Zed_Baron" << "394,815" << "";
+        QTest::newRow("a text running into the stack's box under it, the name over it")
+            << Tokens{token("x8dmitri", 0.58, 0.14), token("92.78", 0.78, 0.12), token("dais", 0.85, 0.12)}
+            << "x8dmitri" << "92.78" << "";
+        QTest::newRow("cards read as tall letters over a plate printed the other way up")
+            << Tokens{token("8.75", 0.185, 0.09), token("real", 0.43, 0.22), token("29.30", 0.645, 0.09),
+                      token("life73", 0.805, 0.11)}
+            << "life73" << "29.30" << "8.75";
+        QTest::newRow("a name far taller than its stack, a small word over the bet")
+            << Tokens{token("ok", 0.12, 0.08), token("40", 0.22, 0.08), token("Ann", 0.5, 0.22), token("$5", 0.72, 0.09)}
+            << "Ann" << "$5" << "40";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }

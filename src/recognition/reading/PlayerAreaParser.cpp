@@ -279,11 +279,41 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     // only without such a plate do the bands choose. A text that stands alone
     // (an action label over the cards, however it reads) names nobody then.
     std::vector<qsizetype> plateNames;
+    std::vector<std::optional<qsizetype>> plateAmount(tokens.size());
     for (qsizetype i = 0; i < count; ++i) {
-        if (classes[size_t(i)] == TokenClass::lettered && amountBesideName(tokens, classes, i))
+        if (classes[size_t(i)] == TokenClass::lettered)
+            plateAmount[size_t(i)] = amountBesideName(tokens, classes, i);
+        if (plateAmount[size_t(i)])
             plateNames.push_back(i);
     }
-    std::optional<qsizetype> name = choose(plateNames, betterName);
+    // A plate's two lines stand closer together than either stands to a text
+    // beyond the plate: of two lettered texts beside one amount, over and
+    // under it, the clearly nearer is the name on its plate, not an action
+    // label or a picture over a plate printed the other way up ("Out",
+    // "iChecki"), however near the area's middle those stand. (A line of the
+    // plate stands apart from the other, and reads as a sure word: a text
+    // whose box runs into the amount's, or one the recogniser is unsure of,
+    // is some of the plate's rim or a card's edge read as letters.)
+    auto plateGap = [&](qsizetype i) {
+        const Rect &name = box(i), &amount = box(*plateAmount[size_t(i)]);
+        return std::max(amount.minY() - name.maxY(), name.minY() - amount.maxY());
+    };
+    // A plate's name is drawn at about its amount's size, never over twice as
+    // tall: of two texts beside one amount, one that is stands for the cards
+    // over the plate, read as letters ("AA", "REA").
+    auto oversized = [&](qsizetype i) { return box(i).height > 2.2 * box(*plateAmount[size_t(i)]).height + kSlack; };
+    auto betterPlateName = [&](qsizetype p, qsizetype q) {
+        if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && oversized(p) != oversized(q))
+            return oversized(p);
+        const double gapP = plateGap(p), gapQ = plateGap(q);
+        const qsizetype nearer = gapQ < gapP ? q : p;
+        if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && std::min(gapP, gapQ) > 0
+            && (gapQ < 0.75 * gapP - kSlack || gapP < 0.75 * gapQ - kSlack)
+            && tokens[size_t(nearer)].confidence >= kUnsure)
+            return nearer == q;
+        return betterName(p, q);
+    };
+    std::optional<qsizetype> name = choose(plateNames, betterPlateName);
     if (!name)
         name = choose(nameCandidates, betterName);
 

@@ -1117,6 +1117,7 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     // "0" lies within the face as a hole does, but that face has its outline
     // round it too).
     std::vector<char> hole(unframed.size(), 0), outline(unframed.size(), 0);
+    std::vector<int> holeIn(unframed.size(), -1); // the piece that closes round a hole
     // The ground of a box barely taller than its text (a stack's tab) stands
     // out as a stroke round the letters, and may close round the first of
     // them as a letter closes round its hole. But a letter holds no letter
@@ -1163,8 +1164,16 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
             if (face)
                 outline[o] = 1;
             else if (!isGround(o))
-                hole[i] = 1;
+                holeIn[i] = int(o);
         }
+    }
+    // An outline round a run of letters closes round each of them, the thin
+    // ones ("r" among "Shark") too, whose faces fill their pockets less: a
+    // letter-sized piece in an outline of faces is a face as well. (A hole is
+    // well under a letter's height.)
+    for (std::size_t i = 0; i < unframed.size(); ++i) {
+        hole[i] = holeIn[i] >= 0
+            && !(outline[std::size_t(holeIn[i])] && unframed[i].box.height >= 0.6 * typicalHeight);
     }
     for (std::size_t i = 0; i < unframed.size(); ++i) {
         if (!hole[i] && !outline[i])

@@ -624,6 +624,20 @@ splitAtWidestGap(const TextImagePreprocessor::TextLine &line)
     return std::make_pair(linePart(line, first, cut), linePart(line, cut, last + 1));
 }
 
+// Whether one reading is another with an underscore read where the other has
+// a gap between two words ("x_Ronin", "x Ronin"), and otherwise the same.
+bool underscoresGap(const Reading &withBar, const Reading &withGap)
+{
+    const QString bar = withBar.text(), gap = withGap.text();
+    if (bar.size() != gap.size() || bar == gap)
+        return false;
+    for (qsizetype i = 0; i < bar.size(); ++i) {
+        if (bar[i] != gap[i] && !(bar[i] == u'_' && gap[i] == u' '))
+            return false;
+    }
+    return true;
+}
+
 // Whether an underscore spans some of the columns [from, to] of a line: a
 // thin bar low in the line, about a letter wide.
 bool underscoreBetween(const TextImagePreprocessor::TextLine &line, int from, int to)
@@ -1583,6 +1597,11 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
             else if (!narrowed.words.empty() && narrowed.text() == first.text())
                 agreed = narrowed.meanConfidence() >= first.meanConfidence() ? &narrowed : &first;
             const Reading *chosen = agreed ? agreed : narrowed.trust() > reading.trust() ? &narrowed : nullptr;
+            // The recogniser makes up no underscore: a size that reads one
+            // where the others read a gap between two words ("x_Ronin",
+            // "x Ronin") saw the bar that they missed.
+            if (chosen && underscoresGap(reading, *chosen))
+                chosen = nullptr;
             if (chosen) {
                 if (auto withoutIntruder = cutIntruder(*chosen))
                     return *withoutIntruder;
