@@ -7,7 +7,7 @@
 // model that reports the box the pot was drawn in (a little off, as a model's
 // box would be): what is measured is the reading of the text inside it.
 //
-//     build/bench/recognition_accuracy [--set classic|widened|reserved|cards|cardsReserved|broad|plated] [--count N=240]
+//     build/bench/recognition_accuracy [--set classic|widened|reserved|cards|cardsReserved|broad|plated|boxed] [--count N=240]
 //                                      [--first-seed S=1]
 //                                      [--misses] [--lines] [--dump FOLDER]
 //     build/bench/recognition_accuracy --read IMAGE
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
             const std::optional<tables::TableSet> set = tables::TableRenderer::setNamed(QString::fromLocal8Bit(setName));
             if (!set) {
                 std::fprintf(stderr, "recognition_accuracy: no set \"%s\" (classic, widened, reserved, cards, "
-                                     "cardsReserved, broad, plated)\n", setName);
+                                     "cardsReserved, broad, plated, boxed)\n", setName);
                 return 2;
             }
             setStart = *set == tables::TableSet::classic ? 0 : tables::TableRenderer::firstSeedOf(*set);
@@ -189,6 +189,20 @@ int main(int argc, char **argv)
             });
             if (stackOn != scene.seats.end())
                 looks << (stackOn->stackBand ? QStringLiteral("stack on a band") : stackOn->stackTab ? QStringLiteral("stack on a tab") : QStringLiteral("stack in a pill"));
+            auto boxLook = [&](const char *what, const tables::TextBox &box, bool under) {
+                QStringList how;
+                how << (box.radius > 0 ? QStringLiteral("rounded") : QStringLiteral("square"))
+                    << QStringLiteral("padding %1×%2 px").arg(box.across, 0, 'f', 1).arg(box.down, 0, 'f', 1);
+                if (box.border)
+                    how << QStringLiteral("bordered");
+                if (under)
+                    how << QStringLiteral("under the plate");
+                looks << QStringLiteral("%1 in a box (%2)").arg(QLatin1String(what), how.join(QStringLiteral(", ")));
+            };
+            if (scene.stackBoxes)
+                boxLook("stack", *scene.stackBoxes, scene.stackBoxesUnder);
+            if (scene.betBoxes)
+                boxLook("bet", *scene.betBoxes, false);
             if (!looks.isEmpty())
                 plateLooks = QStringLiteral("; ") + looks.join(QStringLiteral(", "));
         }

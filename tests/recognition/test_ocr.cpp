@@ -467,6 +467,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("stacks on tabs of their plate's colour") << quint64(5000000296) << 4 << "1,29K";
     QTest::newRow("a chip and a bet of another colour read as one word") << quint64(5000000007) << 6 << "9";
     QTest::newRow("a chip and a bet of a near colour read as one word") << quint64(5000000121) << 6 << "8";
+    QTest::newRow("a stack in a box that fits it closely, under its plate") << quint64(6000000001) << 4 << "13.60";
+    QTest::newRow("a short stack in a tight box, a pixel over and under it") << quint64(6000000007) << 3 << "360";
+    QTest::newRow("a bet in a tight box with a border") << quint64(6000000025) << 5 << "500";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
@@ -508,6 +511,9 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a stack over its name as far apart as a name over its stack") << quint64(4000000124) << 7 << "5255"
                                                                                    << "2400";
     QTest::newRow("a bet right over the stack, the name unread") << quint64(4000000109) << 2 << "177.98" << "2.00";
+    QTest::newRow("two face-up cards' ranks, an edge between them, over a seat without a bet") << quint64(12) << 1
+                                                                                               << "2,34" << "";
+    QTest::newRow("a face-up card's rank over its suit, over a seat without a bet") << quint64(146) << 1 << "94" << "";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

@@ -436,6 +436,70 @@ void drawText(QPainter &painter, const QRectF &box, Qt::Alignment horizontal, co
     painter.restore();
 }
 
+// The part of the frame that drawText() inks when it draws `text` in `box`,
+// the outline or shadow included.
+QRectF inkOf(const QRectF &box, Qt::Alignment horizontal, const QString &text, const QFont &font, TextEffect effect,
+             double scale)
+{
+    const QFontMetricsF metrics(font);
+    const double advance = metrics.horizontalAdvance(text);
+    const double x = horizontal & Qt::AlignHCenter ? box.center().x() - advance / 2 : box.left();
+    const double baseline = box.center().y() - metrics.height() / 2 + metrics.ascent();
+    QRectF ink = metrics.tightBoundingRect(text).translated(x, baseline);
+    if (effect == TextEffect::outlined) {
+        const double half = std::max(1.5, font.pixelSize() / 7.0) / 2;
+        ink.adjust(-half, -half, half, half);
+    } else if (effect == TextEffect::shadowed) {
+        const double offset = std::max(1.0, std::round(1.5 * scale));
+        ink.adjust(0, 0, offset, offset);
+    }
+    return ink;
+}
+
+// Where a table with boxed stacks draws a seat's stack: on the plate's second
+// line, or centred in the room left under the name's plate.
+QRectF boxedStackLine(const TableScene &scene, const SeatScene &seat, const QFontMetricsF &nameMetrics,
+                      const QFontMetricsF &stackMetrics, double scale)
+{
+    const QRectF &plate = seat.plateBox;
+    QRectF textArea = plate.adjusted(8 * scale, 4 * scale, -8 * scale, -4 * scale);
+    if (seat.avatar)
+        textArea.setLeft(plate.left() + 2 * scale + plate.height() - 4 * scale + 4 * scale);
+    double centre = textArea.bottom() - stackMetrics.height() / 2;
+    if (scene.stackBoxesUnder)
+        centre = (plate.top() + 6 * scale + nameMetrics.height() + 2 * scale + plate.bottom()) / 2;
+    return QRectF(textArea.left(), centre - stackMetrics.height() / 2, textArea.width(), stackMetrics.height());
+}
+
+// A seat's bet: the chips' left edge and size, and the box its amount is drawn in.
+struct BetLayout {
+    double left = 0, chip = 0;
+    QRectF text;
+};
+
+BetLayout betLayout(const SeatScene &seat, const QFontMetricsF &betMetrics, double scale)
+{
+    const QRectF &zone = seat.betZone;
+    const double textWidth = betMetrics.horizontalAdvance(*seat.bet);
+    const double chip = betMetrics.height() * 1.0;
+    // Clients leave more or less room between the chips and the amount.
+    const double chipGap = (5 + double(qHash(*seat.bet + seat.name) % 8)) * scale;
+    const double used = chip + chipGap + textWidth;
+    double left = zone.left() + (zone.width() - used) / 2;
+    if (seat.betPlacement == BetPlacement::left)
+        left = zone.right() - used;
+    else if (seat.betPlacement == BetPlacement::right)
+        left = zone.left();
+    return BetLayout{left, chip, QRectF(left + chip + chipGap, zone.top(), textWidth + 2, zone.height())};
+}
+
+void drawTextBox(QPainter &painter, const QRectF &box, const TextBox &look)
+{
+    painter.setPen(look.border ? QPen(*look.border, 1) : QPen(Qt::NoPen));
+    painter.setBrush(look.fill);
+    painter.drawRoundedRect(box, look.radius, look.radius);
+}
+
 // A round picture of a player: a shaded backdrop, a head and shoulders.
 void drawPortrait(QPainter &painter, const QRectF &box, quint64 look)
 {
@@ -650,7 +714,8 @@ void markCardsInView(TableScene &scene, double headerBottom)
 
 TableSet TableRenderer::setOf(quint64 seed)
 {
-    return seed >= platedFirstSeed          ? TableSet::plated
+    return seed >= boxedFirstSeed           ? TableSet::boxed
+           : seed >= platedFirstSeed        ? TableSet::plated
            : seed >= broadFirstSeed         ? TableSet::broad
            : seed >= cardsReservedFirstSeed ? TableSet::cardsReserved
            : seed >= cardsFirstSeed       ? TableSet::cards
@@ -676,18 +741,21 @@ quint64 TableRenderer::firstSeedOf(TableSet set)
         return broadFirstSeed;
     case TableSet::plated:
         return platedFirstSeed;
+    case TableSet::boxed:
+        return boxedFirstSeed;
     }
     return 1;
 }
 
 namespace {
-const std::array<std::pair<TableSet, const char *>, 7> setNames{{{TableSet::classic, "classic"},
+const std::array<std::pair<TableSet, const char *>, 8> setNames{{{TableSet::classic, "classic"},
                                                                   {TableSet::widened, "widened"},
                                                                   {TableSet::reserved, "reserved"},
                                                                   {TableSet::cards, "cards"},
                                                                   {TableSet::cardsReserved, "cardsReserved"},
                                                                   {TableSet::broad, "broad"},
-                                                                  {TableSet::plated, "plated"}}};
+                                                                  {TableSet::plated, "plated"},
+                                                                  {TableSet::boxed, "boxed"}}};
 } // namespace
 
 QString TableRenderer::nameOf(TableSet set)
@@ -811,6 +879,7 @@ TableScene TableRenderer::makeScene(quint64 seed)
     const bool widened = looksSet != TableSet::classic;
     const bool reserved = looksSet == TableSet::reserved;
     const bool plated = looksSet == TableSet::plated;
+    const bool boxed = looksSet == TableSet::boxed;
     Random looks(seed ^ 0xA3C59AC2F1E4D7B5ull);
     Random cardLooks(seed ^ 0x1F83D9ABFB41BD6Bull);
     if (cardSet)
@@ -834,7 +903,7 @@ TableScene TableRenderer::makeScene(quint64 seed)
     for (const FontFace &face : fontFaces()) {
         const bool drawn = reserved ? face.set == TableSet::reserved
                                     : face.set == TableSet::classic || (widened && face.set == TableSet::widened)
-                                          || ((looksSet == TableSet::broad || plated) && face.set == TableSet::broad);
+                                          || ((looksSet == TableSet::broad || plated || boxed) && face.set == TableSet::broad);
         if (drawn)
             (face.kind == FontFace::sans ? sans : face.kind == FontFace::serif ? serif : mono).push_back(face.family);
     }
@@ -963,6 +1032,40 @@ TableScene TableRenderer::makeScene(quint64 seed)
     const QFontMetricsF nameMetrics(textFont(scene.nameFamily, scene.namePixels, scene.nameBold));
     const QFontMetricsF stackMetrics(textFont(scene.stackFamily, scene.stackPixels, scene.stackBold));
     const QFontMetricsF betMetrics(textFont(scene.betFamily, scene.betPixels, scene.betBold));
+    // Boxes that fit their texts closely: a pixel to a third of the digits'
+    // height of padding, square or slightly rounded, of a tone near the
+    // plate's, further from it, or of the other polarity with the stack in
+    // its own colour.
+    if (boxed) {
+        stackAboveName = stackAboveName && looks.chance(0.3);
+        auto closeBox = [&](double inkHeight, const QColor &fill) {
+            TextBox box;
+            box.fill = fill;
+            box.across = looks.uniform(1, std::max(1.0, inkHeight / 3));
+            box.down = looks.uniform(1, std::max(1.0, inkHeight / 3));
+            box.radius = looks.chance(0.5) ? 0 : looks.uniform(0.08, 0.2) * (inkHeight + 2 * box.down);
+            if (looks.chance(0.4))
+                box.border = fill.lightness() > 128 ? fill.darker(150) : fill.lighter(180);
+            return box;
+        };
+        const double tone = looks.unit();
+        QColor fill;
+        if (tone < 0.35) {
+            fill = lightPlates ? plate.darker(looks.integer(106, 115)) : plate.lighter(looks.integer(125, 160));
+        } else if (tone < 0.7) {
+            fill = lightPlates ? plate.darker(looks.integer(130, 150)) : plate.lighter(looks.integer(220, 300));
+        } else {
+            fill = lightPlates ? jitter(looks, looks.chance(0.5) ? QColor(30, 32, 38) : QColor(24, 70, 44), 8)
+                               : jitter(looks, looks.chance(0.5) ? QColor(232, 232, 226) : QColor(250, 214, 90), 8);
+            stackOnPlate = jitter(looks, looks.pick(lightPlates ? stacksOnDark : stacksOnLight), 8);
+        }
+        if (!stackAboveName) {
+            scene.stackBoxes = closeBox(stackMetrics.capHeight(), fill);
+            scene.stackBoxesUnder = looks.chance(0.5);
+        }
+        if (looks.chance(0.4))
+            scene.betBoxes = closeBox(betMetrics.capHeight(), jitter(looks, scene.felt.darker(looks.integer(160, 260)), 6));
+    }
 
     static const std::vector<int> seatCounts{2, 3, 4, 5, 6, 6, 6, 7, 8, 9, 9, 9};
     const int seatCount = random.pick(seatCounts);
@@ -1324,6 +1427,26 @@ TableScene TableRenderer::makeScene(quint64 seed)
     for (int c = scene.boardCount; c < 5; ++c)
         scene.boardCardBoxes[c] = QRectF();
     markCardsInView(scene, headerBottom);
+    const QFont stackFont = textFont(scene.stackFamily, scene.stackPixels, scene.stackBold);
+    const QFont betFont = textFont(scene.betFamily, scene.betPixels, scene.betBold);
+    const double drawn = height / 720.0; // render()'s scale
+    for (SeatScene &seat : scene.seats) {
+        if (!seat.occupied)
+            continue;
+        if (scene.stackBoxes && !seat.stackAboveName) {
+            const TextBox &box = *scene.stackBoxes;
+            seat.stackBoxed = inkOf(boxedStackLine(scene, seat, nameMetrics, stackMetrics, drawn),
+                                    scene.centredPlateText ? Qt::AlignHCenter : Qt::AlignLeft, seat.stack, stackFont,
+                                    scene.textEffect, drawn)
+                                  .adjusted(-box.across, -box.down, box.across, box.down);
+        }
+        if (scene.betBoxes && seat.bet) {
+            const TextBox &box = *scene.betBoxes;
+            seat.betBoxed = inkOf(betLayout(seat, betMetrics, drawn).text, Qt::AlignLeft, *seat.bet, betFont,
+                                  scene.textEffect, drawn)
+                                .adjusted(-box.across, -box.down, box.across, box.down);
+        }
+    }
     return scene;
 }
 
@@ -1436,6 +1559,9 @@ QImage TableRenderer::render(const TableScene &scene)
                 painter.setBrush(seat.stackBox);
                 painter.drawRoundedRect(pill, 2 * scale, 2 * scale);
             }
+        } else if (scene.stackBoxes && scene.stackBoxesUnder && !seat.stackBoxed.isNull()) {
+            const QRectF top(plate.left(), plate.top(), plate.width(), 6 * scale + nameLine.height());
+            painter.drawRoundedRect(top, top.height() / 4, top.height() / 4);
         } else {
             painter.drawRoundedRect(plate, plate.height() / 4, plate.height() / 4);
         }
@@ -1473,6 +1599,10 @@ QImage TableRenderer::render(const TableScene &scene)
                                 std::min(textArea.right(), pill.right() - 6 * scale)
                                     - std::max(textArea.left(), pill.left() + 6 * scale),
                                 stackMetrics.height());
+        if (!seat.stackBoxed.isNull()) {
+            secondLine = boxedStackLine(scene, seat, nameMetrics, stackMetrics, scale);
+            drawTextBox(painter, seat.stackBoxed, *scene.stackBoxes);
+        }
         QRectF nameBox = firstLine, stackBox = secondLine;
         if (seat.stackAboveName) {
             stackBox = QRectF(textArea.left(), textArea.top(), textArea.width(), stackMetrics.height());
@@ -1486,23 +1616,16 @@ QImage TableRenderer::render(const TableScene &scene)
 
         if (seat.bet) {
             const QRectF &zone = seat.betZone;
-            const double textWidth = betMetrics.horizontalAdvance(*seat.bet);
-            const double chip = betMetrics.height() * 1.0;
-            // Clients leave more or less room between the chips and the amount.
-            const double chipGap = (5 + double(qHash(*seat.bet + seat.name) % 8)) * scale;
-            const double used = chip + chipGap + textWidth;
-            double left = zone.left() + (zone.width() - used) / 2;
-            if (seat.betPlacement == BetPlacement::left)
-                left = zone.right() - used;
-            else if (seat.betPlacement == BetPlacement::right)
-                left = zone.left();
+            const BetLayout bet = betLayout(seat, betMetrics, scale);
             static const std::array<QColor, 4> chipColours{QColor(200, 40, 40), QColor(40, 80, 200),
                                                            QColor(30, 140, 60), QColor(30, 30, 30)};
             const int count = 1 + int(qHash(*seat.bet) % 3);
-            drawChips(painter, QPointF(left + chip / 2, zone.center().y() + chip / 2), chip, count,
+            drawChips(painter, QPointF(bet.left + bet.chip / 2, zone.center().y() + bet.chip / 2), bet.chip, count,
                       chipColours[qHash(seat.name) % chipColours.size()]);
-            drawText(painter, QRectF(left + chip + chipGap, zone.top(), textWidth + 2, zone.height()), Qt::AlignLeft,
-                     *seat.bet, betFont, scene.betColour, scene.textEffect, scene.effectColour, scale);
+            if (scene.betBoxes)
+                drawTextBox(painter, seat.betBoxed, *scene.betBoxes);
+            drawText(painter, bet.text, Qt::AlignLeft, *seat.bet, betFont, scene.betColour, scene.textEffect,
+                     scene.effectColour, scale);
         }
     }
     // Action labels over the cards, in large outlined letters.

@@ -30,7 +30,9 @@ namespace quorvel::tables {
 // from broadFirstSeed on draw the widened looks in the classic and widened
 // faces and a further score of families, so that a reading rule is studied on
 // more faces than it was first tuned on; seeds from platedFirstSeed on the
-// broad set's faces on plates of other kinds, for tuning.
+// broad set's faces on plates of other kinds, for tuning; seeds from
+// boxedFirstSeed on the broad set's faces with stacks and bets in boxes that
+// fit their texts closely, for tuning.
 // Needs a QGuiApplication and the fonts tools/install-deps installs (fontFaces()):
 // render() stops the program with a message naming a missing family and its
 // package, because fontconfig would quietly draw another face and every
@@ -43,9 +45,10 @@ public:
     static constexpr quint64 cardsReservedFirstSeed = 3'000'000'000;
     static constexpr quint64 broadFirstSeed = 4'000'000'000;
     static constexpr quint64 platedFirstSeed = 5'000'000'000;
+    static constexpr quint64 boxedFirstSeed = 6'000'000'000;
     static TableSet setOf(quint64 seed);
     static quint64 firstSeedOf(TableSet set);
-    // "classic", "widened", "reserved", "cards", "cardsReserved", "broad", "plated".
+    // "classic", "widened", "reserved", "cards", "cardsReserved", "broad", "plated", "boxed".
     static QString nameOf(TableSet set);
     static std::optional<TableSet> setNamed(QStringView name);
 

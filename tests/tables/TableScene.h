@@ -38,8 +38,10 @@ enum class BetPlacement { above, below, left, right };
 //  - broad: the widened looks in more faces, for tuning;
 //  - plated: the broad set's faces and looks on plates of other kinds (shaded
 //    across, glossy, showing the felt through) and with the stack on a band or
-//    a tab of another tone, for tuning; the reserved set's themes stay its own.
-enum class TableSet { classic, widened, reserved, cards, cardsReserved, broad, plated };
+//    a tab of another tone, for tuning; the reserved set's themes stay its own;
+//  - boxed: the broad set's faces with the stack (and on some tables the bet)
+//    in a box that fits its text closely, for tuning.
+enum class TableSet { classic, widened, reserved, cards, cardsReserved, broad, plated, boxed };
 
 // Where a card face puts its rank and suit: "corner" a rank over a small suit
 // in the top-left corner; "centre" that and a big suit in the middle; "index" a
@@ -75,6 +77,15 @@ enum class TextEffect { plain, outlined, shadowed };
 // round picture standing beside the plate.
 enum class AvatarStyle { none, onPlate, beside };
 
+// A box drawn close round a text: a few pixels of padding round its ink,
+// square or slightly rounded corners, perhaps a thin border.
+struct TextBox {
+    QColor fill;
+    std::optional<QColor> border;
+    double across = 1, down = 1; // padding round the ink, in pixels
+    double radius = 0;           // of the corners, in pixels
+};
+
 // How one seat looks and what it shows. Geometry is in frame pixels.
 struct SeatScene {
     bool occupied = true;
@@ -102,6 +113,8 @@ struct SeatScene {
     bool stackBand = false;    // the plate's lower part, under the stack, in another tone
     bool stackTab = false;     // the stack on a tab of another tone just under the name's plate
     QColor stackBox;           // the band's or tab's tone
+    QRectF stackBoxed;         // the close box round the stack, when the table draws one
+    QRectF betBoxed;           // the close box round the bet, likewise
     std::optional<QString> action; // "Fold", "All-In", … drawn over the cards
     QRectF actionBox;
     QRectF plateBox;
@@ -134,6 +147,9 @@ struct TableScene {
     double plateShare = 120.0 / 255; // how much of a translucent plate is its own colour
     bool sideShadedPlates = false;   // lighter at the left end, darker at the right
     bool glossyPlates = false;       // a lighter upper half, as of a light from above
+    std::optional<TextBox> stackBoxes; // each stack in a box fitting it closely
+    bool stackBoxesUnder = false;      // those boxes under the name's plate, the felt round them
+    std::optional<TextBox> betBoxes;   // each bet in a box fitting it closely
     QString actionFamily;
     int actionPixels = 20;
     std::vector<SeatScene> seats; // seat 0 is the hero, at the bottom

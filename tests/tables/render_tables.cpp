@@ -5,7 +5,7 @@
 //
 //     build/tests/tables/render_tables [--set NAME] OUTPUT_FOLDER [COUNT=20] [FIRST_SEED=1]
 //
-// With --set (classic, widened, reserved, cards, cardsReserved, broad, plated) FIRST_SEED
+// With --set (classic, widened, reserved, cards, cardsReserved, broad, plated, boxed) FIRST_SEED
 // counts within the set: 1 is the set's first seed.
 #include "common/AtomicFile.h"
 #include "tables/TableRenderer.h"
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         if (!std::strcmp(argv[i], "--set") && i + 1 < argc) {
             const std::optional<tables::TableSet> set = tables::TableRenderer::setNamed(QString::fromLocal8Bit(argv[++i]));
             if (!set) {
-                std::fprintf(stderr, "render_tables: no set \"%s\" (classic, widened, reserved, cards, cardsReserved, broad, plated)\n",
+                std::fprintf(stderr, "render_tables: no set \"%s\" (classic, widened, reserved, cards, cardsReserved, broad, plated, boxed)\n",
                              argv[i]);
                 return 2;
             }

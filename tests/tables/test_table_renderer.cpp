@@ -236,6 +236,7 @@ void TestTableRenderer::scenesDrawTheFacesOfTheirSet_data()
     QTest::newRow("widened") << TableSet::widened << QList<TableSet>{TableSet::classic, TableSet::widened};
     QTest::newRow("broad") << TableSet::broad << QList<TableSet>{TableSet::classic, TableSet::widened, TableSet::broad};
     QTest::newRow("plated") << TableSet::plated << QList<TableSet>{TableSet::classic, TableSet::widened, TableSet::broad};
+    QTest::newRow("boxed") << TableSet::boxed << QList<TableSet>{TableSet::classic, TableSet::widened, TableSet::broad};
 }
 
 // Over a few hundred scenes a set draws every face it adds and no face of a set

@@ -487,6 +487,62 @@ struct GroundFill {
     int area = 0;
 };
 
+// Whether a line of two or more letters lies in a box that fits it closely (a
+// stack in a pill or in a tight box of its own, on the plate or under it):
+// little ground round the text, parted by its letters and by the box's edge
+// and border, but within a letter's height past the line on every side a
+// wide ground, the plate or the felt (`wideEnough`). The box holds no other
+// ink of the letters' kind: the strips of two face-up cards left in view
+// under their ranks hold the cards' edges or the suits beneath. `filled` is
+// a flood fill's mask, a pixel wider on every side than the image.
+template <class WideEnough>
+bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Piece> &glyphs, int height,
+                const cv::Mat &inkLabels, cv::Mat &filled, const WideEnough &wideEnough)
+{
+    const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
+    auto ofLine = [&](int label) {
+        return label != 0 && std::any_of(line.glyphs.begin(), line.glyphs.end(),
+                                         [&](int g) { return glyphs[std::size_t(g)].label == label; });
+    };
+    const cv::Rect frame(0, 0, smoothed.cols, smoothed.rows);
+    const cv::Rect close(line.box.x - height, line.box.y - height, line.box.width + 2 * height,
+                         line.box.height + 2 * height);
+    // How far past the line on one side the wide ground begins; -1 when none
+    // lies within reach. Regions within a letter's height of the line are the
+    // box's parts, edge and border.
+    auto wideBeyond = [&](cv::Point past, cv::Point outward) {
+        filled.setTo(0);
+        for (int k = 0; k <= height + 3 && frame.contains(past); ++k, past += outward) {
+            if (filled.at<uchar>(past + cv::Point(1, 1)) != 0 || ofLine(inkLabels.at<int>(past)))
+                continue;
+            cv::Rect region;
+            const int area = cv::floodFill(smoothed, filled, past, cv::Scalar(), &region, cv::Scalar(14, 14, 14),
+                                           cv::Scalar(14, 14, 14),
+                                           4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+            if ((region & close) != region)
+                return wideEnough(region, area) ? k : -1;
+        }
+        return -1;
+    };
+    const int left = wideBeyond(cv::Point(line.box.x, row), cv::Point(-1, 0));
+    const int right = left < 0 ? -1 : wideBeyond(cv::Point(line.box.br().x - 1, row), cv::Point(1, 0));
+    const int top = right < 0 ? -1 : wideBeyond(cv::Point(column, line.box.y), cv::Point(0, -1));
+    const int bottom = top < 0 ? -1 : wideBeyond(cv::Point(column, line.box.br().y - 1), cv::Point(0, 1));
+    if (bottom < 0)
+        return false;
+    const cv::Rect inside = cv::Rect(cv::Point(line.box.x - left + 2, line.box.y - top + 2),
+                                     cv::Point(line.box.br().x + right - 2, line.box.br().y + bottom - 2))
+        & frame;
+    const cv::Rect own(line.box.x - 1, line.box.y - 1, line.box.width + 2, line.box.height + 2);
+    for (int y = inside.y; y < inside.br().y; ++y) {
+        for (int x = inside.x; x < inside.br().x; ++x) {
+            if (inkLabels.at<int>(y, x) != 0 && !own.contains(cv::Point(x, y)))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Whether a line is drawn on a ground as wide as the line and many letters
 // large: a plate, the felt, a header bar. The corner of a card, a dealer
 // button, a chip or an avatar also hold letter-like shapes ("10", "D", "@",
@@ -677,7 +733,9 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
     // Two letters may lie close under or beside a plate, on a strip of felt
     // a few pixels wide on that side; a lone one there is more often a
     // chip's stripe.
-    return wide >= (!short_ ? 2 : line.glyphs.size() == 1 ? 4 : 3);
+    if (wide >= (!short_ ? 2 : line.glyphs.size() == 1 ? 4 : 3))
+        return true;
+    return line.glyphs.size() >= 2 && inCloseBox(smoothed, line, glyphs, height, inkLabels, filled, wideEnough);
 }
 
 int medianHeight(const Line &line, const std::vector<Piece> &glyphs)
