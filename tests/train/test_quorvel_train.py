@@ -105,6 +105,20 @@ class TrainedModelsLoad(Workspace):
         self.assertEqual(status, 0, error)
         self.assertEqual(lines, expected)
 
+    def test_classifier_reads_a_card_by_its_rank_and_suit(self):
+        """A deck's 2 looks alike in spades and in hearts: the classifier learns a rank from the crops of all its
+        suits and a suit from those of all its ranks. How much surer it is of a 2 than of a 4 is then the same
+        whatever the suit, as is how much surer of hearts than of spades whatever the rank."""
+        import torch
+
+        program = load_program()
+        torch.manual_seed(0)
+        network = program.classifier_network(torch, ["2h", "2s", "4h", "4s", "back"]).eval()
+        with torch.no_grad():
+            scores = network(torch.rand(8, 3, 64, 48))  # before the softmax: log-odds
+        self.assertTrue(torch.allclose(scores[:, 0] - scores[:, 2], scores[:, 1] - scores[:, 3], atol=1e-5), scores)
+        self.assertTrue(torch.allclose(scores[:, 0] - scores[:, 1], scores[:, 2] - scores[:, 3], atol=1e-5), scores)
+
     def test_board_detector_finds_cards_and_pot(self):
         annotations = synthetic.detection_export(self.path("dataset"), pictures=12)
         model = os.path.join(self.models, "board.onnx")
