@@ -448,6 +448,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack that fills much of a glossy plate's lit half") << quint64(5000000157) << 1 << "3,889.89";
     QTest::newRow("a two-digit stack on a glossy plate's lit half") << quint64(5000000076) << 2 << "98";
     QTest::newRow("a short stack of touching letters on a glossy plate's lit half") << quint64(5000000280) << 2 << "59.8K";
+    QTest::newRow("an outlined bet whose outline's rim runs along its top") << quint64(5000000002) << 9 << "1K";
 }
 
 void TestOcr::readsRenderedTables()
@@ -507,6 +508,7 @@ void TestOcr::readsNoPictureAsText_data()
     QTest::newRow("a chip's edge beside a bet") << quint64(5093) << 3 << "9";
     QTest::newRow("the table's rail cut by the crop's edge") << quint64(40031) << 7 << "4";
     QTest::newRow("a wedge between the rail and a plate") << quint64(50146) << 3 << "4";
+    QTest::newRow("a card's rank edged by the card's border") << quint64(4000000441) << 1 << "2";
     // Outlined letters: the outline, of the other polarity, read as a second text.
     QTest::newRow("an outlined action label's edge") << quint64(1000007) << 5 << "Seng";
     QTest::newRow("an outlined name's edge") << quint64(1000024) << 7 << "Wae";

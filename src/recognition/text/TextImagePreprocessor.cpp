@@ -647,7 +647,14 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                     break;
                 continue;
             }
-            if (area >= height && !wraps)
+            // A text whose both ends stand on wide ground, edged along its top
+            // or bottom by a row a pixel or two high right beside it (within
+            // its reach), is outlined: the row is the outline's anti-aliased
+            // rim, and the ground lies beyond it. (A card's rank, edged so by
+            // the card's border, stands on the card's face at one end.)
+            const bool rim = offset == step && direction.y != 0 && wide >= 2 && ground.height <= step
+                && (ground & close) == ground;
+            if (area >= height && !wraps && !rim)
                 break;
         }
     }
