@@ -478,6 +478,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a stack over its name as far apart as a name over its stack") << quint64(4000000124) << 7 << "5255"
                                                                                    << "2400";
     QTest::newRow("a bet right over the stack, the name unread") << quint64(4000000109) << 2 << "177.98" << "2.00";
+    QTest::newRow("a small bet's comma read as a point") << quint64(5000000229) << 2 << "33,46" << "1,50";
+    QTest::newRow("a stack's comma read as a point beside a bet's") << quint64(4000000244) << 7 << "$79,05" << "$0,50";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()
