@@ -449,6 +449,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a two-digit stack on a glossy plate's lit half") << quint64(5000000076) << 2 << "98";
     QTest::newRow("a short stack of touching letters on a glossy plate's lit half") << quint64(5000000280) << 2 << "59.8K";
     QTest::newRow("an outlined bet whose outline's rim runs along its top") << quint64(5000000002) << 9 << "1K";
+    QTest::newRow("dotted zeros read as rings after a digit") << quint64(5000000073) << 0 << "Blinds 25/50 Ante 5";
+    QTest::newRow("a dotted zero read as Q before a separator") << quint64(5000000190) << 0 << "0.05/0.10 Ante";
+    QTest::newRow("a bet's dotted zero read as a ring") << quint64(4000000315) << 3 << "0.20";
 }
 
 void TestOcr::readsRenderedTables()

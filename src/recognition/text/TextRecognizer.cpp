@@ -1248,13 +1248,24 @@ std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image)
 }
 
 // No text holds an "@" before a separator and a digit: it is a zero read as
-// a ring ("@.13/0.25"), often where a blinds text begins.
+// a ring ("@.13/0.25"), often where a blinds text begins. A face that marks
+// its zero with a dot inside reads it as a ring or a "Q" anywhere in a number:
+// a word of amount characters, with a separator, where "@" or "Q" stands for
+// a digit ("10.@@", "25/5@", "Q.05/0.10"). (A lone "@5" is a chip's reading,
+// no amount.)
 void zeroForRingBeforeSeparator(Word &word)
 {
     for (qsizetype i = 0; i + 2 < word.text.size(); ++i) {
         if (word.text[i] == u'@' && (word.text[i + 1] == u'.' || word.text[i + 1] == u',') && word.text[i + 2].isDigit())
             word.text[i] = u'0';
     }
+    auto ring = [](QChar c) { return c == u'@' || c == u'Q'; };
+    const bool number = std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); })
+        && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c == u'.' || c == u',' || c == u'/'; })
+        && std::all_of(word.text.begin(), word.text.end(),
+                       [&](QChar c) { return isAmountCharacter(c) || c == u'/' || ring(c); });
+    if (number)
+        std::replace_if(word.text.begin(), word.text.end(), ring, u'0');
 }
 
 // A "1" between letters ("el1kaiser", "AA1vega") reads as an "i", a "t" or
