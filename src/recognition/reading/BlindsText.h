@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvel {
+
+// Settles a blinds text as read against what such a text is made of: a label
+// ("Blinds", "Stakes:", "NL"), the amounts with their separator, and perhaps
+// an ante, which closes the text in brackets ("Stakes: $1/$2 (ante $1)").
+// Pure; the reading runs elsewhere.
+class BlindsText {
+public:
+    // The text with the ante's opening bracket restored: a text that ends in
+    // ")" with no "(" before it read that bracket as "[", "{" or "C" right
+    // before "ante", or lost it there; any other text is returned as read.
+    static QString settled(const QString &read);
+};
+
+} // namespace quorvel
