@@ -19,6 +19,13 @@ private slots:
         QTest::newRow("an ante without brackets") << "Blinds 5.00/10.00 Ante 1.00" << "Blinds 5.00/10.00 Ante 1.00";
         QTest::newRow("a C within a word") << "Stakes: $1/$2 xCante $1)" << "Stakes: $1/$2 xCante $1)";
         QTest::newRow("no ante") << "NL $1/$2 USD" << "NL $1/$2 USD";
+        QTest::newRow("a label's letter read as another") << "llinds: 0.05/0.10" << "Blinds: 0.05/0.10";
+        QTest::newRow("a label's letter read as a digit") << "B1inds: 50,00/100,00" << "Blinds: 50,00/100,00";
+        QTest::newRow("a label's letter lost") << "takes: $1/$2 (ante $1)" << "Stakes: $1/$2 (ante $1)";
+        QTest::newRow("a short label's letter lost, run into the amounts") << "L$1/$1 USD" << "NL $1/$1 USD";
+        QTest::newRow("a short label run into the amounts") << "NL$5/$10 USD" << "NL $5/$10 USD";
+        QTest::newRow("a word two letters off no label") << "Blanks: 1/2" << "Blanks: 1/2";
+        QTest::newRow("bare amounts") << "1/1" << "1/1";
     }
     void settled()
     {

@@ -2,14 +2,60 @@
 
 namespace quorvel {
 
+namespace {
+
+// Whether a word is the label, or reads as it with one character changed or
+// left out ("llinds", "B1inds", "linds", "L").
+bool readsAs(QStringView word, QStringView label)
+{
+    if (word.size() == label.size()) {
+        qsizetype differ = 0;
+        for (qsizetype i = 0; i < word.size(); ++i)
+            differ += word[i] != label[i];
+        return differ <= 1;
+    }
+    if (word.size() + 1 != label.size())
+        return false;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (word.left(i) == label.left(i) && word.mid(i) == label.mid(i + 1))
+            return true;
+    }
+    return false;
+}
+
+// The text with its label read as printed: a first word that reads as
+// "Blinds" or "Stakes", or letters run into the amounts that read as "NL"
+// ("L$1/$1", "NL$5/$10"), which a space then parts from them.
+QString withLabel(const QString &read)
+{
+    const qsizetype space = read.indexOf(u' ');
+    const qsizetype wordEnd = space < 0 ? read.size() : space;
+    const qsizetype colon = wordEnd > 0 && read[wordEnd - 1] == u':' ? 1 : 0;
+    const QStringView word = QStringView(read).left(wordEnd - colon);
+    for (const QString label : {QStringLiteral("Blinds"), QStringLiteral("Stakes")}) {
+        if (readsAs(word, label))
+            return label + read.mid(word.size());
+    }
+    qsizetype letters = 0;
+    while (letters < read.size() && read[letters].isLetter())
+        ++letters;
+    if (letters > 0 && letters < read.size()
+        && (read[letters].isDigit() || read[letters].category() == QChar::Symbol_Currency)
+        && readsAs(QStringView(read).left(letters), u"NL"))
+        return QStringLiteral("NL ") + read.mid(letters);
+    return read;
+}
+
+} // namespace
+
 QString BlindsText::settled(const QString &read)
 {
-    if (!read.endsWith(u')') || read.contains(u'('))
-        return read;
-    const qsizetype ante = read.lastIndexOf(QLatin1String("ante"), -1, Qt::CaseInsensitive);
+    QString text = withLabel(read);
+    if (!text.endsWith(u')') || text.contains(u'('))
+        return text;
+    const qsizetype ante = text.lastIndexOf(QLatin1String("ante"), -1, Qt::CaseInsensitive);
     if (ante < 1)
-        return read;
-    QString text = read;
+        return text;
     const QChar before = text[ante - 1];
     if (before == u' ') {
         text.insert(ante, u'(');

@@ -10,9 +10,10 @@ namespace quorvel {
 // Pure; the reading runs elsewhere.
 class BlindsText {
 public:
-    // The text with the ante's opening bracket restored: a text that ends in
-    // ")" with no "(" before it read that bracket as "[", "{" or "C" right
-    // before "ante", or lost it there; any other text is returned as read.
+    // The text with its label read as printed ("llinds:" → "Blinds:",
+    // "L$1/$1" → "NL $1/$1") and the ante's opening bracket restored: a text
+    // that ends in ")" with no "(" before it read that bracket as "[", "{" or
+    // "C" right before "ante", or lost it there. Else as read.
     static QString settled(const QString &read);
 };
 
