@@ -482,6 +482,7 @@ void TestOcr::choosesRenderedSeatAmounts_data()
                                                                                    << "2400";
     QTest::newRow("a bet right over the stack, the name unread") << quint64(4000000109) << 2 << "177.98" << "2.00";
     QTest::newRow("a small bet's comma read as a point") << quint64(5000000229) << 2 << "33,46" << "1,50";
+    QTest::newRow("a neighbour's bet cut by the area's side") << quint64(5000000050) << 6 << "109" << "";
     QTest::newRow("a stack's comma read as a point beside a bet's") << quint64(4000000244) << 7 << "$79,05" << "$0,50";
 }
 
@@ -514,6 +515,7 @@ void TestOcr::readsNoPictureAsText_data()
     QTest::newRow("the table's rail cut by the crop's edge") << quint64(40031) << 7 << "4";
     QTest::newRow("a wedge between the rail and a plate") << quint64(50146) << 3 << "4";
     QTest::newRow("a card's rank edged by the card's border") << quint64(4000000441) << 1 << "2";
+    QTest::newRow("a digit of a neighbour's text cut by the crop's side") << quint64(5000000154) << 8 << "4";
     // Outlined letters: the outline, of the other polarity, read as a second text.
     QTest::newRow("an outlined action label's edge") << quint64(1000007) << 5 << "Seng";
     QTest::newRow("an outlined name's edge") << quint64(1000024) << 7 << "Wae";
