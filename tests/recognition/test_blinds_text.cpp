@@ -26,6 +26,12 @@ private slots:
         QTest::newRow("a short label run into the amounts") << "NL$5/$10 USD" << "NL $5/$10 USD";
         QTest::newRow("a word two letters off no label") << "Blanks: 1/2" << "Blanks: 1/2";
         QTest::newRow("bare amounts") << "1/1" << "1/1";
+        QTest::newRow("a blind's sign read as a digit") << "Stakes: $1/81 (ante $1)" << "Stakes: $1/$1 (ante $1)";
+        QTest::newRow("both blinds' signs read wrong, the ante's right") << "Stakes: \u00A70.03/80.05 (ante $0.01)"
+                                                                      << "Stakes: $0.03/$0.05 (ante $0.01)";
+        QTest::newRow("signs read as another currency's") << "Stakes: E500/E1K (ante \u00A3100)"
+                                                          << "Stakes: \u00A3500/\u00A31K (ante \u00A3100)";
+        QTest::newRow("no sign: an 8 is a digit") << "Blinds 5/80" << "Blinds 5/80";
     }
     void settled()
     {

@@ -1,5 +1,7 @@
 #include "recognition/reading/BlindsText.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -46,11 +48,32 @@ QString withLabel(const QString &read)
     return read;
 }
 
+// The blinds carry the text's currency sign, or none: where the text shows a
+// sign (on either blind or the ante), each blind begins with it, and a mark
+// or a digit in its place that looks like a sign ("8", "5", "S", "§", "E")
+// is that sign read wrong ("$1/81", "E500/E1K (ante £100)").
+QString withSigns(const QString &read)
+{
+    const qsizetype slash = read.indexOf(u'/');
+    const auto sign = std::find_if(read.begin(), read.end(),
+                                   [](QChar c) { return c.category() == QChar::Symbol_Currency; });
+    if (slash < 1 || sign == read.end())
+        return read;
+    QString text = read;
+    for (const qsizetype at : {text.lastIndexOf(u' ', slash) + 1, slash + 1}) {
+        if (at + 1 >= text.size() || text[at] == *sign || !text[at + 1].isDigit())
+            continue;
+        if (QStringView(u"85S\u00A7E").contains(text[at]) || text[at].category() == QChar::Symbol_Currency)
+            text[at] = *sign;
+    }
+    return text;
+}
+
 } // namespace
 
 QString BlindsText::settled(const QString &read)
 {
-    QString text = withLabel(read);
+    QString text = withSigns(withLabel(read));
     if (!text.endsWith(u')') || text.contains(u'('))
         return text;
     const qsizetype ante = text.lastIndexOf(QLatin1String("ante"), -1, Qt::CaseInsensitive);

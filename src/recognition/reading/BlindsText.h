@@ -11,7 +11,9 @@ namespace quorvel {
 class BlindsText {
 public:
     // The text with its label read as printed ("llinds:" → "Blinds:",
-    // "L$1/$1" → "NL $1/$1") and the ante's opening bracket restored: a text
+    // "L$1/$1" → "NL $1/$1"), each blind beginning with the text's currency
+    // sign where it shows one ("$1/81" → "$1/$1"), and the ante's opening
+    // bracket restored: a text
     // that ends in ")" with no "(" before it read that bracket as "[", "{" or
     // "C" right before "ante", or lost it there. Else as read.
     static QString settled(const QString &read);
