@@ -482,6 +482,10 @@ void TestOcr::readsRenderedTables_data()
                                                                                        << "Sharkviking";
     QTest::newRow("small letters in the ground's outline beside an underscore") << quint64(5000000036) << 3
                                                                                  << "Pro_Fish";
+    QTest::newRow("an outlined bet whose outline's rim runs along its top") << quint64(5000000002) << 9 << "1K";
+    QTest::newRow("dotted zeros read as rings after a digit") << quint64(5000000073) << 0 << "Blinds 25/50 Ante 5";
+    QTest::newRow("a dotted zero read as Q before a separator") << quint64(5000000190) << 0 << "0.05/0.10 Ante";
+    QTest::newRow("a bet's dotted zero read as a ring") << quint64(4000000315) << 3 << "0.20";
 }
 
 void TestOcr::readsRenderedTables()
@@ -514,6 +518,9 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("two face-up cards' ranks, an edge between them, over a seat without a bet") << quint64(12) << 1
                                                                                                << "2,34" << "";
     QTest::newRow("a face-up card's rank over its suit, over a seat without a bet") << quint64(146) << 1 << "94" << "";
+    QTest::newRow("a small bet's comma read as a point") << quint64(5000000229) << 2 << "33,46" << "1,50";
+    QTest::newRow("a neighbour's bet cut by the area's side") << quint64(5000000050) << 6 << "109" << "";
+    QTest::newRow("a stack's comma read as a point beside a bet's") << quint64(4000000244) << 7 << "$79,05" << "$0,50";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()
@@ -544,6 +551,8 @@ void TestOcr::readsNoPictureAsText_data()
     QTest::newRow("a chip's edge beside a bet") << quint64(5093) << 3 << "9";
     QTest::newRow("the table's rail cut by the crop's edge") << quint64(40031) << 7 << "4";
     QTest::newRow("a wedge between the rail and a plate") << quint64(50146) << 3 << "4";
+    QTest::newRow("a card's rank edged by the card's border") << quint64(4000000441) << 1 << "2";
+    QTest::newRow("a digit of a neighbour's text cut by the crop's side") << quint64(5000000154) << 8 << "4";
     // Outlined letters: the outline, of the other polarity, read as a second text.
     QTest::newRow("an outlined action label's edge") << quint64(1000007) << 5 << "Seng";
     QTest::newRow("an outlined name's edge") << quint64(1000024) << 7 << "Wae";

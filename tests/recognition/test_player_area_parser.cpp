@@ -186,6 +186,38 @@ private slots:
         QCOMPARE(h.name, QStringLiteral("Ann"));
     }
 
+    // A stack and a bet read as (text, confidence): each as stored.
+    void centsMarkFromTheSurerAmount_data()
+    {
+        QTest::addColumn<QString>("stack");
+        QTest::addColumn<float>("stackConfidence");
+        QTest::addColumn<QString>("bet");
+        QTest::addColumn<float>("betConfidence");
+        QTest::addColumn<QString>("storedStack");
+        QTest::addColumn<QString>("storedBet");
+        QTest::newRow("the bet takes the surer stack's comma") << "7,93" << 0.97f << "0.25" << 0.92f << "7,93" << "0,25";
+        QTest::newRow("the stack takes the surer bet's comma") << "$79.05" << 0.87f << "$0,50" << 0.89f << "$79,05"
+                                                              << "$0,50";
+        QTest::newRow("equally sure: both as read") << "83.83" << 0.95f << "1,00" << 0.95f << "83.83" << "1,00";
+        QTest::newRow("two marks tell the format") << "1,234.56" << 0.80f << "2,00" << 0.95f << "1,234.56" << "2,00";
+        QTest::newRow("a group of thousands is no cents") << "7,93" << 0.97f << "2.500" << 0.90f << "7,93" << "2.500";
+    }
+    void centsMarkFromTheSurerAmount()
+    {
+        QFETCH(QString, stack);
+        QFETCH(float, stackConfidence);
+        QFETCH(QString, bet);
+        QFETCH(float, betConfidence);
+        QFETCH(QString, storedStack);
+        QFETCH(QString, storedBet);
+        Tokens tokens = {token(bet, 0.15), token("Ann", 0.5), token(stack, 0.8)};
+        tokens[0].confidence = betConfidence;
+        tokens[2].confidence = stackConfidence;
+        const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        QCOMPARE(h.stack, storedStack);
+        QCOMPARE(h.bet, storedBet);
+    }
+
     // Seats as clients lay them out, each token (text, midY, height): the name,
     // stack and bet chosen ("" for none).
     void seatLayouts_data()

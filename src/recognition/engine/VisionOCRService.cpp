@@ -1,5 +1,6 @@
 #include "recognition/engine/VisionOCRService.h"
 
+#include "recognition/reading/BlindsText.h"
 #include "recognition/reading/CardReadingRules.h"
 #include "recognition/reading/PlayerAreaParser.h"
 #include "recognition/reading/PotTextParser.h"
@@ -426,7 +427,8 @@ std::optional<QString> VisionOCRService::readBlinds(const std::optional<QImage> 
 {
     if (!crop)
         return std::nullopt;
-    return recognizeString(*crop, false, lines);
+    const std::optional<QString> read = recognizeString(*crop, false, lines);
+    return read ? std::optional<QString>(BlindsText::settled(*read)) : std::nullopt;
 }
 
 RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional<QImage> &boardCrop,

@@ -188,6 +188,17 @@ bool isCardIndex(const QString &text, const Rect &box, const std::vector<Rect> &
     });
 }
 
+// Where an amount's separator before its cents stands: its last separator,
+// with two digits after it that end the text ("33,46", "1,234.56"); -1 when
+// there is none.
+qsizetype centsSeparator(const QString &text)
+{
+    const qsizetype at = text.size() - 3;
+    if (at < 1 || (text[at] != u',' && text[at] != u'.') || !text[at + 1].isDigit() || !text[at + 2].isDigit())
+        return -1;
+    return at;
+}
+
 } // namespace
 
 PlayerAreaParser::TokenClass PlayerAreaParser::classify(const QString &text)
@@ -361,6 +372,24 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
                 others.push_back(i);
         }
         bet = choose(others, [&](qsizetype p, qsizetype q) { return distance(q) < distance(p); });
+    }
+
+    // A table prints its amounts in one format, yet a small comma, whose tail
+    // is a pixel or two, reads as a point (and a point as a comma now and
+    // then): of a stack and a bet that both show cents, the one read less
+    // surely takes the mark before its cents from the other. Only one with no
+    // other separator: the two marks of "1,234.56" tell its format plainly.
+    if (stack && bet) {
+        const qsizetype less = tokens[size_t(*stack)].confidence < tokens[size_t(*bet)].confidence ? *stack
+            : tokens[size_t(*bet)].confidence < tokens[size_t(*stack)].confidence                  ? *bet
+                                                                                                 : -1;
+        if (less >= 0) {
+            const qsizetype surer = less == *stack ? *bet : *stack;
+            QString &text = texts[size_t(less)];
+            const qsizetype cents = centsSeparator(text), surerCents = centsSeparator(texts[size_t(surer)]);
+            if (cents >= 0 && surerCents >= 0 && text.count(u',') + text.count(u'.') == 1)
+                text[cents] = texts[size_t(surer)][surerCents];
+        }
     }
 
     PlayerHypothesis hypothesis;

@@ -724,7 +724,14 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                     break;
                 continue;
             }
-            if (area >= height && !wraps)
+            // A text whose both ends stand on wide ground, edged along its top
+            // or bottom by a row a pixel or two high right beside it (within
+            // its reach), is outlined: the row is the outline's anti-aliased
+            // rim, and the ground lies beyond it. (A card's rank, edged so by
+            // the card's border, stands on the card's face at one end.)
+            const bool rim = offset == step && direction.y != 0 && wide >= 2 && ground.height <= step
+                && (ground & close) == ground;
+            if (area >= height && !wraps && !rim)
                 break;
         }
     }
@@ -1407,8 +1414,12 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     // picture (an avatar's shoulder, a chip's stripe), not a one-letter text.
     // Nor is a lone piece that the crop's edge cuts: the corner of a shape
     // beyond the crop (the table's rail beside an empty seat reads as "4").
+    // So is a short text that the crop's side cuts (a neighbour's bet "35"
+    // of which the crop holds a part): it lies mostly beyond the crop.
     const cv::Rect inner(1, 1, grey.cols - 2, grey.rows - 2);
     std::erase_if(lines, [&](const Line &line) {
+        if (line.glyphs.size() <= 3 && (line.box.x < inner.x || line.box.br().x > inner.br().x))
+            return true;
         if (line.glyphs.size() != 1)
             return false;
         const cv::Rect &box = glyphs[std::size_t(line.glyphs.front())].box;

@@ -1270,7 +1270,10 @@ std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image)
 // an "@", a ring with a mark in it, where no O or o has one. No text holds an
 // "@" before a separator and a digit ("@.13/0.25", often where a blinds text
 // begins), and no name holds one at all: clients keep it out of screen
-// names, which would pass for mail addresses ("el@panda", "Lucky4@6").
+// names, which would pass for mail addresses ("el@panda", "Lucky4@6"). In a
+// number such a zero reads as a ring or a "Q" anywhere: a word of amount
+// characters, with a separator, where "@" or "Q" stands for a digit ("10.@@",
+// "25/5@", "Q.05/0.10"). (A lone "@5" is a chip's reading, no amount.)
 void zeroForRing(Word &word)
 {
     const bool lettered = std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetter(); });
@@ -1280,6 +1283,13 @@ void zeroForRing(Word &word)
         if (word.text[i] == u'@' && (lettered || beforeSeparator))
             word.text[i] = u'0';
     }
+    auto ring = [](QChar c) { return c == u'@' || c == u'Q'; };
+    const bool number = std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); })
+        && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c == u'.' || c == u',' || c == u'/'; })
+        && std::all_of(word.text.begin(), word.text.end(),
+                       [&](QChar c) { return isAmountCharacter(c) || c == u'/' || ring(c); });
+    if (number)
+        std::replace_if(word.text.begin(), word.text.end(), ring, u'0');
 }
 
 // Whether two glyphs are drawn alike: their ink of one size, pixel for
