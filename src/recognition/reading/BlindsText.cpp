@@ -34,7 +34,7 @@ QString withLabel(const QString &read)
     const qsizetype wordEnd = space < 0 ? read.size() : space;
     const qsizetype colon = wordEnd > 0 && read[wordEnd - 1] == u':' ? 1 : 0;
     const QStringView word = QStringView(read).left(wordEnd - colon);
-    for (const QString label : {QStringLiteral("Blinds"), QStringLiteral("Stakes")}) {
+    for (const QString &label : {QStringLiteral("Blinds"), QStringLiteral("Stakes")}) {
         if (readsAs(word, label))
             return label + read.mid(word.size());
     }
