@@ -1252,6 +1252,48 @@ std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image)
     return letters;
 }
 
+// A zero between letters ("el0bluff", "J0tilt") may read as a small o. A
+// zero stands as tall as a capital, clearly taller than the word's small
+// letters, where an o is no taller than they. The recogniser's boxes are too
+// rough for that (an o's box lying over the l beside it): each letter is
+// measured on its own piece of ink, where each is one.
+void zeroForTallO(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3
+        || !word.text.mid(1).contains(u'o'))
+        return;
+    const std::vector<cv::Rect> letters = letterPieces(word, image);
+    if (letters.empty())
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        const cv::Rect &ink = letters[std::size_t(i)];
+        if (word.text[i] != u'o' || !word.text[i - 1].isLetterOrNumber())
+            continue;
+        std::vector<int> heights, widths, bottoms;
+        for (qsizetype j = 0; j < word.text.size(); ++j) {
+            const cv::Rect &letter = letters[std::size_t(j)];
+            if (j == i || !standsAtSmallHeight(word.text[j]))
+                continue;
+            heights.push_back(letter.height);
+            bottoms.push_back(letter.br().y);
+            if (word.text[j] != u'm' && word.text[j] != u'w')
+                widths.push_back(letter.width);
+        }
+        if (widths.empty())
+            continue;
+        const int height = upperMedian(heights), width = upperMedian(widths), baseline = upperMedian(bottoms);
+        // Two letters grown into one piece are wider, a stem narrower, and
+        // a capital reaching below the line no zero.
+        // The pieces told apart must be the letters read: the o's piece
+        // lies mostly within the o's box.
+        const cv::Rect &box = word.glyphs[std::size_t(i)];
+        const int across = std::min(box.br().x, ink.br().x) - std::max(box.x, ink.x);
+        if (ink.height >= 1.2 * height && ink.width >= 0.6 * width && ink.width <= 1.3 * width
+            && ink.br().y <= baseline + 0.1 * height && 2 * across >= ink.width)
+            word.text[i] = u'0';
+    }
+}
+
 // A zero drawn with a dot or a bar inside (most monospaced faces) reads as
 // an "@", a ring with a mark in it, where no O or o has one. No text holds an
 // "@" before a separator and a digit ("@.13/0.25", often where a blinds text
@@ -1631,6 +1673,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         capitaliseUndottedJ(word, reading.line.image);
         lowerCaseForSmallFirstLetter(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
+        zeroForTallO(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
