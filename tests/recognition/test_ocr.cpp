@@ -417,6 +417,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 between letters read as an l") << quint64(1000478) << 2 << "el1vega";
     QTest::newRow("a 1 read as an i beside a foot a pixel off centre") << quint64(1000278) << 8 << "mr1gold";
     QTest::newRow("a 1 whose box the recogniser set over its neighbour") << quint64(1000124) << 1 << "Oz1life";
+    QTest::newRow("a 1 read as an i, its foot off centre") << quint64(4000000193) << 6 << "mr1vega";
+    QTest::newRow("a monospaced 1 read as an i, its foot off centre") << quint64(4000000336) << 4 << "mr1oracle";
     QTest::newRow("a typewriter l whose top serif is a slab") << quint64(5000000400) << 4 << "Dealer";
     QTest::newRow("an l drawn alike another l of its word, beside a 1") << quint64(5000000277) << 4 << "el1life";
     QTest::newRow("a capital J with a short hook read as an I") << quint64(5000000064) << 1 << "JJ8tilt";

@@ -1296,6 +1296,47 @@ void zeroForTallO(Word &word, const cv::Mat &image)
     }
 }
 
+// A 1 between letters whose flag or foot no other test makes out ("mr1vega"
+// in a face whose 1 has its foot off centre) reads as an i. An i has its dot
+// apart above its stem, and the stem stands no higher than the small
+// letters; a stem without a dot that stands clearly higher is no i.
+void oneForUndottedI(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3 || !word.text.contains(u'i'))
+        return;
+    const std::vector<cv::Rect> letters = letterPieces(word, image);
+    if (letters.empty())
+        return;
+    std::vector<int> heights;
+    for (qsizetype j = 0; j < word.text.size(); ++j) {
+        if (standsAtSmallHeight(word.text[j]))
+            heights.push_back(letters[std::size_t(j)].height);
+    }
+    if (heights.empty())
+        return;
+    const int height = upperMedian(heights);
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        const cv::Rect &stem = letters[std::size_t(i)];
+        if (word.text[i] != u'i' || !word.text[i - 1].isLetterOrNumber() || stem.height < 1.2 * height)
+            continue;
+        // An i's dot grown into its stem is no flag: a 1's top reaches
+        // further to the left of its stem than to the right.
+        std::vector<int> lefts, rights;
+        for (int y = stem.y + stem.height / 2; y < stem.y + stem.height * 4 / 5; ++y) {
+            const auto [left, right] = inkSpan(image, stem, y, y + 1);
+            lefts.push_back(left);
+            rights.push_back(right);
+        }
+        if (lefts.empty())
+            continue;
+        const auto [topLeft, topRight] = inkSpan(image, stem, stem.y, stem.y + std::max(stem.height * 3 / 10, 1));
+        const int flagLeft = upperMedian(lefts) - topLeft, flagRight = topRight - upperMedian(rights);
+        bool parted = false;
+        if (glyphInkTop(image, stem, parted) >= 0 && !parted && flagLeft >= 1 && flagLeft > flagRight)
+            word.text[i] = u'1';
+    }
+}
+
 // A zero drawn with a dot or a bar inside (most monospaced faces) reads as
 // an "@", a ring with a mark in it, where no O or o has one. No text holds an
 // "@" before a separator and a digit ("@.13/0.25", often where a blinds text
@@ -1676,6 +1717,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         lowerCaseForSmallFirstLetter(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
         zeroForTallO(word, reading.line.image);
+        oneForUndottedI(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
