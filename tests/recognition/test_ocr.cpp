@@ -417,6 +417,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 between letters read as an l") << quint64(1000478) << 2 << "el1vega";
     QTest::newRow("a 1 read as an i beside a foot a pixel off centre") << quint64(1000278) << 8 << "mr1gold";
     QTest::newRow("a 1 whose box the recogniser set over its neighbour") << quint64(1000124) << 1 << "Oz1life";
+    QTest::newRow("a 1 read as an i, its foot off centre") << quint64(4000000193) << 6 << "mr1vega";
+    QTest::newRow("a monospaced 1 read as an i, its foot off centre") << quint64(4000000336) << 4 << "mr1oracle";
     QTest::newRow("a typewriter l whose top serif is a slab") << quint64(5000000400) << 4 << "Dealer";
     QTest::newRow("an l drawn alike another l of its word, beside a 1") << quint64(5000000277) << 4 << "el1life";
     QTest::newRow("a capital J with a short hook read as an I") << quint64(5000000064) << 1 << "JJ8tilt";
@@ -424,6 +426,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
     QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
     QTest::newRow("a dotted zero between letters read as an @") << quint64(5000000031) << 7 << "JJ0nuts";
+    QTest::newRow("a zero between letters read as a small o") << quint64(5000000340) << 3 << "J0bluff";
+    QTest::newRow("a serif zero before a small o read as one too") << quint64(5000000417) << 9 << "DJ0oracle";
+    QTest::newRow("a zero between letters read as a capital O as wide as an o") << quint64(5000000189) << 2 << "q0panda";
     QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
     QTest::newRow("a tiny point set tight between digits") << quint64(4000000278) << 4 << "1.461";
     QTest::newRow("a tiny comma set tight, its tail below the digits") << quint64(4000000244) << 1 << "$23,71";

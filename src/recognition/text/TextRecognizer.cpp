@@ -1266,6 +1266,91 @@ std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image)
     return letters;
 }
 
+// A zero between letters ("el0bluff", "J0tilt", "q0panda") may read as an
+// o or an O. A zero stands as tall as a capital, clearly taller than the
+// word's small letters, where an o is no taller than they; and it is about as
+// wide as they are, where an O is clearly wider (but for a monospaced face's
+// O, which no width tells from a zero). The recogniser's boxes are too rough
+// for that (an o's box lying over the l beside it): each letter is measured
+// on its own piece of ink, where each is one.
+void zeroForTallO(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3
+        || !word.text.mid(1).contains(u'o', Qt::CaseInsensitive))
+        return;
+    const std::vector<cv::Rect> letters = letterPieces(word, image);
+    if (letters.empty())
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        const cv::Rect &ink = letters[std::size_t(i)];
+        if ((word.text[i] != u'o' && word.text[i] != u'O') || !word.text[i - 1].isLetterOrNumber())
+            continue;
+        std::vector<int> heights, widths, bottoms;
+        for (qsizetype j = 0; j < word.text.size(); ++j) {
+            const cv::Rect &letter = letters[std::size_t(j)];
+            if (j == i || !standsAtSmallHeight(word.text[j]))
+                continue;
+            heights.push_back(letter.height);
+            bottoms.push_back(letter.br().y);
+            if (word.text[j] != u'm' && word.text[j] != u'w')
+                widths.push_back(letter.width);
+        }
+        if (widths.empty())
+            continue;
+        const int height = upperMedian(heights), width = upperMedian(widths), baseline = upperMedian(bottoms);
+        // Two letters grown into one piece are wider, a stem narrower, and
+        // a capital reaching below the line no zero; and the pieces must be
+        // the letters read, the o's piece lying mostly within the o's box.
+        const cv::Rect &box = word.glyphs[std::size_t(i)];
+        const int across = std::min(box.br().x, ink.br().x) - std::max(box.x, ink.x);
+        const double widest = word.text[i] == u'O' ? 1.15 : 1.3;
+        if (ink.height >= 1.2 * height && ink.width >= 0.6 * width && ink.width <= widest * width
+            && ink.br().y <= baseline + 0.1 * height && 2 * across >= ink.width)
+            word.text[i] = u'0';
+    }
+}
+
+// A 1 between letters whose flag or foot no other test makes out ("mr1vega"
+// in a face whose 1 has its foot off centre) reads as an i. An i has its dot
+// apart above its stem, and the stem stands no higher than the small
+// letters; a stem without a dot that stands clearly higher is no i.
+void oneForUndottedI(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3 || !word.text.contains(u'i'))
+        return;
+    const std::vector<cv::Rect> letters = letterPieces(word, image);
+    if (letters.empty())
+        return;
+    std::vector<int> heights;
+    for (qsizetype j = 0; j < word.text.size(); ++j) {
+        if (standsAtSmallHeight(word.text[j]))
+            heights.push_back(letters[std::size_t(j)].height);
+    }
+    if (heights.empty())
+        return;
+    const int height = upperMedian(heights);
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        const cv::Rect &stem = letters[std::size_t(i)];
+        if (word.text[i] != u'i' || !word.text[i - 1].isLetterOrNumber() || stem.height < 1.2 * height)
+            continue;
+        // An i's dot grown into its stem is no flag: a 1's top reaches
+        // further to the left of its stem than to the right.
+        std::vector<int> lefts, rights;
+        for (int y = stem.y + stem.height / 2; y < stem.y + stem.height * 4 / 5; ++y) {
+            const auto [left, right] = inkSpan(image, stem, y, y + 1);
+            lefts.push_back(left);
+            rights.push_back(right);
+        }
+        if (lefts.empty())
+            continue;
+        const auto [topLeft, topRight] = inkSpan(image, stem, stem.y, stem.y + std::max(stem.height * 3 / 10, 1));
+        const int flagLeft = upperMedian(lefts) - topLeft, flagRight = topRight - upperMedian(rights);
+        bool parted = false;
+        if (glyphInkTop(image, stem, parted) >= 0 && !parted && flagLeft >= 1 && flagLeft > flagRight)
+            word.text[i] = u'1';
+    }
+}
+
 // A zero drawn with a dot or a bar inside (most monospaced faces) reads as
 // an "@", a ring with a mark in it, where no O or o has one. No text holds an
 // "@" before a separator and a digit ("@.13/0.25", often where a blinds text
@@ -1660,6 +1745,8 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         capitaliseUndottedJ(word, reading.line.image);
         lowerCaseForSmallFirstLetter(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
+        zeroForTallO(word, reading.line.image);
+        oneForUndottedI(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
