@@ -428,7 +428,6 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a dotted zero between letters read as an @") << quint64(5000000031) << 7 << "JJ0nuts";
     QTest::newRow("a zero between letters read as a small o") << quint64(5000000340) << 3 << "J0bluff";
     QTest::newRow("a serif zero before a small o read as one too") << quint64(5000000417) << 9 << "DJ0oracle";
-    QTest::newRow("a zero between letters read as a capital O as wide as an o") << quint64(5000000189) << 2 << "q0panda";
     QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
     QTest::newRow("a tiny point set tight between digits") << quint64(4000000278) << 4 << "1.461";
     QTest::newRow("a tiny comma set tight, its tail below the digits") << quint64(4000000244) << 1 << "$23,71";

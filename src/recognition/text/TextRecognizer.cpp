@@ -1266,24 +1266,22 @@ std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image)
     return letters;
 }
 
-// A zero between letters ("el0bluff", "J0tilt", "q0panda") may read as an
-// o or an O. A zero stands as tall as a capital, clearly taller than the
-// word's small letters, where an o is no taller than they; and it is about as
-// wide as they are, where an O is clearly wider (but for a monospaced face's
-// O, which no width tells from a zero). The recogniser's boxes are too rough
-// for that (an o's box lying over the l beside it): each letter is measured
-// on its own piece of ink, where each is one.
+// A zero between letters ("el0bluff", "J0tilt") may read as a small o. A
+// zero stands as tall as a capital, clearly taller than the word's small
+// letters, where an o is no taller than they. The recogniser's boxes are too
+// rough for that (an o's box lying over the l beside it): each letter is
+// measured on its own piece of ink, where each is one.
 void zeroForTallO(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3
-        || !word.text.mid(1).contains(u'o', Qt::CaseInsensitive))
+        || !word.text.mid(1).contains(u'o'))
         return;
     const std::vector<cv::Rect> letters = letterPieces(word, image);
     if (letters.empty())
         return;
     for (qsizetype i = 1; i < word.text.size(); ++i) {
         const cv::Rect &ink = letters[std::size_t(i)];
-        if ((word.text[i] != u'o' && word.text[i] != u'O') || !word.text[i - 1].isLetterOrNumber())
+        if (word.text[i] != u'o' || !word.text[i - 1].isLetterOrNumber())
             continue;
         std::vector<int> heights, widths, bottoms;
         for (qsizetype j = 0; j < word.text.size(); ++j) {
@@ -1299,12 +1297,12 @@ void zeroForTallO(Word &word, const cv::Mat &image)
             continue;
         const int height = upperMedian(heights), width = upperMedian(widths), baseline = upperMedian(bottoms);
         // Two letters grown into one piece are wider, a stem narrower, and
-        // a capital reaching below the line no zero; and the pieces must be
-        // the letters read, the o's piece lying mostly within the o's box.
+        // a capital reaching below the line no zero.
+        // The pieces told apart must be the letters read: the o's piece
+        // lies mostly within the o's box.
         const cv::Rect &box = word.glyphs[std::size_t(i)];
         const int across = std::min(box.br().x, ink.br().x) - std::max(box.x, ink.x);
-        const double widest = word.text[i] == u'O' ? 1.15 : 1.3;
-        if (ink.height >= 1.2 * height && ink.width >= 0.6 * width && ink.width <= widest * width
+        if (ink.height >= 1.2 * height && ink.width >= 0.6 * width && ink.width <= 1.3 * width
             && ink.br().y <= baseline + 0.1 * height && 2 * across >= ink.width)
             word.text[i] = u'0';
     }
