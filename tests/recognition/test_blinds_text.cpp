@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("signs read as another currency's") << "Stakes: E500/E1K (ante \u00A3100)"
                                                           << "Stakes: \u00A3500/\u00A31K (ante \u00A3100)";
         QTest::newRow("no sign: an 8 is a digit") << "Blinds 5/80" << "Blinds 5/80";
+        QTest::newRow("a sign on the small blind only: a 5 is a digit") << "Stakes: $25/50" << "Stakes: $25/50";
+        QTest::newRow("a sign on the big blind only: an 8 is a digit") << "Blinds 80/$160" << "Blinds 80/$160";
     }
     void settled()
     {

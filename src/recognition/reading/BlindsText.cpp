@@ -48,10 +48,48 @@ QString withLabel(const QString &read)
     return read;
 }
 
+// The amount a blind starts with at `at`, past a currency sign: its digits
+// with a point or comma before one or two last digits taken as cents, and
+// "K" or "M" after them; -1 where no digit follows.
+double blindValue(QStringView text, qsizetype at)
+{
+    if (at < text.size() && text[at].category() == QChar::Symbol_Currency)
+        ++at;
+    double value = 0;
+    int digits = 0, afterSeparator = -1;
+    for (; at < text.size() && (text[at].isDigit() || text[at] == u'.' || text[at] == u','); ++at) {
+        if (text[at].isDigit()) {
+            value = 10 * value + text[at].digitValue();
+            ++digits;
+            if (afterSeparator >= 0)
+                ++afterSeparator;
+        } else {
+            afterSeparator = 0;
+        }
+    }
+    if (digits == 0)
+        return -1;
+    if (afterSeparator == 1 || afterSeparator == 2)
+        value /= afterSeparator == 1 ? 10 : 100;
+    if (at < text.size() && (text[at] == u'K' || text[at] == u'M'))
+        value *= text[at] == u'K' ? 1e3 : 1e6;
+    return value;
+}
+
+// Whether a big blind stands to its small one as blinds do: as large, or a
+// few times larger.
+bool blindsAgree(QStringView text, qsizetype small, qsizetype big)
+{
+    const double first = blindValue(text, small), second = blindValue(text, big);
+    return first > 0 && second >= first && second <= 4 * first;
+}
+
 // The blinds carry the text's currency sign, or none: where the text shows a
 // sign (on either blind or the ante), each blind begins with it, and a mark
-// or a digit in its place that looks like a sign ("8", "5", "S", "§", "E")
-// is that sign read wrong ("$1/81", "E500/E1K (ante £100)").
+// in its place that looks like a sign ("S", "§", "E") is that sign read
+// wrong ("E500/E1K (ante £100)"). A digit there ("8", "5") is the sign only
+// where the blinds then agree and did not before ("$1/81" is "$1/$1", but
+// "$25/50" stays).
 QString withSigns(const QString &read)
 {
     const qsizetype slash = read.indexOf(u'/');
@@ -60,11 +98,20 @@ QString withSigns(const QString &read)
     if (slash < 1 || sign == read.end())
         return read;
     QString text = read;
-    for (const qsizetype at : {text.lastIndexOf(u' ', slash) + 1, slash + 1}) {
+    const qsizetype small = text.lastIndexOf(u' ', slash) + 1, big = slash + 1;
+    for (const qsizetype at : {small, big}) {
         if (at + 1 >= text.size() || text[at] == *sign || !text[at + 1].isDigit())
             continue;
-        if (QStringView(u"85S\u00A7E").contains(text[at]) || text[at].category() == QChar::Symbol_Currency)
+        if (text[at].isDigit()) {
+            if (!QStringView(u"85").contains(text[at]) || blindsAgree(text, small, big))
+                continue;
+            QString signed_ = text;
+            signed_[at] = *sign;
+            if (blindsAgree(signed_, small, big))
+                text = signed_;
+        } else if (QStringView(u"S\u00A7E").contains(text[at]) || text[at].category() == QChar::Symbol_Currency) {
             text[at] = *sign;
+        }
     }
     return text;
 }
