@@ -509,18 +509,22 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
                          line.box.height + 2 * height);
     // How far past the line on one side the wide ground begins; -1 when none
     // lies within reach. Regions within a letter's height of the line are the
-    // box's parts, edge and border.
+    // box's parts, edge and border; so are narrow ones that run on further
+    // (the rim of a plate just above a box under it). A box that the crop's
+    // edge cuts has its ground beyond the edge.
     auto wideBeyond = [&](cv::Point past, cv::Point outward) {
         filled.setTo(0);
-        for (int k = 0; k <= height + 3 && frame.contains(past); ++k, past += outward) {
+        for (int k = 0; k <= height + 3; ++k, past += outward) {
+            if (!frame.contains(past))
+                return k;
             if (filled.at<uchar>(past + cv::Point(1, 1)) != 0 || ofLine(inkLabels.at<int>(past)))
                 continue;
             cv::Rect region;
             const int area = cv::floodFill(smoothed, filled, past, cv::Scalar(), &region, cv::Scalar(14, 14, 14),
                                            cv::Scalar(14, 14, 14),
                                            4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
-            if ((region & close) != region)
-                return wideEnough(region, area) ? k : -1;
+            if ((region & close) != region && wideEnough(region, area))
+                return k;
         }
         return -1;
     };
