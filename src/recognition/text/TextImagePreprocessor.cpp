@@ -497,8 +497,9 @@ struct GroundFill {
 // a flood fill's mask, a pixel wider on every side than the image.
 template <class WideEnough>
 bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Piece> &glyphs, int height,
-                const cv::Mat &inkLabels, cv::Mat &filled, const WideEnough &wideEnough)
+                const InkMap &ink, cv::Mat &filled, const WideEnough &wideEnough)
 {
+    const cv::Mat &inkLabels = ink.labels;
     const int row = line.box.y + line.box.height / 2, column = line.box.x + line.box.width / 2;
     auto ofLine = [&](int label) {
         return label != 0 && std::any_of(line.glyphs.begin(), line.glyphs.end(),
@@ -538,9 +539,18 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
                                      cv::Point(line.box.br().x + right - 2, line.box.br().y + bottom - 2))
         & frame;
     const cv::Rect own(line.box.x - 1, line.box.y - 1, line.box.width + 2, line.box.height + 2);
+    // The plate's ground between a box and the name over it may lie only
+    // between the name's letters, so that the box seems to reach among them:
+    // ink wholly above or below the line that runs on out of the box is the
+    // name's, not the box's. (A card's edge between two ranks runs along
+    // them.)
     for (int y = inside.y; y < inside.br().y; ++y) {
         for (int x = inside.x; x < inside.br().x; ++x) {
-            if (inkLabels.at<int>(y, x) != 0 && !own.contains(cv::Point(x, y)))
+            const int label = inkLabels.at<int>(y, x);
+            if (label == 0 || own.contains(cv::Point(x, y)))
+                continue;
+            const cv::Rect &piece = ink.pieces[std::size_t(label - 1)].box;
+            if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
                 return false;
         }
     }
@@ -556,8 +566,9 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
 // it; a picture's edge, however soft, does not), on a copy smoothed against
 // grain.
 bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<Piece> &glyphs, int height,
-                  const cv::Mat &inkLabels, const InkMap &other, std::vector<GroundFill> &fills)
+                  const InkMap &ink, const InkMap &other, std::vector<GroundFill> &fills)
 {
+    const cv::Mat &inkLabels = ink.labels;
     // A seed just outside the line on each side. Text lies on its ground on
     // two sides at least (a chip or an icon may stand beside or below it),
     // while a picture's part lies mostly on the picture; a side that leaves the
@@ -746,7 +757,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
     // chip's stripe.
     if (wide >= (!short_ ? 2 : line.glyphs.size() == 1 ? 4 : 3))
         return true;
-    return line.glyphs.size() >= 2 && inCloseBox(smoothed, line, glyphs, height, inkLabels, filled, wideEnough);
+    return line.glyphs.size() >= 2 && inCloseBox(smoothed, line, glyphs, height, ink, filled, wideEnough);
 }
 
 int medianHeight(const Line &line, const std::vector<Piece> &glyphs)
@@ -1463,9 +1474,9 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     prepared.page = cv::Mat(image.height(), image.width(), CV_8UC1, cv::Scalar(255));
     for (std::size_t index = 0; index < lines.size(); ++index) {
         Line line = lines[index];
-        const cv::Mat &inkLabels = (line.light ? light : dark).labels;
+        const InkMap &same = line.light ? light : dark;
         const InkMap &other = line.light ? dark : light;
-        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), inkLabels, other, groundFills)) {
+        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), same, other, groundFills)) {
             // A short text may have taken in a picture's part beside it (a
             // chip's ring before a bet "2"): without its first or its last
             // glyph it stands on its ground alone.
@@ -1496,7 +1507,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                 }
                 const bool big = rest.glyphs.size() >= 2
                     || glyphs[std::size_t(rest.glyphs.front())].box.height >= 0.6 * typicalHeight;
-                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), inkLabels, other, groundFills)) {
+                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), same, other, groundFills)) {
                     trimmed = std::move(rest);
                     break;
                 }
