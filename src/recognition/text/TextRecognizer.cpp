@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -1189,6 +1190,33 @@ cv::Rect inkBox(const cv::Mat &image, const cv::Rect &box)
     return cv::countNonZero(ink) == 0 ? cv::Rect() : cv::boundingRect(ink) + glyph.tl();
 }
 
+std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image);
+
+// Some faces draw their zero a round oval, too wide to tell from an O by
+// its own shape ("JJ0ronin"). Beside the word's other letters it still is
+// one: as wide as its round small letters (o, n, e), where an O stands
+// clearly wider. A monospaced face draws all of them one width; it sets the
+// middles of its letters evenly apart, where other faces set an l closer to
+// its neighbours than an n, and is left out. Measured on the letters' own
+// pieces of ink (the recogniser's boxes take in their neighbours' edges).
+bool asWideAsRoundLetters(const Word &word, const std::vector<cv::Rect> &letters, qsizetype i)
+{
+    int round = 0;
+    for (qsizetype j = 0; j < word.text.size(); ++j) {
+        if (j != i && QStringView(u"acenou").contains(word.text[j]))
+            round = std::max(round, letters[std::size_t(j)].width);
+    }
+    int nearest = std::numeric_limits<int>::max(), farthest = 0;
+    for (std::size_t j = 1; j < letters.size(); ++j) {
+        const int step = (letters[j].x + letters[j].br().x) - (letters[j - 1].x + letters[j - 1].br().x);
+        nearest = std::min(nearest, step);
+        farthest = std::max(farthest, step);
+    }
+    const cv::Rect &ink = letters[std::size_t(i)], &box = word.glyphs[std::size_t(i)];
+    const int across = std::min(box.br().x, ink.br().x) - std::max(box.x, ink.x);
+    return round > 0 && farthest > 1.35 * nearest && ink.width <= 1.15 * round && 2 * across >= ink.width;
+}
+
 // A zero in a name ("DJ0nuts", "mr0gold") reads as a capital O, for the
 // recogniser expects letters among letters. In most faces an O is about as
 // wide as it is tall and a zero a narrow oval. Where an O begins a part of a
@@ -1200,12 +1228,19 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
     if (word.glyphs.size() != std::size_t(word.text.size())
         || std::none_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLower() || c.isDigit(); }))
         return;
+    std::optional<std::vector<cv::Rect>> letters;
     for (qsizetype i = 1; i < word.text.size(); ++i) {
         if (word.text[i] != u'O' || word.text[i - 1] == u'_')
             continue;
         const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
         const double narrow = word.text[i - 1].isLower() ? 0.7 : 0.8;
-        if (!ink.empty() && ink.width < narrow * ink.height)
+        if (!ink.empty() && ink.width < narrow * ink.height) {
+            word.text[i] = u'0';
+            continue;
+        }
+        if (!letters)
+            letters = letterPieces(word, image);
+        if (!letters->empty() && asWideAsRoundLetters(word, *letters, i))
             word.text[i] = u'0';
     }
 }
