@@ -408,6 +408,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a first letter under a plate's rounded corner") << quint64(1000349) << 3 << "Stack_rat452";
     QTest::newRow("a last digit over a plate's rounded corner") << quint64(1000402) << 9 << "FlopTilt1621";
     QTest::newRow("a short name under a plate's rounded corner") << quint64(1000333) << 4 << "pro";
+    QTest::newRow("small letters beside an avatar still large at half size") << quint64(5000000074) << 5
+                                                                             << "rosa1285";
+    QTest::newRow("a short name beside an avatar still large at half size") << quint64(4000000021) << 2 << "Fish";
     QTest::newRow("a comma right over a letter of the line below") << quint64(1000138) << 6 << "9,884";
     QTest::newRow("letters right under a comma of the line above") << quint64(1000138) << 6 << "lucky_Turn";
     QTest::newRow("a leading digit whose glow a point parts from the rest") << quint64(1000179) << 3 << "1.26";

@@ -1366,6 +1366,28 @@ QImage halved(const QImage &image)
     return half;
 }
 
+// Whether glyphs of at least the height given stand three or more in a row, as
+// the letters of a text do. A smaller copy whose typical piece is that tall may
+// owe it to a picture (an avatar, a card, a plate's corner) while its letters
+// have shrunk below the size they are found at: such a copy shows no row.
+bool showsRowOfLetters(const std::vector<Piece> &glyphs, int least)
+{
+    return std::any_of(glyphs.begin(), glyphs.end(), [&](const Piece &piece) {
+        const cv::Rect &p = piece.box;
+        if (p.height < least)
+            return false;
+        const auto inRow = std::count_if(glyphs.begin(), glyphs.end(), [&](const Piece &other) {
+            const cv::Rect &q = other.box;
+            const int smaller = std::min(p.height, q.height), larger = std::max(p.height, q.height);
+            const int overlap = std::min(p.br().y, q.br().y) - std::max(p.y, q.y);
+            const int apart = std::max(p.x, q.x) - std::min(p.br().x, q.br().x);
+            return other.light == piece.light && larger <= 1.6 * smaller && overlap >= 0.5 * smaller
+                && apart <= 3 * p.height;
+        });
+        return inRow >= 3;
+    });
+}
+
 // The windows and thresholds are sized for glyphs of about a dozen pixels, and
 // the filters cost in proportion to the crop's area: a wide display draws text
 // twice as tall, on four times the pixels. So text that is still tall enough
@@ -1384,7 +1406,7 @@ Search searchText(const QImage &image, const TextImagePreprocessor::Settings &se
         if (strokePieceHeight(grey, settings) < least)
             break;
         Search smaller = searchAt(grey, toColour(half), shrink, settings);
-        if (smaller.typicalHeight < least)
+        if (smaller.typicalHeight < least || !showsRowOfLetters(smaller.glyphs, least))
             break;
         found = std::move(smaller);
         larger = half;
