@@ -470,6 +470,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a monospaced stack on a glossy plate's lighter half") << quint64(5000000325) << 2 << "2.34";
     QTest::newRow("a stack that parts its tab in two") << quint64(5000000437) << 2 << "$8.96";
     QTest::newRow("a stack that parts its band in two") << quint64(5000000173) << 3 << "18,12";
+    QTest::newRow("a stack whose letters touch its tab's rim") << quint64(5000000296) << 7 << "1,72K";
     // The ground beside a line is judged by the region of about the colour of
     // a seed beside it: two seeds share a region only when they lie in it
     // and are of one colour.

@@ -692,9 +692,11 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
             }
             // Or the line spans the bar's height and parts it in two: on
             // either side of the line, the bar holds its rows and runs on
-            // two letters' height.
+            // two letters' height. (Letters that touch a tab's rim take its
+            // edge row, anti-aliased into their own: the bar may stop a
+            // pixel short of the line.)
             const int beyond = direction.x < 0 ? line.box.x - ground.x : direction.x > 0 ? ground.br().x - line.box.br().x : 0;
-            if (!isWide && beyond >= 2 * height && ground.y <= line.box.y && ground.br().y >= line.box.br().y
+            if (!isWide && beyond >= 2 * height && ground.y <= line.box.y + 1 && ground.br().y >= line.box.br().y - 1
                 && ground.height <= 2 * height && 2 * area >= ground.area() - (ground & line.box).area())
                 barSides |= direction.x < 0 ? 1 : 2;
             if (isWide)
