@@ -306,6 +306,9 @@ void TestTableRecognition::readPotFromABoxCutShort_data()
     QTest::addColumn<double>("right");
     QTest::newRow("both sides") << 0.10 << 0.05;
     QTest::newRow("right side") << 0.0 << 0.06;
+    // Off toward the label and over the board's left edge, as a model boxes a
+    // line about as wide as the board.
+    QTest::newRow("over the left edge") << -2.0 << 0.4;
 }
 
 void TestTableRecognition::readPotFromABoxCutShort()
