@@ -468,8 +468,8 @@ void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards_data()
     QTest::addColumn<int>("backs");
     QTest::newRow("a sure box") << 0.9f << 2;
     // Over the hole-card threshold, under the classifier's: the detector is no
-    // surer of it than of a patch of felt.
-    QTest::newRow("an unsure box") << 0.6f << 1;
+    // surer of it than of an empty seat's patch of felt, which reads as no card.
+    QTest::newRow("an unsure box") << 0.6f << 0;
 }
 
 void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards()
