@@ -212,10 +212,9 @@ private slots:
                                                    << QStringList{"back", "back"};
         QTest::newRow("at the sure confidence") << QStringList{"BACK"} << QList<float>{0.7f}
                                                 << QStringList{"BACK", "BACK"};
-        // The detector boxes a patch of felt less surely, and the classifier
-        // calls it a back.
-        QTest::newRow("a lone back on an unsure box") << QStringList{"back"} << QList<float>{0.69f}
-                                                      << QStringList{"back"};
+        // The detector boxes a patch of an empty seat less surely, and the
+        // classifier calls it a back.
+        QTest::newRow("a lone back on an unsure box") << QStringList{"back"} << QList<float>{0.69f} << QStringList{};
         QTest::newRow("two backs") << QStringList{"back", "back"} << QList<float>{0.9f, 0.9f}
                                    << QStringList{"back", "back"};
         QTest::newRow("a back beside a face card") << QStringList{"Ah", "back"} << QList<float>{0.9f, 0.9f}

@@ -188,6 +188,8 @@ private slots:
         QTest::newRow("clipped at the top left") << Rect{0.01, -0.02, 0.5, 0.1} << Rect{0, 0, 0.56, 0.08};
         QTest::newRow("clipped at the bottom right") << Rect{0.6, 0.95, 0.4, 0.08} << Rect{0.56, 0.95, 0.44, 0.05};
         QTest::newRow("spanning the other way") << Rect{0.5, 0.5, -0.2, -0.1} << Rect{0.28, 0.4, 0.24, 0.1};
+        QTest::newRow("over the left edge") << Rect{-0.08, 0.07, 0.84, 0.3} << Rect{0, 0.07, 1, 0.3};
+        QTest::newRow("over the right edge") << Rect{0.3, 0.7, 0.75, 0.2} << Rect{0, 0.7, 1, 0.2};
         QTest::newRow("outside the image") << Rect{1.2, 0.4, 0.1, 0.1} << Rect{1.19, 0.4, 0, 0.1};
     }
     void readingBox()

@@ -306,6 +306,9 @@ void TestTableRecognition::readPotFromABoxCutShort_data()
     QTest::addColumn<double>("right");
     QTest::newRow("both sides") << 0.10 << 0.05;
     QTest::newRow("right side") << 0.0 << 0.06;
+    // Off toward the label and over the board's left edge, as a model boxes a
+    // line about as wide as the board.
+    QTest::newRow("over the left edge") << -2.0 << 0.4;
 }
 
 void TestTableRecognition::readPotFromABoxCutShort()
@@ -465,8 +468,8 @@ void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards_data()
     QTest::addColumn<int>("backs");
     QTest::newRow("a sure box") << 0.9f << 2;
     // Over the hole-card threshold, under the classifier's: the detector is no
-    // surer of it than of a patch of felt.
-    QTest::newRow("an unsure box") << 0.6f << 1;
+    // surer of it than of an empty seat's patch of felt, which reads as no card.
+    QTest::newRow("an unsure box") << 0.6f << 0;
 }
 
 void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards()

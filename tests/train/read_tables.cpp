@@ -26,7 +26,8 @@
 // Under a missed row of cards, --misses lists the detector's card boxes down to
 // a confidence of 0.1 (the reading keeps those of 0.4 and more), each with the
 // classifier's two likeliest answers, to tell a card never boxed from a box
-// dropped or a card the classifier is unsure of.
+// dropped or a card the classifier is unsure of; under a missed pot, where the
+// pot was drawn and the detector's pot boxes, over the board area.
 //
 // With --require the exit status is 1 when a figure is below its percentage.
 #include "CardTruth.h"
@@ -170,6 +171,23 @@ void printCardMaterial(const QImage &frame, const Rect &area, const CardDetector
                                .arg(double(ranked[r].first), 0, 'f', 2);
         }
         std::printf("      box %.2f %s%s\n", double(box.confidence), qPrintable(rectText(box.rect)), qPrintable(answers));
+    }
+}
+
+// Where the pot was drawn and the detector's pot boxes, over the board area,
+// to tell a box short of the text or beside it from a line misread.
+void printPotMaterial(const QImage &frame, const Rect &area, const QRectF &drawn, const CardDetectorProtocol &detector)
+{
+    const std::optional<QImage> crop = VisionOCRService::cropNormalized(frame, area);
+    if (!crop)
+        return;
+    const double left = area.x * frame.width(), top = area.y * frame.height();
+    const double width = area.width * frame.width(), height = area.height * frame.height();
+    std::printf("      drawn %s\n", qPrintable(rectText(Rect{(drawn.x() - left) / width, (drawn.y() - top) / height,
+                                                           drawn.width() / width, drawn.height() / height})));
+    for (const DetectedRect &box : detector.detect(*crop)) {
+        if (box.confidence >= 0.1F && box.label.value_or(QString()).compare(u"pot", Qt::CaseInsensitive) == 0)
+            std::printf("      pot box %.2f %s\n", double(box.confidence), qPrintable(rectText(box.rect)));
     }
 }
 
@@ -317,8 +335,11 @@ int main(int argc, char **argv)
                 printCardMaterial(frame, scene.layout.boardArea, *loaded.boardDetector, *rawClassifier);
         }
         pot.add(scene.pot == result.table.pot);
-        if (scene.pot != result.table.pot)
+        if (scene.pot != result.table.pot) {
             miss(QStringLiteral("pot"), shown(scene.pot), shown(result.table.pot));
+            if (misses)
+                printPotMaterial(frame, scene.layout.boardArea, scene.potBox, *loaded.boardDetector);
+        }
     }
 
     const auto line = [](const char *what, const Tally &tally) {

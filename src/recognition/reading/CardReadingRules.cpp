@@ -124,9 +124,12 @@ std::vector<OCRCard> CardReadingRules::withBacksPaired(std::vector<OCRCard> card
                                                        const std::vector<DetectedRect> &cardBoxes,
                                                        float sureConfidence)
 {
-    if (cards.size() == 1 && cardBoxes.size() == 1 && cardBoxes.front().confidence >= sureConfidence
-        && cards.front().raw.compare(u"back", Qt::CaseInsensitive) == 0)
-        cards.push_back(cards.front());
+    if (cards.size() == 1 && cardBoxes.size() == 1 && cards.front().raw.compare(u"back", Qt::CaseInsensitive) == 0) {
+        if (cardBoxes.front().confidence >= sureConfidence)
+            cards.push_back(cards.front());
+        else
+            cards.clear();
+    }
     return cards;
 }
 

@@ -48,10 +48,11 @@ public:
     // partner: cards face down come in pairs, and a detector often gives two
     // backs, overlapped or side by side, one box (their patterns run into each
     // other). So one box read as "back" stands for two backs when the detector
-    // is as sure of that box as a card's reading must be (sureConfidence): the
-    // detector also boxes an empty patch of felt or plate now and then, less
-    // surely, and the classifier, which knows no "not a card", names such a
-    // patch a back. Other readings stay as they are.
+    // is as sure of that box as a card's reading must be (sureConfidence). Less
+    // sure, it stands for none: the detector also boxes an empty seat's patch of
+    // felt or plate now and then, less surely, and the classifier, which knows
+    // no "not a card", names such a patch a back. Other readings stay as they
+    // are.
     static std::vector<OCRCard> withBacksPaired(std::vector<OCRCard> cards, const std::vector<DetectedRect> &cardBoxes,
                                                 float sureConfidence);
 

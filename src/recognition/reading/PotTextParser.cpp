@@ -166,7 +166,17 @@ Rect PotTextParser::readingBox(const Rect &detected)
     const double top = std::min(detected.minY(), detected.maxY());
     const double bottom = std::max(detected.minY(), detected.maxY());
     const double side = kReadingSideMargin * (right - left);
-    const double x0 = std::max(left - side, 0.0), x1 = std::min(right + side, 1.0);
+    double x0 = std::max(left - side, 0.0), x1 = std::min(right + side, 1.0);
+    // A box running over one side of the picture lies off the text toward that
+    // side: the model places a box's centre in the cell that answers for it, and
+    // for a line about as wide as the picture a cell toward its start (the
+    // label) answers more surely than the one at its middle. Such a box falls
+    // short of the amount's last digits by more than the margin, so the line is
+    // read on to the other side.
+    if (left < 0 && right > 0)
+        x1 = 1;
+    if (right > 1 && left < 1)
+        x0 = 0;
     const double y0 = std::max(top, 0.0), y1 = std::min(bottom, 1.0);
     return Rect{x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0)};
 }

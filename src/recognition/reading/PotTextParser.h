@@ -45,7 +45,9 @@ public:
     static std::optional<DetectedRect> choosePotBox(const std::vector<DetectedRect> &detections, float minConfidence);
 
     // The part of the image the pot is read from: the detected box (normalised
-    // to the image) widened by a tenth of its width each side, clipped to the image.
+    // to the image) widened by a tenth of its width each side, clipped to the
+    // image; a box running over the image's left or right edge is read on to
+    // the other edge.
     static Rect readingBox(const Rect &detected);
 };
 
