@@ -433,6 +433,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a round zero between letters as wide as the word's o") << quint64(5000000028) << 4 << "q0ronin";
     QTest::newRow("a round zero after small letters as wide as the word's o") << quint64(4000000313) << 3 << "mr0ronin";
     QTest::newRow("a monospaced O as wide as the word's small letters") << quint64(1000131) << 8 << "qOracle";
+    QTest::newRow("a monospaced i whose dot touches its stem read as a 1") << quint64(5000000031) << 4 << "turn_river956";
+    QTest::newRow("a short monospaced i whose dot touches its stem read as a 1") << quint64(1000228) << 2 << "King";
     QTest::newRow("a serif zero before a small o read as one too") << quint64(5000000417) << 9 << "DJ0oracle";
     QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
     QTest::newRow("a tiny point set tight between digits") << quint64(4000000278) << 4 << "1.461";

@@ -1424,6 +1424,58 @@ bool drawnAlike(const cv::Mat &image, const cv::Rect &a, const cv::Rect &b)
     return cv::countNonZero(differ) <= 0.1 * size.area();
 }
 
+// The ink of a stem-like glyph with the half of its height above it, for
+// the dot its box may leave out; measured on its own piece of ink where the
+// word's letters are pieces of their own.
+cv::Rect stemInk(const Word &word, const std::vector<cv::Rect> &letters, qsizetype i, const cv::Mat &image)
+{
+    cv::Rect box = word.glyphs[std::size_t(i)];
+    if (!letters.empty()) {
+        const cv::Rect &piece = letters[std::size_t(i)];
+        box = cv::Rect(piece.x, std::min(piece.y, box.y), piece.width,
+                       std::max(piece.br().y, box.br().y) - std::min(piece.y, box.y));
+    }
+    box.y -= box.height / 2;
+    box.height += box.height / 2;
+    return inkBox(image, box);
+}
+
+// Whether a stem's ink holds a mark apart above it in its upper half: an
+// i's or a j's dot. A bold or tightly set dot may touch its stem; it still
+// stands on a neck clearly narrower than the dot and the stem's top below.
+bool dotApart(const cv::Mat &image, const cv::Rect &ink)
+{
+    int widest = 0, neck = -1;
+    for (int y = ink.y; y < ink.y + ink.height / 2; ++y) {
+        const auto [left, right] = inkSpan(image, ink, y, y + 1);
+        const int width = left < 0 ? 0 : right - left + 1;
+        if (widest > 0 && (width == 0 || (neck >= 0 && width >= neck + 2)))
+            return true;
+        if (widest > 0 && 4 * width <= 3 * widest && (neck < 0 || width < neck))
+            neck = width;
+        widest = std::max(widest, width);
+    }
+    return false;
+}
+
+// A monospaced or serif i, its serifs like a 1's flag and foot, reads as a
+// "1" between letters ("n1t_kat", "M1ke"). A 1 has no dot apart above it.
+void dottedOneAsI(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    std::optional<std::vector<cv::Rect>> letters;
+    for (qsizetype i = 1; i + 1 < word.text.size(); ++i) {
+        if (word.text[i] != u'1' || !word.text[i - 1].isLetter() || !word.text[i + 1].isLetter())
+            continue;
+        if (!letters)
+            letters = letterPieces(word, image);
+        const cv::Rect ink = stemInk(word, *letters, i, image);
+        if (ink.height >= 6 && dotApart(image, ink))
+            word.text[i] = u'i';
+    }
+}
+
 // A "1" between letters ("el1kaiser", "AA1vega") reads as an "i", a "t" or
 // an "l". A 1 is a stem with a flag bent to its left at the top, no dot over
 // it and a foot as wide on either side (or none); an i has its dot, a t its
@@ -1439,24 +1491,10 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
             continue;
         if (!letters)
             letters = letterPieces(word, image);
-        cv::Rect box = word.glyphs[std::size_t(i)];
-        if (!letters->empty()) {
-            const cv::Rect &piece = (*letters)[std::size_t(i)];
-            box = cv::Rect(piece.x, std::min(piece.y, box.y), piece.width,
-                           std::max(piece.br().y, box.br().y) - std::min(piece.y, box.y));
-        }
-        // Half a glyph's height above its box, for the dot the box may leave out.
-        box.y -= box.height / 2;
-        box.height += box.height / 2;
-        const cv::Rect ink = inkBox(image, box);
+        const cv::Rect ink = stemInk(word, *letters, i, image);
         if (ink.height < 6)
             continue;
-        bool dotted = false;
-        for (int y = ink.y, inked = 0; y < ink.y + ink.height / 2 && !dotted; ++y) {
-            const bool blank = inkSpan(image, ink, y, y + 1).first < 0;
-            dotted = blank && inked;
-            inked |= !blank;
-        }
+        const bool dotted = dotApart(image, ink);
         // The stem: the median row's ink in the lower half.
         std::vector<int> lefts, rights;
         for (int y = ink.y + ink.height / 2; y < ink.y + ink.height * 4 / 5; ++y) {
@@ -1781,6 +1819,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         zeroForTallO(word, reading.line.image);
         oneForUndottedI(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
+        dottedOneAsI(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
         capitalOForLeadingZero(word);
