@@ -437,6 +437,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a short monospaced i whose dot touches its stem read as a 1") << quint64(1000228) << 2 << "King";
     QTest::newRow("a serif zero before a small o read as one too") << quint64(5000000417) << 9 << "DJ0oracle";
     QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
+    QTest::newRow("a lone first letter before a monospaced underscore") << quint64(4000000019) << 1 << "o_Kaiser";
+    QTest::newRow("a short first word before a monospaced underscore") << quint64(5000000157) << 2 << "mr_Bluff";
+    QTest::newRow("a q before an underscore under the small letters") << quint64(5000000331) << 7 << "q_nuts";
     QTest::newRow("a tiny point set tight between digits") << quint64(4000000278) << 4 << "1.461";
     QTest::newRow("a tiny comma set tight, its tail below the digits") << quint64(4000000244) << 1 << "$23,71";
     QTest::newRow("a tiny point in a shortened amount") << quint64(4000000117) << 2 << "15.5K";

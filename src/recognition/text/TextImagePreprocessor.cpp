@@ -266,7 +266,10 @@ struct Line {
 
 // Glyphs of one polarity that stand side by side at about the same height.
 // Whether a low bar of the same ink spans the gap between two glyphs: the
-// underscore of "lucky_roll", which joins them as a letter would.
+// underscore of "lucky_roll", which joins them as a letter would. The bar
+// may stop short of the letters, the side bearings left open at its ends (a
+// monospaced face sets it in the middle of its cell: "o_Kaiser"): it need
+// span only the gap's middle half.
 bool underlinedGap(const std::vector<Piece> &ink, const Piece &a, const Piece &b)
 {
     const cv::Rect &left = a.box.x <= b.box.x ? a.box : b.box;
@@ -275,7 +278,8 @@ bool underlinedGap(const std::vector<Piece> &ink, const Piece &a, const Piece &b
     const int height = std::max(left.height, right.height);
     const int baseline = std::min(left.br().y, right.br().y);
     return std::any_of(ink.begin(), ink.end(), [&](const Piece &bar) {
-        return bar.box.height <= std::max(3, height / 4) && bar.box.x <= gapLeft + 2 && bar.box.br().x >= gapRight - 2
+        return bar.box.height <= std::max(3, height / 4) && bar.box.x <= gapLeft + 2 + (gapRight - gapLeft) / 4
+            && bar.box.br().x >= gapRight - 2 - (gapRight - gapLeft) / 4 && bar.box.x >= gapLeft - height
             && bar.box.width <= 2 * height && bar.box.y >= baseline - height / 3 && bar.box.y <= baseline + height / 2;
     });
 }
