@@ -489,6 +489,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack in a box under a plate whose rim lies between them") << quint64(6000000001) << 1 << "3.79";
     QTest::newRow("a stack in a box that the crop's edge cuts") << quint64(6000000388) << 2 << "8.24";
     QTest::newRow("a stack in a box close under the name's letters") << quint64(6000000012) << 1 << "3071";
+    QTest::newRow("a stack in a box whose border's lower edge stands out as ink") << quint64(6000000005) << 2 << "27.19";
+    QTest::newRow("a stack in a box whose border stands out as ink all round") << quint64(6000000127) << 3 << "20.15";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
@@ -537,6 +539,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("two face-up cards' ranks, an edge between them, over a seat without a bet") << quint64(12) << 1
                                                                                                << "2,34" << "";
     QTest::newRow("a face-up card's rank over its suit, over a seat without a bet") << quint64(146) << 1 << "94" << "";
+    QTest::newRow("two face-up cards' ranks in the cards' outline, over a seat without a bet") << quint64(1000359) << 1
+                                                                                                << "623" << "";
     QTest::newRow("a small bet's comma read as a point") << quint64(5000000229) << 2 << "33,46" << "1,50";
     QTest::newRow("a neighbour's bet cut by the area's side") << quint64(5000000050) << 6 << "109" << "";
     QTest::newRow("a stack's comma read as a point beside a bet's") << quint64(4000000244) << 7 << "$79,05" << "$0,50";

@@ -554,6 +554,18 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
             if (label == 0 || own.contains(cv::Point(x, y)))
                 continue;
             const cv::Rect &piece = ink.pieces[std::size_t(label - 1)].box;
+            // A box's thin border may stand out as the letters do: a ring
+            // round the line, as far past it on one side as on the other (the
+            // outline of cards round their ranks runs on down the cards), or
+            // a strip of it along the line's whole length above or below it.
+            const int slack = std::max(3, height / 4);
+            const bool wraps = (piece & own) == own
+                && std::abs((line.box.y - piece.y) - (piece.br().y - line.box.br().y)) <= slack
+                && std::abs((line.box.x - piece.x) - (piece.br().x - line.box.br().x)) <= slack;
+            const bool along = piece.x <= line.box.x && piece.br().x >= line.box.br().x && 2 * piece.height <= height
+                && (piece.br().y <= line.box.y || piece.y >= line.box.br().y);
+            if (wraps || along)
+                continue;
             if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
                 return false;
         }
