@@ -477,6 +477,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack in a box under a plate whose rim lies between them") << quint64(6000000001) << 1 << "3.79";
     QTest::newRow("a stack in a box that the crop's edge cuts") << quint64(6000000388) << 2 << "8.24";
     QTest::newRow("a stack in a box close under the name's letters") << quint64(6000000012) << 1 << "3071";
+    QTest::newRow("a stack in a tight box whose comma hangs below the digits") << quint64(6000000006) << 1 << "$15,627";
+    QTest::newRow("a stack in a tight rounded box whose comma hangs below the digits") << quint64(6000000052) << 4
+                                                                                         << "1,975";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
