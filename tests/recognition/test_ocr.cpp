@@ -491,6 +491,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack in a box close under the name's letters") << quint64(6000000012) << 1 << "3071";
     QTest::newRow("a stack in a box whose border's lower edge stands out as ink") << quint64(6000000005) << 2 << "27.19";
     QTest::newRow("a stack in a box whose border stands out as ink all round") << quint64(6000000127) << 3 << "20.15";
+    QTest::newRow("a stack in a tight box whose comma hangs below the digits") << quint64(6000000006) << 1 << "$15,627";
+    QTest::newRow("a stack in a tight rounded box whose comma hangs below the digits") << quint64(6000000052) << 4
+                                                                                         << "1,975";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";

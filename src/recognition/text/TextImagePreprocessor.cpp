@@ -543,6 +543,14 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
                                      cv::Point(line.box.br().x + right - 2, line.box.br().y + bottom - 2))
         & frame;
     const cv::Rect own(line.box.x - 1, line.box.y - 1, line.box.width + 2, line.box.height + 2);
+    // A mark at the text's foot that the line did not take in (a comma,
+    // whose tail hangs below the letters, a point) lies low among or beside
+    // its letters, narrow and smaller than they are.
+    const cv::Rect foot(line.box.x - height / 2, line.box.y + height / 3, line.box.width + 2 * (height / 2),
+                        line.box.height);
+    auto atFoot = [&](const cv::Rect &piece) {
+        return (piece & foot) == piece && piece.y < line.box.br().y && piece.height < height && 2 * piece.width <= height;
+    };
     // The plate's ground between a box and the name over it may lie only
     // between the name's letters, so that the box seems to reach among them:
     // ink wholly above or below the line that runs on out of the box is the
@@ -564,7 +572,7 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
                 && std::abs((line.box.x - piece.x) - (piece.br().x - line.box.br().x)) <= slack;
             const bool along = piece.x <= line.box.x && piece.br().x >= line.box.br().x && 2 * piece.height <= height
                 && (piece.br().y <= line.box.y || piece.y >= line.box.br().y);
-            if (wraps || along)
+            if (wraps || along || atFoot(piece))
                 continue;
             if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
                 return false;
