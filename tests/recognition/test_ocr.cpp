@@ -547,6 +547,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a small bet's comma read as a point") << quint64(5000000229) << 2 << "33,46" << "1,50";
     QTest::newRow("a neighbour's bet cut by the area's side") << quint64(5000000050) << 6 << "109" << "";
     QTest::newRow("a stack's comma read as a point beside a bet's") << quint64(4000000244) << 7 << "$79,05" << "$0,50";
+    QTest::newRow("a chip read as a digit of its own before a one-digit bet") << quint64(4000000465) << 3 << "171"
+                                                                              << "3";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

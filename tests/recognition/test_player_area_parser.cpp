@@ -186,6 +186,44 @@ private slots:
         QCOMPARE(h.name, QStringLiteral("Ann"));
     }
 
+    // Two amounts over the plate at one height, each (text, confidence, left
+    // edge), 0.1 high: the bet chosen.
+    void chipReadBesideItsBet_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<float>("firstConfidence");
+        QTest::addColumn<double>("firstLeft");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<float>("secondConfidence");
+        QTest::addColumn<double>("secondLeft");
+        QTest::addColumn<QString>("bet");
+        QTest::newRow("a chip read as a digit before the bet") << "2" << 0.73f << 0.40 << "300" << 0.97f << 0.47
+                                                               << "300";
+        QTest::newRow("a chip read as a digit before a one-digit bet") << "2" << 0.70f << 0.40 << "3" << 0.97f << 0.50
+                                                                       << "3";
+        QTest::newRow("a chip read as a digit after the bet") << "2" << 0.74f << 0.52 << "2400" << 0.94f << 0.30
+                                                              << "2400";
+        QTest::newRow("a digit far from the other amount") << "5" << 0.90f << 0.10 << "40" << 0.95f << 0.80 << "5";
+    }
+    void chipReadBesideItsBet()
+    {
+        QFETCH(QString, first);
+        QFETCH(float, firstConfidence);
+        QFETCH(double, firstLeft);
+        QFETCH(QString, second);
+        QFETCH(float, secondConfidence);
+        QFETCH(double, secondLeft);
+        QFETCH(QString, bet);
+        auto amount = [](const QString &text, float confidence, double left) {
+            return OCRToken{text, Rect{left, 0.10, 0.05 * text.size(), 0.1}, confidence};
+        };
+        const Tokens tokens = {amount(first, firstConfidence, firstLeft), amount(second, secondConfidence, secondLeft),
+                               token("Ann", 0.62), token("1,500", 0.78)};
+        const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        QCOMPARE(h.stack, QStringLiteral("1,500"));
+        QCOMPARE(h.bet, bet);
+    }
+
     // A stack and a bet read as (text, confidence): each as stored.
     void centsMarkFromTheSurerAmount_data()
     {

@@ -345,8 +345,26 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     bool sureAmount = false;
     for (qsizetype i = 0; i < count; ++i)
         sureAmount |= classes[size_t(i)] == TokenClass::numeric && i != stack && isSure(i);
+    // A chip read apart from its bet, as a lone digit right beside it at its
+    // height ("2" before "300", or before a one-digit bet "3"), is read less
+    // surely than the bet's own digits.
+    auto chipBeside = [&](qsizetype i) {
+        if (texts[size_t(i)].size() != 1)
+            return false;
+        for (qsizetype j = 0; j < count; ++j) {
+            const Rect &a = box(i), &b = box(j);
+            const double overlap = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+            const double gap = std::max(a.minX(), b.minX()) - std::min(a.maxX(), b.maxX());
+            if (j != i && j != stack && classes[size_t(j)] == TokenClass::numeric
+                && tokens[size_t(j)].confidence > tokens[size_t(i)].confidence
+                && overlap >= 0.5 * std::min(a.height, b.height) && gap <= 1.5 * b.height)
+                return true;
+        }
+        return false;
+    };
     auto isOtherAmount = [&](qsizetype i) {
-        return classes[size_t(i)] == TokenClass::numeric && i != stack && (isSure(i) || !sureAmount);
+        return classes[size_t(i)] == TokenClass::numeric && i != stack && (isSure(i) || !sureAmount)
+            && !chipBeside(i);
     };
     std::vector<qsizetype> betCandidates;
     for (qsizetype i = 0; i < count; ++i) {
