@@ -24,10 +24,11 @@
 // misread text from a zone on the wrong token.
 //
 // Under a missed row of cards, --misses lists the detector's card boxes down to
-// a confidence of 0.1 (the reading keeps those of 0.4 and more), each with the
-// classifier's two likeliest answers, to tell a card never boxed from a box
-// dropped or a card the classifier is unsure of; under a missed pot, where the
-// pot was drawn and the detector's pot boxes, over the board area.
+// a confidence of 0.1 (the reading keeps those of 0.4 and more), each with its
+// size in pixels and the classifier's two likeliest answers, to tell a card
+// never boxed from a box dropped or a card the classifier is unsure of; under
+// a missed pot, where the pot was drawn and the detector's pot boxes, over the
+// board area.
 //
 // With --require the exit status is 1 when a figure is below its percentage.
 #include "CardTruth.h"
@@ -170,7 +171,9 @@ void printCardMaterial(const QImage &frame, const Rect &area, const CardDetector
                 answers += QStringLiteral(" %1 %2").arg(ModelDescription::className(classifier.labels(), ranked[r].second))
                                .arg(double(ranked[r].first), 0, 'f', 2);
         }
-        std::printf("      box %.2f %s%s\n", double(box.confidence), qPrintable(rectText(box.rect)), qPrintable(answers));
+        const QSize pixels = card ? card->size() : QSize();
+        std::printf("      box %.2f %s %d×%d%s\n", double(box.confidence), qPrintable(rectText(box.rect)), pixels.width(),
+                    pixels.height(), qPrintable(answers));
     }
 }
 
