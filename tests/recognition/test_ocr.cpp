@@ -479,6 +479,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack in a box close under the name's letters") << quint64(6000000012) << 1 << "3071";
     QTest::newRow("a stack in a box whose border's lower edge stands out as ink") << quint64(6000000005) << 2 << "27.19";
     QTest::newRow("a stack in a box whose border stands out as ink all round") << quint64(6000000127) << 3 << "20.15";
+    QTest::newRow("a stack in a box whose border's edge stops short of the stack's first digit") << quint64(6000000090) << 5
+                                                                                                  << "$307";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
@@ -529,6 +531,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a face-up card's rank over its suit, over a seat without a bet") << quint64(146) << 1 << "94" << "";
     QTest::newRow("two face-up cards' ranks in the cards' outline, over a seat without a bet") << quint64(1000359) << 1
                                                                                                 << "623" << "";
+    QTest::newRow("two face-up cards' ranks over the cards' edges, each along one rank") << quint64(162) << 1 << "3,795"
+                                                                                         << "150";
     QTest::newRow("a small bet's comma read as a point") << quint64(5000000229) << 2 << "33,46" << "1,50";
     QTest::newRow("a neighbour's bet cut by the area's side") << quint64(5000000050) << 6 << "109" << "";
     QTest::newRow("a stack's comma read as a point beside a bet's") << quint64(4000000244) << 7 << "$79,05" << "$0,50";
