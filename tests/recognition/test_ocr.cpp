@@ -494,6 +494,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack in a tight box whose comma hangs below the digits") << quint64(6000000006) << 1 << "$15,627";
     QTest::newRow("a stack in a tight rounded box whose comma hangs below the digits") << quint64(6000000052) << 4
                                                                                          << "1,975";
+    QTest::newRow("a stack in a box whose border's edge stops short of the stack's first digit") << quint64(6000000090) << 5
+                                                                                                  << "$307";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
@@ -544,6 +546,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a face-up card's rank over its suit, over a seat without a bet") << quint64(146) << 1 << "94" << "";
     QTest::newRow("two face-up cards' ranks in the cards' outline, over a seat without a bet") << quint64(1000359) << 1
                                                                                                 << "623" << "";
+    QTest::newRow("two face-up cards' ranks over the cards' edges, each along one rank") << quint64(162) << 1 << "3,795"
+                                                                                         << "150";
     QTest::newRow("a small bet's comma read as a point") << quint64(5000000229) << 2 << "33,46" << "1,50";
     QTest::newRow("a neighbour's bet cut by the area's side") << quint64(5000000050) << 6 << "109" << "";
     QTest::newRow("a stack's comma read as a point beside a bet's") << quint64(4000000244) << 7 << "$79,05" << "$0,50";

@@ -565,12 +565,14 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
             // A box's thin border may stand out as the letters do: a ring
             // round the line, as far past it on one side as on the other (the
             // outline of cards round their ranks runs on down the cards), or
-            // a strip of it along the line's whole length above or below it.
+            // a strip of it along about the line's whole length above or
+            // below it (not the edges of two cards, each along one rank).
             const int slack = std::max(3, height / 4);
             const bool wraps = (piece & own) == own
                 && std::abs((line.box.y - piece.y) - (piece.br().y - line.box.br().y)) <= slack
                 && std::abs((line.box.x - piece.x) - (piece.br().x - line.box.br().x)) <= slack;
-            const bool along = piece.x <= line.box.x && piece.br().x >= line.box.br().x && 2 * piece.height <= height
+            const int alongLine = std::min(piece.br().x, line.box.br().x) - std::max(piece.x, line.box.x);
+            const bool along = alongLine >= line.box.width - slack && 2 * piece.height <= height
                 && (piece.br().y <= line.box.y || piece.y >= line.box.br().y);
             if (wraps || along || atFoot(piece))
                 continue;
