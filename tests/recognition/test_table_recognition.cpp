@@ -118,6 +118,7 @@ private slots:
     void aBoardBoxAstrideTwoCardsIsNoCard_data();
     void aBoardBoxAstrideTwoCardsIsNoCard();
     void oneSureBoxOverTwoBacksIsTwoCards();
+    void aCardBoxedAgainOffItsPlaceGivesWay();
     void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
 };
 
@@ -489,6 +490,23 @@ void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards()
     }
     const DetectedRect pair{Rect{left.x, left.y, right.maxX() - left.x, left.height}, confidence, QStringLiteral("c1")};
     QVERIFY(readFirstSeat({pair}, kStart, frame).cards == std::vector<OCRCard>(std::size_t(backs), OCRCard{"back"}));
+}
+
+void TestTableRecognition::aCardBoxedAgainOffItsPlaceGivesWay()
+{
+    const DetectedRect left{tf::seatCardRect(0), 0.95f, QStringLiteral("c1")};
+    const Rect right = tf::seatCardRect(1);
+    const std::vector<OCRCard> cards = readFirstSeat({left, DetectedRect{right, 0.9f, QStringLiteral("c2")}}, kStart).cards;
+    QCOMPARE(cards.size(), std::size_t(2));
+    QVERIFY(!cards[1].raw.isEmpty());
+    // The right card boxed again, shifted off it over the felt and a little
+    // more surely than its own box.
+    const Rect shifted{right.x + 0.08, right.y, right.width, right.height};
+    QVERIFY(readFirstSeat({left, DetectedRect{right, 0.71f, QStringLiteral("c2")},
+                           DetectedRect{shifted, 0.72f, QStringLiteral("c2")}},
+                          kStart)
+                .cards
+            == cards);
 }
 
 void TestTableRecognition::aBoardCardTheDetectorMissedIsRead_data()

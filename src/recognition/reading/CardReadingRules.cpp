@@ -78,6 +78,22 @@ std::vector<DetectedRect> CardReadingRules::selectCardBoxes(const std::vector<De
     return cards;
 }
 
+std::vector<std::size_t> CardReadingRules::namedBoxesFirst(const std::vector<DetectedRect> &boxes,
+                                                          const std::vector<OCRCard> &cards, int maxCount)
+{
+    const auto named = [&](std::size_t i) { return i < cards.size() && !cards[i].raw.isEmpty(); };
+    std::vector<std::size_t> order(boxes.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (named(a) != named(b))
+            return named(a);
+        return boxes[a].confidence > boxes[b].confidence;
+    });
+    order.resize(std::min(order.size(), std::size_t(std::max(maxCount, 0))));
+    std::sort(order.begin(), order.end());
+    return order;
+}
+
 std::vector<Rect> CardReadingRules::gapsInRow(const std::vector<DetectedRect> &row, int maxCount)
 {
     std::vector<Rect> gaps;

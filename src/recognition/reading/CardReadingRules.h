@@ -29,6 +29,13 @@ public:
     static std::vector<DetectedRect> selectCardBoxes(const std::vector<DetectedRect> &detections, int maxCount,
                                                      float minConfidence);
 
+    // Of more card boxes (left to right) than a region holds cards, with what
+    // each read as, the indices of the maxCount to keep, left to right: a box read as nothing lies off its card (the same card boxed again,
+    // shifted) or over none, so the boxes read as cards come first, the surest
+    // first, then the surest of the rest.
+    static std::vector<std::size_t> namedBoxesFirst(const std::vector<DetectedRect> &boxes,
+                                                    const std::vector<OCRCard> &cards, int maxCount);
+
     // The places between two boxes of a row of cards (left to right, as
     // selectCardBoxes gives them) where cards the detector missed lie, so that
     // the row holds at most maxCount. Cards lie at one pitch, a card's width
