@@ -119,6 +119,8 @@ private slots:
     void aBoardBoxAstrideTwoCardsIsNoCard();
     void oneSureBoxOverTwoBacksIsTwoCards();
     void aCardBoxedAgainOffItsPlaceGivesWay();
+    void anEmptySeatsUnsureBoxIsNoCard_data();
+    void anEmptySeatsUnsureBoxIsNoCard();
     void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
 };
 
@@ -507,6 +509,27 @@ void TestTableRecognition::aCardBoxedAgainOffItsPlaceGivesWay()
                           kStart)
                 .cards
             == cards);
+}
+
+void TestTableRecognition::anEmptySeatsUnsureBoxIsNoCard_data()
+{
+    QTest::addColumn<bool>("player");
+    QTest::addColumn<float>("confidence");
+    QTest::addColumn<int>("cards");
+    // A box over the bare felt where the seat's left card would lie.
+    QTest::newRow("no player, an unsure box") << false << 0.6f << 0;
+    QTest::newRow("no player, a sure box") << false << 0.7f << 1;
+    QTest::newRow("a player's name and stack, an unsure box") << true << 0.6f << 1;
+}
+
+void TestTableRecognition::anEmptySeatsUnsureBoxIsNoCard()
+{
+    QFETCH(bool, player);
+    QFETCH(float, confidence);
+    QFETCH(int, cards);
+    const DetectedRect box{tf::seatCardRect(0), confidence, QStringLiteral("c1")};
+    QCOMPARE(int(readFirstSeat({box}, kStart, player ? tableFrame() : plainFrame(tableFrame().size())).cards.size()),
+             cards);
 }
 
 void TestTableRecognition::aBoardCardTheDetectorMissedIsRead_data()

@@ -490,6 +490,8 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     OCRFullResult::Player player;
     if (crop && playerAreasDetector) {
         applyZoneDetections(atLeast(detections, textZoneDetMinConf), tokens, hypothesis);
+        if (!hypothesis.name && !hypothesis.stack)
+            CardReadingRules::leaveUnsureBoxesOfAnEmptySeat(cardBoxes, cards, clsMinConf);
         player.cards = CardReadingRules::withBacksPaired(std::move(cards), cardBoxes, clsMinConf);
     }
     player.name = hypothesis.name;

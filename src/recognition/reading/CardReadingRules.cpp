@@ -149,6 +149,23 @@ std::vector<OCRCard> CardReadingRules::withBacksPaired(std::vector<OCRCard> card
     return cards;
 }
 
+void CardReadingRules::leaveUnsureBoxesOfAnEmptySeat(std::vector<DetectedRect> &cardBoxes, std::vector<OCRCard> &cards,
+                                                     float sureConfidence)
+{
+    if (cards.size() != cardBoxes.size())
+        return;
+    std::vector<DetectedRect> keptBoxes;
+    std::vector<OCRCard> keptCards;
+    for (std::size_t i = 0; i < cardBoxes.size(); ++i) {
+        if (cardBoxes[i].confidence >= sureConfidence) {
+            keptBoxes.push_back(cardBoxes[i]);
+            keptCards.push_back(std::move(cards[i]));
+        }
+    }
+    cardBoxes = std::move(keptBoxes);
+    cards = std::move(keptCards);
+}
+
 QString CardReadingRules::normalisedLabel(QStringView label)
 {
     if (label.compare(u"back", Qt::CaseInsensitive) == 0)

@@ -63,6 +63,15 @@ public:
     static std::vector<OCRCard> withBacksPaired(std::vector<OCRCard> cards, const std::vector<DetectedRect> &cardBoxes,
                                                 float sureConfidence);
 
+    // A seat's card boxes and what each read as (one each), less the boxes the
+    // detector is less sure of than sureConfidence, for a seat where no name or
+    // stack is read: an empty seat's bare plate or felt is boxed now and then,
+    // less surely, and read as a back or as nothing, while a player's face-down
+    // cards, boxed as unsurely, lie beside the player's name and stack. When
+    // the two counts differ nothing is left out.
+    static void leaveUnsureBoxesOfAnEmptySeat(std::vector<DetectedRect> &cardBoxes, std::vector<OCRCard> &cards,
+                                              float sureConfidence);
+
     // The text a card reads as, given what the classifier said:
     //   no label                                         → ""
     //   "back" in any case, confidence ≥ clsBackMinConf → "back"
