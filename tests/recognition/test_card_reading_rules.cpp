@@ -251,6 +251,10 @@ private slots:
             << QList<float>{0.97f, 0.71f, 0.72f} << QStringList{"2s", "Jh", ""} << QList<int>{0, 1};
         QTest::newRow("all read: the surest") << QList<float>{0.9f, 0.8f, 0.95f} << QStringList{"2s", "Jh", "Ah"}
                                               << QList<int>{0, 2};
+        QTest::newRow("each card boxed twice") << QList<float>{0.96f, 0.96f, 0.92f, 0.54f}
+                                               << QStringList{"Ac", "Ac", "5h", "5h"} << QList<int>{0, 2};
+        QTest::newRow("two backs") << QList<float>{0.9f, 0.8f, 0.5f} << QStringList{"back", "back", "back"}
+                                   << QList<int>{0, 1};
         QTest::newRow("one read, then the surest")
             << QList<float>{0.6f, 0.5f, 0.9f} << QStringList{"", "back", ""} << QList<int>{1, 2};
     }

@@ -82,9 +82,22 @@ std::vector<std::size_t> CardReadingRules::namedBoxesFirst(const std::vector<Det
                                                           const std::vector<OCRCard> &cards, int maxCount)
 {
     const auto named = [&](std::size_t i) { return i < cards.size() && !cards[i].raw.isEmpty(); };
+    // A deck holds each face once: a face read off a surer box already is that
+    // card boxed again, and comes last.
+    std::vector<bool> again(boxes.size(), false);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = 0; j < boxes.size() && named(i); ++j) {
+            if (j != i && named(j) && cards[j].raw.compare(u"back", Qt::CaseInsensitive) != 0
+                && cards[j].raw == cards[i].raw
+                && (boxes[j].confidence > boxes[i].confidence || (boxes[j].confidence == boxes[i].confidence && j < i)))
+                again[i] = true;
+        }
+    }
     std::vector<std::size_t> order(boxes.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) -> bool {
+        if (again[a] != again[b])
+            return again[b];
         if (named(a) != named(b))
             return named(a);
         return boxes[a].confidence > boxes[b].confidence;
