@@ -239,6 +239,42 @@ private slots:
         QCOMPARE(texts, cards);
     }
 
+    // A seat's boxes left to right, each with its confidence and what it read
+    // as; the boxes kept of them.
+    void namedBoxesFirst_data()
+    {
+        QTest::addColumn<QList<float>>("confidences");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QList<int>>("kept");
+        // The right card boxed again, shifted off it and a little more surely.
+        QTest::newRow("a card boxed again off its place")
+            << QList<float>{0.97f, 0.71f, 0.72f} << QStringList{"2s", "Jh", ""} << QList<int>{0, 1};
+        QTest::newRow("all read: the surest") << QList<float>{0.9f, 0.8f, 0.95f} << QStringList{"2s", "Jh", "Ah"}
+                                              << QList<int>{0, 2};
+        QTest::newRow("each card boxed twice") << QList<float>{0.96f, 0.96f, 0.92f, 0.54f}
+                                               << QStringList{"Ac", "Ac", "5h", "5h"} << QList<int>{0, 2};
+        QTest::newRow("two backs") << QList<float>{0.9f, 0.8f, 0.5f} << QStringList{"back", "back", "back"}
+                                   << QList<int>{0, 1};
+        QTest::newRow("one read, then the surest")
+            << QList<float>{0.6f, 0.5f, 0.9f} << QStringList{"", "back", ""} << QList<int>{1, 2};
+    }
+    void namedBoxesFirst()
+    {
+        QFETCH(QList<float>, confidences);
+        QFETCH(QStringList, read);
+        QFETCH(QList<int>, kept);
+        std::vector<DetectedRect> boxes;
+        std::vector<OCRCard> cards;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            boxes.push_back(box(0.1 + 0.2 * double(i), confidences[i]));
+            cards.push_back(OCRCard{read[i]});
+        }
+        QList<int> indices;
+        for (std::size_t i : CardReadingRules::namedBoxesFirst(boxes, cards, 2))
+            indices << int(i);
+        QCOMPARE(indices, kept);
+    }
+
     void cardText_data()
     {
         QTest::addColumn<QString>("label");

@@ -118,6 +118,9 @@ private slots:
     void aBoardBoxAstrideTwoCardsIsNoCard_data();
     void aBoardBoxAstrideTwoCardsIsNoCard();
     void oneSureBoxOverTwoBacksIsTwoCards();
+    void aCardBoxedAgainOffItsPlaceGivesWay();
+    void anEmptySeatsUnsureBoxIsNoCard_data();
+    void anEmptySeatsUnsureBoxIsNoCard();
     void unsureZonesAndCardBoxesKeepTheirOwnThresholds();
 };
 
@@ -489,6 +492,44 @@ void TestTableRecognition::oneSureBoxOverTwoBacksIsTwoCards()
     }
     const DetectedRect pair{Rect{left.x, left.y, right.maxX() - left.x, left.height}, confidence, QStringLiteral("c1")};
     QVERIFY(readFirstSeat({pair}, kStart, frame).cards == std::vector<OCRCard>(std::size_t(backs), OCRCard{"back"}));
+}
+
+void TestTableRecognition::aCardBoxedAgainOffItsPlaceGivesWay()
+{
+    const DetectedRect left{tf::seatCardRect(0), 0.95f, QStringLiteral("c1")};
+    const Rect right = tf::seatCardRect(1);
+    const std::vector<OCRCard> cards = readFirstSeat({left, DetectedRect{right, 0.9f, QStringLiteral("c2")}}, kStart).cards;
+    QCOMPARE(cards.size(), std::size_t(2));
+    QVERIFY(!cards[1].raw.isEmpty());
+    // The right card boxed again, shifted off it over the felt and a little
+    // more surely than its own box.
+    const Rect shifted{right.x + 0.08, right.y, right.width, right.height};
+    QVERIFY(readFirstSeat({left, DetectedRect{right, 0.71f, QStringLiteral("c2")},
+                           DetectedRect{shifted, 0.72f, QStringLiteral("c2")}},
+                          kStart)
+                .cards
+            == cards);
+}
+
+void TestTableRecognition::anEmptySeatsUnsureBoxIsNoCard_data()
+{
+    QTest::addColumn<bool>("player");
+    QTest::addColumn<float>("confidence");
+    QTest::addColumn<int>("cards");
+    // A box over the bare felt where the seat's left card would lie.
+    QTest::newRow("no player, an unsure box") << false << 0.6f << 0;
+    QTest::newRow("no player, a sure box") << false << 0.7f << 1;
+    QTest::newRow("a player's name and stack, an unsure box") << true << 0.6f << 1;
+}
+
+void TestTableRecognition::anEmptySeatsUnsureBoxIsNoCard()
+{
+    QFETCH(bool, player);
+    QFETCH(float, confidence);
+    QFETCH(int, cards);
+    const DetectedRect box{tf::seatCardRect(0), confidence, QStringLiteral("c1")};
+    QCOMPARE(int(readFirstSeat({box}, kStart, player ? tableFrame() : plainFrame(tableFrame().size())).cards.size()),
+             cards);
 }
 
 void TestTableRecognition::aBoardCardTheDetectorMissedIsRead_data()

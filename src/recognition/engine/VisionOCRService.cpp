@@ -455,14 +455,44 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     // The model finds a face-up card whose edges the rectangles miss; the
     // index read off it is no bet either.
     std::vector<Rect> cardRects = crop ? detectRectangles(*crop) : std::vector<Rect>{};
-    const std::vector<DetectedRect> cardBoxes = CardReadingRules::selectCardBoxes(detections, 2, detMinConfPlayer);
+    std::vector<DetectedRect> cardBoxes = CardReadingRules::selectCardBoxes(detections, 2, detMinConfPlayer);
+    std::vector<OCRCard> cards;
+    if (crop && playerAreasDetector) {
+        // The third box of a seat is mostly a card boxed again off its place,
+        // which may be surer than the card's own box; the classifier tells them
+        // apart, at a reading more for those few seats.
+        std::vector<DetectedRect> candidates;
+        for (const DetectedRect &detection : detections) {
+            if (detection.confidence >= detMinConfPlayer && CardReadingRules::isCardBoxLabel(detection.label))
+                candidates.push_back(detection);
+        }
+        sortByLeftEdge(candidates);
+        if (candidates.size() > cardBoxes.size()) {
+            std::vector<OCRCard> read;
+            for (const DetectedRect &box : candidates) {
+                const std::optional<QImage> cardCrop = cropNormalized(*crop, box.rect);
+                read.push_back(OCRCard{cardCrop && cardClassifier
+                                           ? classifiedCardText(cardClassifier->classify(*cardCrop))
+                                           : QString()});
+            }
+            cardBoxes.clear();
+            for (std::size_t i : CardReadingRules::namedBoxesFirst(candidates, read, 2)) {
+                cardBoxes.push_back(candidates[i]);
+                cards.push_back(read[i]);
+            }
+        } else {
+            cards = readCardBoxes(*crop, cardBoxes);
+        }
+    }
     for (const DetectedRect &box : cardBoxes)
         cardRects.push_back(box.rect);
     PlayerHypothesis hypothesis = PlayerAreaParser::parseTokens(tokens, cardRects);
     OCRFullResult::Player player;
     if (crop && playerAreasDetector) {
         applyZoneDetections(atLeast(detections, textZoneDetMinConf), tokens, hypothesis);
-        player.cards = CardReadingRules::withBacksPaired(readCardBoxes(*crop, cardBoxes), cardBoxes, clsMinConf);
+        if (!hypothesis.name && !hypothesis.stack)
+            CardReadingRules::leaveUnsureBoxesOfAnEmptySeat(cardBoxes, cards, clsMinConf);
+        player.cards = CardReadingRules::withBacksPaired(std::move(cards), cardBoxes, clsMinConf);
     }
     player.name = hypothesis.name;
     player.stack = hypothesis.stack;

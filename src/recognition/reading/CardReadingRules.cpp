@@ -78,6 +78,35 @@ std::vector<DetectedRect> CardReadingRules::selectCardBoxes(const std::vector<De
     return cards;
 }
 
+std::vector<std::size_t> CardReadingRules::namedBoxesFirst(const std::vector<DetectedRect> &boxes,
+                                                          const std::vector<OCRCard> &cards, int maxCount)
+{
+    const auto named = [&](std::size_t i) { return i < cards.size() && !cards[i].raw.isEmpty(); };
+    // A deck holds each face once: a face read off a surer box already is that
+    // card boxed again, and comes last.
+    std::vector<bool> again(boxes.size(), false);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = 0; j < boxes.size() && named(i); ++j) {
+            if (j != i && named(j) && cards[j].raw.compare(u"back", Qt::CaseInsensitive) != 0
+                && cards[j].raw == cards[i].raw
+                && (boxes[j].confidence > boxes[i].confidence || (boxes[j].confidence == boxes[i].confidence && j < i)))
+                again[i] = true;
+        }
+    }
+    std::vector<std::size_t> order(boxes.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) -> bool {
+        if (again[a] != again[b])
+            return again[b];
+        if (named(a) != named(b))
+            return named(a);
+        return boxes[a].confidence > boxes[b].confidence;
+    });
+    order.resize(std::min(order.size(), std::size_t(std::max(maxCount, 0))));
+    std::sort(order.begin(), order.end());
+    return order;
+}
+
 std::vector<Rect> CardReadingRules::gapsInRow(const std::vector<DetectedRect> &row, int maxCount)
 {
     std::vector<Rect> gaps;
@@ -131,6 +160,23 @@ std::vector<OCRCard> CardReadingRules::withBacksPaired(std::vector<OCRCard> card
             cards.clear();
     }
     return cards;
+}
+
+void CardReadingRules::leaveUnsureBoxesOfAnEmptySeat(std::vector<DetectedRect> &cardBoxes, std::vector<OCRCard> &cards,
+                                                     float sureConfidence)
+{
+    if (cards.size() != cardBoxes.size())
+        return;
+    std::vector<DetectedRect> keptBoxes;
+    std::vector<OCRCard> keptCards;
+    for (std::size_t i = 0; i < cardBoxes.size(); ++i) {
+        if (cardBoxes[i].confidence >= sureConfidence) {
+            keptBoxes.push_back(cardBoxes[i]);
+            keptCards.push_back(std::move(cards[i]));
+        }
+    }
+    cardBoxes = std::move(keptBoxes);
+    cards = std::move(keptCards);
 }
 
 QString CardReadingRules::normalisedLabel(QStringView label)

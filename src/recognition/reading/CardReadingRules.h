@@ -29,6 +29,14 @@ public:
     static std::vector<DetectedRect> selectCardBoxes(const std::vector<DetectedRect> &detections, int maxCount,
                                                      float minConfidence);
 
+    // Of more card boxes (left to right) than a region holds cards, with what
+    // each read as, the indices of the maxCount to keep, left to right: a box read as nothing lies off its card (the same card boxed again,
+    // shifted) or over none, so the boxes read as cards come first, the surest
+    // first, then the surest of the rest; a box read as the face of a surer box
+    // (the same card boxed again) comes last.
+    static std::vector<std::size_t> namedBoxesFirst(const std::vector<DetectedRect> &boxes,
+                                                    const std::vector<OCRCard> &cards, int maxCount);
+
     // The places between two boxes of a row of cards (left to right, as
     // selectCardBoxes gives them) where cards the detector missed lie, so that
     // the row holds at most maxCount. Cards lie at one pitch, a card's width
@@ -55,6 +63,15 @@ public:
     // are.
     static std::vector<OCRCard> withBacksPaired(std::vector<OCRCard> cards, const std::vector<DetectedRect> &cardBoxes,
                                                 float sureConfidence);
+
+    // A seat's card boxes and what each read as (one each), less the boxes the
+    // detector is less sure of than sureConfidence, for a seat where no name or
+    // stack is read: an empty seat's bare plate or felt is boxed now and then,
+    // less surely, and read as a back or as nothing, while a player's face-down
+    // cards, boxed as unsurely, lie beside the player's name and stack. When
+    // the two counts differ nothing is left out.
+    static void leaveUnsureBoxesOfAnEmptySeat(std::vector<DetectedRect> &cardBoxes, std::vector<OCRCard> &cards,
+                                              float sureConfidence);
 
     // The text a card reads as, given what the classifier said:
     //   no label                                         → ""
