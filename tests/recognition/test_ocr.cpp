@@ -389,6 +389,13 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 between letters read as a t") << quint64(1000262) << 3 << "AA1vega";
     QTest::newRow("a 1 before a digit read as an l") << quint64(1000240) << 6 << "win16";
     QTest::newRow("a faint hairline underscore read as a space") << quint64(1000261) << 1 << "Baron_shark";
+    QTest::newRow("a name across the edge of a glossy plate's lit half") << quint64(5000000334) << 5 << "proTiger976";
+    QTest::newRow("a serif name across the edge of a glossy plate's lit half") << quint64(5000000015) << 3
+                                                                               << "Annagrind946";
+    QTest::newRow("an underscore touching the letters on both sides") << quint64(1000014) << 3 << "Queen_joe";
+    QTest::newRow("an underscore touching a capital after it") << quint64(5000000020) << 8 << "Viking_Nit";
+    QTest::newRow("an outline's hollow underscore beside the name it outlines") << quint64(1000245) << 4
+                                                                                << "Max_ninja";
     QTest::newRow("a narrow O beginning a name read as a zero") << quint64(1000451) << 6 << "Oz_gold";
     QTest::newRow("a number parted at its wide comma") << quint64(1000061) << 3 << "£336,227";
     QTest::newRow("a bet parted at its wide comma") << quint64(1000080) << 7 << "0,25";

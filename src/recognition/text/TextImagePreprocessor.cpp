@@ -613,7 +613,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
     });
     const double needed = std::min((short_ && !run ? 20.0 : 10.0) * height * height, 0.4 * smoothed.cols * smoothed.rows);
     cv::Mat filled(smoothed.rows + 2, smoothed.cols + 2, CV_8UC1);
-    int wide = 0, barSides = 0;
+    int wide = 0, barSides = 0, bandSides = 0;
     cv::Mat drift; // made when first needed
     // A plate of two tones (a glossy one's lit half, a band of its own for
     // the stack) parts its ground at the tones' edge: a line that fills much
@@ -716,6 +716,13 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                     isWide = wideEnough(flattened + near.tl(), flatArea);
                 }
             }
+            // A line across the edge of a plate's two tones (a glossy
+            // plate's lit half) has a band of the plate's ground above it
+            // and another below, each running on past both of its ends.
+            if (!isWide && direction.y != 0 && area >= height && ground.x <= line.box.x
+                && ground.br().x >= line.box.br().x && ground.width >= line.box.width + height
+                && ground.width >= 4 * ground.height)
+                bandSides |= direction.y < 0 ? 1 : 2;
             // Or the line spans the bar's height and parts it in two: on
             // either side of the line, the bar holds its rows and runs on
             // two letters' height. (Letters that touch a tab's rim take its
@@ -778,7 +785,7 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
                 break;
         }
     }
-    if (barSides == 3)
+    if (barSides == 3 || (bandSides == 3 && line.glyphs.size() >= 2))
         wide += 2;
     // Two letters may lie close under or beside a plate, on a strip of felt
     // a few pixels wide on that side; a lone one there is more often a

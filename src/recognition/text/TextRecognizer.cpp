@@ -672,19 +672,37 @@ bool gapUnderlined(const cv::Mat &image, const Word &before, const Word &after, 
     const int upperBottom = lineTop + int(0.5 * height);
     if (right < left || footTop > footBottom)
         return false;
+    auto upper = [&](int x) {
+        for (int y = std::max(lineTop, 0); y < upperBottom; ++y) {
+            if (image.at<uchar>(y, x) < 128)
+                return true;
+        }
+        return false;
+    };
+    // The recogniser's boxes may leave the edge of a letter in the gap ("Queen"
+    // "joe", the underscore touching the "n"): columns inked high at the gap's
+    // ends are the letters'. Not so between the hollow letters of an outline,
+    // whose underscore is hollow too: two bars where the gap's foot is inked.
+    const int from = left, to = right;
+    while (right - left >= 2 && upper(left))
+        ++left;
+    while (right - left >= 2 && upper(right))
+        --right;
+    const bool trimmed = left > from || right < to;
+    for (int x = left; x <= right && trimmed; ++x) {
+        int runs = 0;
+        for (int y = footTop; y <= footBottom; ++y)
+            runs += image.at<uchar>(y, x) < 128 && (y == footTop || image.at<uchar>(y - 1, x) >= 128) ? 1 : 0;
+        if (runs >= 2)
+            return false;
+    }
     int underlined = 0;
     for (int x = left; x <= right; ++x) {
-        bool foot = false, upper = false;
-        for (int y = std::max(lineTop, 0); y <= footBottom; ++y) {
-            if (image.at<uchar>(y, x) < 128) {
-                if (y >= footTop)
-                    foot = true;
-                else if (y < upperBottom)
-                    upper = true;
-            }
-        }
-        if (upper)
+        if (upper(x))
             return false;
+        bool foot = false;
+        for (int y = footTop; y <= footBottom && !foot; ++y)
+            foot = image.at<uchar>(y, x) < 128;
         underlined += foot ? 1 : 0;
     }
     return underlined >= 0.7 * (right - left + 1);
