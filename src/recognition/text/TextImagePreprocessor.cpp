@@ -547,6 +547,13 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
     auto atFoot = [&](const cv::Rect &piece) {
         return (piece & foot) == piece && piece.y < line.box.br().y && piece.height < height && 2 * piece.width <= height;
     };
+    // The box's own top or bottom edge may stand out as thin ink of the
+    // letters' kind: a run above or below the whole line, a third of a
+    // letter high at most. (A card's suit under its rank is no such run.)
+    auto edgeOfBox = [&](const cv::Rect &piece) {
+        return piece.x <= line.box.x && piece.br().x >= line.box.br().x && 3 * piece.height <= height
+            && (piece.br().y <= line.box.y || piece.y >= line.box.br().y);
+    };
     // The plate's ground between a box and the name over it may lie only
     // between the name's letters, so that the box seems to reach among them:
     // ink wholly above or below the line that runs on out of the box is the
@@ -558,7 +565,7 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
             if (label == 0 || own.contains(cv::Point(x, y)))
                 continue;
             const cv::Rect &piece = ink.pieces[std::size_t(label - 1)].box;
-            if (atFoot(piece))
+            if (atFoot(piece) || edgeOfBox(piece))
                 continue;
             if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
                 return false;
