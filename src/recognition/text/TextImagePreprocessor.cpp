@@ -554,6 +554,15 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
         return piece.x <= line.box.x && piece.br().x >= line.box.br().x && 3 * piece.height <= height
             && (piece.br().y <= line.box.y || piece.y >= line.box.br().y);
     };
+    // The box's own rim may stand out as ink of the letters' kind all round
+    // them: it wraps the line evenly, as far past it on one side as on the
+    // other, within a quarter of a letter. (The edges of face-up cards round
+    // their ranks run on down the cards, far past the ranks' foot.)
+    auto rimOfBox = [&](const cv::Rect &piece) {
+        return (piece & line.box) == line.box
+            && 4 * std::abs((line.box.x - piece.x) - (piece.br().x - line.box.br().x)) <= height
+            && 4 * std::abs((line.box.y - piece.y) - (piece.br().y - line.box.br().y)) <= height;
+    };
     // The plate's ground between a box and the name over it may lie only
     // between the name's letters, so that the box seems to reach among them:
     // ink wholly above or below the line that runs on out of the box is the
@@ -565,7 +574,7 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
             if (label == 0 || own.contains(cv::Point(x, y)))
                 continue;
             const cv::Rect &piece = ink.pieces[std::size_t(label - 1)].box;
-            if (atFoot(piece) || edgeOfBox(piece))
+            if (atFoot(piece) || edgeOfBox(piece) || rimOfBox(piece))
                 continue;
             if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
                 return false;
