@@ -503,6 +503,11 @@ void TestOcr::readsRenderedTables_data()
                                                                                          << "1,975";
     QTest::newRow("a stack in a box whose border's edge stops short of the stack's first digit") << quint64(6000000090) << 5
                                                                                                   << "$307";
+    QTest::newRow("a stack in a tight box under the plate whose edge stands out as ink") << quint64(6000000274) << 3
+                                                                                          << "596.48";
+    QTest::newRow("a stack in a rounded box whose edge stands out as ink") << quint64(6000000132) << 5 << "$9,71";
+    QTest::newRow("a stack in a box under the plate whose rim stands out as ink") << quint64(6000000067) << 1 << "9.11";
+    QTest::newRow("a stack in a tight rounded box whose rim stands out as ink") << quint64(6000000165) << 1 << "249";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
