@@ -432,6 +432,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a monospaced O as wide as the word's small letters") << quint64(1000131) << 8 << "qOracle";
     QTest::newRow("a monospaced i whose dot touches its stem read as a 1") << quint64(5000000031) << 4 << "turn_river956";
     QTest::newRow("a short monospaced i whose dot touches its stem read as a 1") << quint64(1000228) << 2 << "King";
+    QTest::newRow("a monospaced l after its twin read as a 1") << quint64(5000000409) << 2 << "Roll_1831";
+    QTest::newRow("a monospaced l after its twin read as a 1 before digits") << quint64(1000276) << 3 << "Roll964";
     QTest::newRow("a serif zero before a small o read as one too") << quint64(5000000417) << 9 << "DJ0oracle";
     QTest::newRow("a lone first letter before an underscore") << quint64(1000257) << 3 << "o_Kaiser";
     QTest::newRow("a tiny point set tight between digits") << quint64(4000000278) << 4 << "1.461";

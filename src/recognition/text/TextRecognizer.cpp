@@ -1476,6 +1476,24 @@ void dottedOneAsI(Word &word, const cv::Mat &image)
     }
 }
 
+// A monospaced l after its twin reads as a 1 ("Rol1_1831"): glyphs drawn
+// alike are one character, and the twin read as an l tells which.
+void letterLForTwinOne(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        if (word.text[i] != u'1' || !word.text[i - 1].isLetter())
+            continue;
+        for (qsizetype j = 0; j < word.text.size(); ++j) {
+            if (word.text[j] == u'l' && drawnAlike(image, word.glyphs[std::size_t(i)], word.glyphs[std::size_t(j)])) {
+                word.text[i] = u'l';
+                break;
+            }
+        }
+    }
+}
+
 // A "1" between letters ("el1kaiser", "AA1vega") reads as an "i", a "t" or
 // an "l". A 1 is a stem with a flag bent to its left at the top, no dot over
 // it and a foot as wide on either side (or none); an i has its dot, a t its
@@ -1820,6 +1838,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         oneForUndottedI(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
         dottedOneAsI(word, reading.line.image);
+        letterLForTwinOne(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
         capitalOForLeadingZero(word);
