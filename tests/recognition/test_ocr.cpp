@@ -427,6 +427,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
     QTest::newRow("a dotted zero between letters read as an @") << quint64(5000000031) << 7 << "JJ0nuts";
     QTest::newRow("a zero between letters read as a small o") << quint64(5000000340) << 3 << "J0bluff";
+    QTest::newRow("a zero read as a small o beside no small letter but an i") << quint64(5000000161) << 5 << "J0tilt";
+    QTest::newRow("a monospaced zero read as a small o beside an i") << quint64(4000000014) << 7 << "J0tilt";
     QTest::newRow("a round zero between letters as wide as the word's o") << quint64(5000000028) << 4 << "q0ronin";
     QTest::newRow("a round zero after small letters as wide as the word's o") << quint64(4000000313) << 3 << "mr0ronin";
     QTest::newRow("a monospaced O as wide as the word's small letters") << quint64(1000131) << 8 << "qOracle";

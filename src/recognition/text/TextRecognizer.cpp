@@ -1321,16 +1321,21 @@ void zeroForTallO(Word &word, const cv::Mat &image)
         std::vector<int> heights, widths, bottoms;
         for (qsizetype j = 0; j < word.text.size(); ++j) {
             const cv::Rect &letter = letters[std::size_t(j)];
-            if (j == i || !standsAtSmallHeight(word.text[j]))
+            // An i's stem, its dot a piece apart, stands as high as the
+            // small letters too ("J0tilt" has no other).
+            if (j == i || !(standsAtSmallHeight(word.text[j]) || word.text[j] == u'i'))
                 continue;
             heights.push_back(letter.height);
             bottoms.push_back(letter.br().y);
-            if (word.text[j] != u'm' && word.text[j] != u'w')
+            if (word.text[j] != u'm' && word.text[j] != u'w' && word.text[j] != u'i')
                 widths.push_back(letter.width);
         }
-        if (widths.empty())
+        if (heights.empty())
             continue;
-        const int height = upperMedian(heights), width = upperMedian(widths), baseline = upperMedian(bottoms);
+        // Without a round small letter to compare with, a zero is an oval
+        // narrower than it is tall.
+        const int height = upperMedian(heights), baseline = upperMedian(bottoms);
+        const int width = widths.empty() ? ink.height * 3 / 5 : upperMedian(widths);
         // Two letters grown into one piece are wider, a stem narrower, and
         // a capital reaching below the line no zero.
         // The pieces told apart must be the letters read: the o's piece
