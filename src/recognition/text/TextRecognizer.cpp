@@ -1234,7 +1234,10 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
             continue;
         const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
         const double narrow = word.text[i - 1].isLower() ? 0.7 : 0.8;
-        if (!ink.empty() && ink.width < narrow * ink.height) {
+        // A name's number goes on to its end: an O after a digit that ends
+        // the word or stands before another is one of its digits ("Panda70").
+        const bool inNumber = word.text[i - 1].isDigit() && (i + 1 == word.text.size() || word.text[i + 1].isDigit());
+        if (inNumber || (!ink.empty() && ink.width < narrow * ink.height)) {
             word.text[i] = u'0';
             continue;
         }
