@@ -433,6 +433,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a round zero after small letters as wide as the word's o") << quint64(4000000313) << 3 << "mr0ronin";
     QTest::newRow("a monospaced O as wide as the word's small letters") << quint64(1000131) << 8 << "qOracle";
     QTest::newRow("a round zero ending a name's number read as an O") << quint64(1000016) << 6 << "Panda70";
+    QTest::newRow("a 6 before a name's last digit read as an accented e") << quint64(5000000109) << 4 << "Turn61";
+    QTest::newRow("a rounded 6 before a name's last digit read as an accented e") << quint64(5000000075) << 6 << "gold61";
     QTest::newRow("a round zero after a 1 ending a name read as an O") << quint64(5000000389) << 5 << "tilt10";
     QTest::newRow("a monospaced i whose dot touches its stem read as a 1") << quint64(5000000031) << 4 << "turn_river956";
     QTest::newRow("a short monospaced i whose dot touches its stem read as a 1") << quint64(1000228) << 2 << "King";

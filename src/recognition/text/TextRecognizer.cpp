@@ -430,8 +430,9 @@ std::optional<int> inkBreakColumn(const TextImagePreprocessor::TextLine &line)
 
 // The digits a letter may be drawn like: in many faces "1", "l" and "I"
 // differ by a serif or a flag a few pixels large, "5" and "S" by a corner,
-// "9" and "g" by a tail. ("o" and "0" differ by their width, which the
-// recogniser weighs well; names hold "pro88".)
+// "9" and "g" by a tail, and a 6's stem curling into its loop reads as an
+// "é" ("Turné1"). ("o" and "0" differ by their width, which the recogniser
+// weighs well; names hold "pro88".)
 std::u16string_view digitsLike(QChar c)
 {
     switch (c.unicode()) {
@@ -439,6 +440,7 @@ std::u16string_view digitsLike(QChar c)
     case u'S': case u's': return u"58";
     case u'g': case u'q': return u"9";
     case u'B': case u'&': return u"8";
+    case u'\u00e9': return u"6";
     case u'Z': case u'z': return u"2";
     default: return {};
     }
