@@ -430,8 +430,9 @@ std::optional<int> inkBreakColumn(const TextImagePreprocessor::TextLine &line)
 
 // The digits a letter may be drawn like: in many faces "1", "l" and "I"
 // differ by a serif or a flag a few pixels large, "5" and "S" by a corner,
-// "9" and "g" by a tail. ("o" and "0" differ by their width, which the
-// recogniser weighs well; names hold "pro88".)
+// "9" and "g" by a tail, and a 6's stem curling into its loop reads as an
+// "é" ("Turné1"). ("o" and "0" differ by their width, which the recogniser
+// weighs well; names hold "pro88".)
 std::u16string_view digitsLike(QChar c)
 {
     switch (c.unicode()) {
@@ -439,6 +440,7 @@ std::u16string_view digitsLike(QChar c)
     case u'S': case u's': return u"58";
     case u'g': case u'q': return u"9";
     case u'B': case u'&': return u"8";
+    case u'\u00e9': return u"6";
     case u'Z': case u'z': return u"2";
     default: return {};
     }
@@ -1252,7 +1254,10 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
             continue;
         const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
         const double narrow = word.text[i - 1].isLower() ? 0.7 : 0.8;
-        if (!ink.empty() && ink.width < narrow * ink.height) {
+        // A name's number goes on to its end: an O after a digit that ends
+        // the word or stands before another is one of its digits ("Panda70").
+        const bool inNumber = word.text[i - 1].isDigit() && (i + 1 == word.text.size() || word.text[i + 1].isDigit());
+        if (inNumber || (!ink.empty() && ink.width < narrow * ink.height)) {
             word.text[i] = u'0';
             continue;
         }
@@ -1339,16 +1344,21 @@ void zeroForTallO(Word &word, const cv::Mat &image)
         std::vector<int> heights, widths, bottoms;
         for (qsizetype j = 0; j < word.text.size(); ++j) {
             const cv::Rect &letter = letters[std::size_t(j)];
-            if (j == i || !standsAtSmallHeight(word.text[j]))
+            // An i's stem, its dot a piece apart, stands as high as the
+            // small letters too ("J0tilt" has no other).
+            if (j == i || !(standsAtSmallHeight(word.text[j]) || word.text[j] == u'i'))
                 continue;
             heights.push_back(letter.height);
             bottoms.push_back(letter.br().y);
-            if (word.text[j] != u'm' && word.text[j] != u'w')
+            if (word.text[j] != u'm' && word.text[j] != u'w' && word.text[j] != u'i')
                 widths.push_back(letter.width);
         }
-        if (widths.empty())
+        if (heights.empty())
             continue;
-        const int height = upperMedian(heights), width = upperMedian(widths), baseline = upperMedian(bottoms);
+        // Without a round small letter to compare with, a zero is an oval
+        // narrower than it is tall.
+        const int height = upperMedian(heights), baseline = upperMedian(bottoms);
+        const int width = widths.empty() ? ink.height * 3 / 5 : upperMedian(widths);
         // Two letters grown into one piece are wider, a stem narrower, and
         // a capital reaching below the line no zero.
         // The pieces told apart must be the letters read: the o's piece
@@ -1491,6 +1501,24 @@ void dottedOneAsI(Word &word, const cv::Mat &image)
         const cv::Rect ink = stemInk(word, *letters, i, image);
         if (ink.height >= 6 && dotApart(image, ink))
             word.text[i] = u'i';
+    }
+}
+
+// A monospaced l after its twin reads as a 1 ("Rol1_1831"): glyphs drawn
+// alike are one character, and the twin read as an l tells which.
+void letterLForTwinOne(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        if (word.text[i] != u'1' || !word.text[i - 1].isLetter())
+            continue;
+        for (qsizetype j = 0; j < word.text.size(); ++j) {
+            if (word.text[j] == u'l' && drawnAlike(image, word.glyphs[std::size_t(i)], word.glyphs[std::size_t(j)])) {
+                word.text[i] = u'l';
+                break;
+            }
+        }
     }
 }
 
@@ -1838,6 +1866,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         oneForUndottedI(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
         dottedOneAsI(word, reading.line.image);
+        letterLForTwinOne(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
         capitalOForLeadingZero(word);
