@@ -70,7 +70,8 @@ private slots:
         QTest::newRow("name top edge") << "Ann" << 0.40 << "name";
         QTest::newRow("name bottom edge") << "Ann" << 0.75 << "name";
         QTest::newRow("above name band") << "Ann" << 0.39 << "";
-        QTest::newRow("below name band") << "Ann" << 0.76 << "";
+        // Under the name band a word is still a name when the band holds none.
+        QTest::newRow("below name band") << "Ann" << 0.76 << "name";
         QTest::newRow("stack top edge") << "250" << 0.65 << "stack";
         QTest::newRow("stack bottom edge") << "250" << 1.0 << "stack";
         QTest::newRow("between bet and stack") << "250" << 0.60 << "";
@@ -301,6 +302,8 @@ private slots:
         QTest::newRow("actions in any case")
             << Tokens{token("WINNER", 0.5, 0.14), token("ann", 0.66), token("1,500", 0.80)} << "ann" << "1,500"
             << "";
+        QTest::newRow("a name at the area's foot, its stack unread")
+            << Tokens{token("2.00", 0.13), token("q8panda", 0.88)} << "q8panda" << "" << "2.00";
         QTest::newRow("an action alone names nobody") << Tokens{token("Fold", 0.5), token("1,500", 0.80)} << ""
                                                        << "1,500" << "";
         QTest::newRow("a name that holds an action word")

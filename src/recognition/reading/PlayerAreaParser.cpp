@@ -229,6 +229,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
 {
     const qsizetype count = qsizetype(tokens.size());
     std::vector<qsizetype> nameCandidates;
+    std::vector<qsizetype> lowNameCandidates;
     std::vector<qsizetype> stackCandidates;
     std::vector<double> values(tokens.size(), 0.0);
     std::vector<TokenClass> classes(tokens.size(), TokenClass::neither);
@@ -246,6 +247,8 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
                 classes[size_t(i)] = TokenClass::neither;
             else if (inBand(midY, kNameTop, kNameBottom))
                 nameCandidates.push_back(i);
+            else if (midY > kNameBottom)
+                lowNameCandidates.push_back(i);
             break;
         case TokenClass::numeric:
             if (isCardIndex(texts[size_t(i)], token.box, detectedRects)) {
@@ -327,6 +330,12 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     std::optional<qsizetype> name = choose(plateNames, betterPlateName);
     if (!name)
         name = choose(nameCandidates, betterName);
+    // A plate printed the other way up puts its name at the area's foot,
+    // under the name band; with its stack unread no plate shows, yet a word
+    // there is still the name when nothing in the band is (the cards, which
+    // may read as letters, lie at the area's head).
+    if (!name)
+        name = choose(lowNameCandidates, betterName);
 
     // The amount on the name's plate, right under or over the name, is the
     // stack wherever the plate sits in the area; only without one do the bands
