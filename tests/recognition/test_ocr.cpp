@@ -506,6 +506,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack in a box close under the name's letters") << quint64(6000000012) << 1 << "3071";
     QTest::newRow("a stack in a box whose border's lower edge stands out as ink") << quint64(6000000005) << 2 << "27.19";
     QTest::newRow("a stack in a box whose border stands out as ink all round") << quint64(6000000127) << 3 << "20.15";
+    QTest::newRow("a stack in a box with an avatar right against one end") << quint64(6000000124) << 1 << "€3.37";
+    QTest::newRow("a stack in a bordered box with something against one end") << quint64(6000000008) << 2 << "837,77";
     QTest::newRow("a stack in a tight box whose comma hangs below the digits") << quint64(6000000006) << 1 << "$15,627";
     QTest::newRow("a stack in a tight rounded box whose comma hangs below the digits") << quint64(6000000052) << 4
                                                                                          << "1,975";

@@ -533,12 +533,22 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
         }
         return -1;
     };
-    const int left = wideBeyond(cv::Point(line.box.x, row), cv::Point(-1, 0));
-    const int right = left < 0 ? -1 : wideBeyond(cv::Point(line.box.br().x - 1, row), cv::Point(1, 0));
-    const int top = right < 0 ? -1 : wideBeyond(cv::Point(column, line.box.y), cv::Point(0, -1));
+    // Something may stand right against the box on one side (an avatar's
+    // square, the plate's wedge) at one end of a line of three or more
+    // letters of one height (not a card's rank and suit): with the wide ground
+    // round the other three sides, the box is taken to reach as far past
+    // that end as past the other.
+    int left = wideBeyond(cv::Point(line.box.x, row), cv::Point(-1, 0));
+    int right = left < 0 && line.glyphs.size() < 3 ? -1 : wideBeyond(cv::Point(line.box.br().x - 1, row), cv::Point(1, 0));
+    if ((left < 0 || right < 0) && (line.glyphs.size() < 3 || line.box.width < 2 * height || 4 * line.box.height > 5 * height
+                                         || (left < 0 && right < 0)))
+        return false;
+    const int top = wideBeyond(cv::Point(column, line.box.y), cv::Point(0, -1));
     const int bottom = top < 0 ? -1 : wideBeyond(cv::Point(column, line.box.br().y - 1), cv::Point(0, 1));
     if (bottom < 0)
         return false;
+    left = left < 0 ? right : left;
+    right = right < 0 ? left : right;
     const cv::Rect inside = cv::Rect(cv::Point(line.box.x - left + 2, line.box.y - top + 2),
                                      cv::Point(line.box.br().x + right - 2, line.box.br().y + bottom - 2))
         & frame;
