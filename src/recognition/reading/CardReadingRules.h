@@ -30,10 +30,11 @@ public:
                                                      float minConfidence);
 
     // Of more card boxes (left to right) than a region holds cards, with what
-    // each read as, the indices of the maxCount to keep, left to right: a box read as nothing lies off its card (the same card boxed again,
-    // shifted) or over none, so the boxes read as cards come first, the surest
-    // first, then the surest of the rest; a box read as the face of a surer box
-    // (the same card boxed again) comes last.
+    // each read as, the indices of the maxCount to keep, left to right: a box
+    // read as nothing lies off its card (the same card boxed again, shifted)
+    // or over none, so the boxes read as cards come first, the surest first,
+    // then the surest of the rest; a box read as the face of a surer box (the
+    // same card boxed again) comes last.
     static std::vector<std::size_t> namedBoxesFirst(const std::vector<DetectedRect> &boxes,
                                                     const std::vector<OCRCard> &cards, int maxCount);
 
