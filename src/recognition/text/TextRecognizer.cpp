@@ -1504,21 +1504,27 @@ void dottedOneAsI(Word &word, const cv::Mat &image)
     }
 }
 
-// A monospaced l after its twin reads as a 1 ("Rol1_1831"): glyphs drawn
-// alike are one character, and the twin read as an l tells which.
+// Whether another glyph of the word, read as an l, is drawn like glyph i:
+// glyphs drawn alike are one character.
+bool twinOfAnL(const Word &word, const cv::Mat &image, qsizetype i)
+{
+    for (qsizetype j = 0; j < word.text.size(); ++j) {
+        if (j != i && word.text[j] == u'l'
+            && drawnAlike(image, word.glyphs[std::size_t(i)], word.glyphs[std::size_t(j)]))
+            return true;
+    }
+    return false;
+}
+
+// A monospaced l after its twin reads as a 1 ("Rol1_1831"): the twin read
+// as an l tells which character both are.
 void letterLForTwinOne(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size()))
         return;
     for (qsizetype i = 1; i < word.text.size(); ++i) {
-        if (word.text[i] != u'1' || !word.text[i - 1].isLetter())
-            continue;
-        for (qsizetype j = 0; j < word.text.size(); ++j) {
-            if (word.text[j] == u'l' && drawnAlike(image, word.glyphs[std::size_t(i)], word.glyphs[std::size_t(j)])) {
-                word.text[i] = u'l';
-                break;
-            }
-        }
+        if (word.text[i] == u'1' && word.text[i - 1].isLetter() && twinOfAnL(word, image, i))
+            word.text[i] = u'l';
     }
 }
 
@@ -1582,12 +1588,8 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= std::max(1, stem / 2)
             && !slab;
         const bool evenFooted = 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || beforeDigit);
-        // Glyphs drawn alike are one character: an l with its twin read as
-        // an l beside it ("Roll964") stays one.
-        bool twin = false;
-        for (qsizetype j = 0; j < word.text.size() && !twin && word.text[i] == u'l'; ++j)
-            twin = j != i && word.text[j] == u'l'
-                && drawnAlike(image, word.glyphs[std::size_t(i)], word.glyphs[std::size_t(j)]);
+        // An l with its twin read as an l beside it ("Roll964") stays one.
+        const bool twin = word.text[i] == u'l' && twinOfAnL(word, image, i);
         if ((longFlag || evenFooted) && !twin)
             word.text[i] = u'1';
     }
