@@ -436,6 +436,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
     QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
     QTest::newRow("a dotted zero between letters read as an @") << quint64(5000000031) << 7 << "JJ0nuts";
+    QTest::newRow("a dotted zero between letters read as an O") << quint64(6000000165) << 3 << "Oz0nuts";
+    QTest::newRow("a dotted zero between letters read as a small o") << quint64(5000000153) << 5 << "o0tilt";
+    QTest::newRow("a dotted zero between letters read as a Q") << quint64(5000000344) << 1 << "q0gold";
     QTest::newRow("a zero between letters read as a small o") << quint64(5000000340) << 3 << "J0bluff";
     QTest::newRow("a zero read as a small o beside no small letter but an i") << quint64(5000000161) << 5 << "J0tilt";
     QTest::newRow("a monospaced zero read as a small o beside an i") << quint64(4000000014) << 7 << "J0tilt";

@@ -1210,6 +1210,58 @@ cv::Rect inkBox(const cv::Mat &image, const cv::Rect &box)
     return cv::countNonZero(ink) == 0 ? cv::Rect() : cv::boundingRect(ink) + glyph.tl();
 }
 
+// Whether the ring of ink in a glyph's box holds a dot apart in its hole.
+// The ring is the largest piece of ink in the box, and must be the glyph's
+// own (a box may take in a neighbour, whose ink may close round ground of
+// its own); a hole is ground it closes round, of a fair share of its box (a
+// thin stroke's steps close round specks). A dot is a small share of its
+// hole: a speck is noise, and an outlined letter's inner edge is a ring.
+bool ringHoldsDot(const cv::Mat &image, const cv::Rect &glyph)
+{
+    const cv::Rect box = (glyph + cv::Size(2, 2) - cv::Point(1, 1)) & cv::Rect(0, 0, image.cols, image.rows);
+    if (box.width < 5 || box.height < 5)
+        return false;
+    const cv::Mat ink = image(box) < 128;
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> pieces = ConnectedComponents::label(ink, labels, 8);
+    std::size_t ring = 0;
+    for (std::size_t p = 1; p < pieces.size(); ++p) {
+        if (!ring || pieces[p].area > pieces[ring].area)
+            ring = p;
+    }
+    if (!ring || pieces[ring].box.width > glyph.width + 2)
+        return false;
+    cv::Mat groundLabels;
+    const std::vector<ConnectedComponents::Component> grounds =
+        ConnectedComponents::label(labels != int(ring), groundLabels, 4);
+    const cv::Rect &outer = pieces[ring].box;
+    int holes = 0, dot = 0, hollow = 0;
+    for (std::size_t g = 1; g < grounds.size(); ++g) {
+        const cv::Rect &hole = grounds[g].box;
+        if (hole.x == 0 || hole.y == 0 || hole.br().x == box.width || hole.br().y == box.height
+            || 10 * grounds[g].area < outer.area())
+            continue;
+        ++holes;
+        dot = cv::countNonZero(ink & (groundLabels == int(g)));
+        hollow = grounds[g].area;
+    }
+    return holes == 1 && 20 * dot >= hollow && 3 * dot <= hollow;
+}
+
+// A zero drawn with a dot inside (most monospaced faces) may read as a ring
+// without one, an "O", an "o" or a "Q", where its dot is small ("Oz0nuts",
+// "q0gold"): no letter holds a dot in its hole.
+void zeroForDottedRing(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        if (QStringView(u"OoQ").contains(word.text[i]) && word.text[i - 1].isLetterOrNumber()
+            && ringHoldsDot(image, word.glyphs[std::size_t(i)]))
+            word.text[i] = u'0';
+    }
+}
+
 std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image);
 
 // Some faces draw their zero a round oval, too wide to tell from an O by
@@ -1863,6 +1915,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     for (Word &word : reading.words) {
         capitaliseUndottedJ(word, reading.line.image);
         lowerCaseForSmallFirstLetter(word, reading.line.image);
+        zeroForDottedRing(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
         zeroForTallO(word, reading.line.image);
         oneForUndottedI(word, reading.line.image);
