@@ -445,6 +445,11 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a round zero between letters as wide as the word's o") << quint64(5000000028) << 4 << "q0ronin";
     QTest::newRow("a round zero after small letters as wide as the word's o") << quint64(4000000313) << 3 << "mr0ronin";
     QTest::newRow("a monospaced O as wide as the word's small letters") << quint64(1000131) << 8 << "qOracle";
+    QTest::newRow("a narrow zero whose box takes in the next letter") << quint64(4000000474) << 2 << "J0vega";
+    QTest::newRow("a wide O whose box takes in a neighbour's edge") << quint64(5000000201) << 3 << "mrOracle";
+    QTest::newRow("a round zero as wide as the word's o, other letters touching") << quint64(5000000115) << 3
+                                                                                  << "AA0oracle";
+    QTest::newRow("a round zero as wide as the word's o, its f's touching") << quint64(6000000280) << 3 << "o0bluff";
     QTest::newRow("a round zero ending a name's number read as an O") << quint64(1000016) << 6 << "Panda70";
     QTest::newRow("a 6 before a name's last digit read as an accented e") << quint64(5000000109) << 4 << "Turn61";
     QTest::newRow("a rounded 6 before a name's last digit read as an accented e") << quint64(5000000075) << 6 << "gold61";

@@ -1264,13 +1264,47 @@ void zeroForDottedRing(Word &word, const cv::Mat &image)
 
 std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image);
 
+// Each glyph's own piece of ink, where it has one: the one tall piece whose
+// middle lies in the glyph's box, mostly inside it; an empty box for a glyph
+// grown into a neighbour, or in pieces. Letters that touch elsewhere in the
+// word leave the others their pieces.
+std::vector<cv::Rect> ownPieces(const Word &word, const cv::Mat &image)
+{
+    std::vector<int> heights;
+    for (const cv::Rect &glyph : word.glyphs)
+        heights.push_back(glyph.height);
+    std::vector<cv::Rect> own(word.glyphs.size());
+    if (heights.empty())
+        return own;
+    const int height = upperMedian(heights);
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> pieces = ConnectedComponents::label(image < 128, labels, 8);
+    for (std::size_t g = 0; g < word.glyphs.size(); ++g) {
+        const cv::Rect &glyph = word.glyphs[g];
+        int found = 0;
+        for (std::size_t p = 1; p < pieces.size(); ++p) {
+            const cv::Rect &box = pieces[p].box;
+            const int middle = box.x + box.width / 2;
+            if (2 * box.height >= height && middle >= glyph.x && middle < glyph.br().x) {
+                ++found;
+                own[g] = box;
+            }
+        }
+        const int across = std::min(glyph.br().x, own[g].br().x) - std::max(glyph.x, own[g].x);
+        if (found != 1 || 2 * across < own[g].width)
+            own[g] = cv::Rect();
+    }
+    return own;
+}
+
 // Some faces draw their zero a round oval, too wide to tell from an O by
 // its own shape ("JJ0ronin"). Beside the word's other letters it still is
 // one: as wide as its round small letters (o, n, e), where an O stands
 // clearly wider. A monospaced face draws all of them one width; it sets the
 // middles of its letters evenly apart, where other faces set an l closer to
 // its neighbours than an n, and is left out. Measured on the letters' own
-// pieces of ink (the recogniser's boxes take in their neighbours' edges).
+// pieces of ink (the recogniser's boxes take in their neighbours' edges);
+// letters without one (grown into a neighbour) are left out of the measure.
 bool asWideAsRoundLetters(const Word &word, const std::vector<cv::Rect> &letters, qsizetype i)
 {
     int round = 0;
@@ -1280,13 +1314,16 @@ bool asWideAsRoundLetters(const Word &word, const std::vector<cv::Rect> &letters
     }
     int nearest = std::numeric_limits<int>::max(), farthest = 0;
     for (std::size_t j = 1; j < letters.size(); ++j) {
+        if (letters[j].empty() || letters[j - 1].empty())
+            continue;
         const int step = (letters[j].x + letters[j].br().x) - (letters[j - 1].x + letters[j - 1].br().x);
         nearest = std::min(nearest, step);
         farthest = std::max(farthest, step);
     }
     const cv::Rect &ink = letters[std::size_t(i)], &box = word.glyphs[std::size_t(i)];
     const int across = std::min(box.br().x, ink.br().x) - std::max(box.x, ink.x);
-    return round > 0 && farthest > 1.35 * nearest && ink.width <= 1.15 * round && 2 * across >= ink.width;
+    return round > 0 && !ink.empty() && farthest > 1.35 * nearest && ink.width <= 1.15 * round
+        && 2 * across >= ink.width;
 }
 
 // A zero in a name ("DJ0nuts", "mr0gold") reads as a capital O, for the
@@ -1294,7 +1331,8 @@ bool asWideAsRoundLetters(const Word &word, const std::vector<cv::Rect> &letters
 // wide as it is tall and a zero a narrow oval. Where an O begins a part of a
 // name it stays one: after an underscore ("o_Otter"), and after a small letter
 // ("TiltOtter") unless it is clearly narrow; a word of capitals only ("FOLD")
-// is no name at all.
+// is no name at all. The O's shape is that of its own piece of ink where it
+// has one, for its box may take in a neighbour ("JOvega").
 void zeroForNarrowO(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size())
@@ -1304,7 +1342,13 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
     for (qsizetype i = 1; i < word.text.size(); ++i) {
         if (word.text[i] != u'O' || word.text[i - 1] == u'_')
             continue;
-        const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
+        if (!letters) {
+            letters = letterPieces(word, image);
+            if (letters->empty())
+                letters = ownPieces(word, image);
+        }
+        const cv::Rect &own = (*letters)[std::size_t(i)];
+        const cv::Rect ink = own.empty() ? inkBox(image, word.glyphs[std::size_t(i)]) : own;
         const double narrow = word.text[i - 1].isLower() ? 0.7 : 0.8;
         // A name's number goes on to its end: an O after a digit that ends
         // the word or stands before another is one of its digits ("Panda70").
@@ -1313,9 +1357,7 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
             word.text[i] = u'0';
             continue;
         }
-        if (!letters)
-            letters = letterPieces(word, image);
-        if (!letters->empty() && asWideAsRoundLetters(word, *letters, i))
+        if (asWideAsRoundLetters(word, *letters, i))
             word.text[i] = u'0';
     }
 }
