@@ -450,6 +450,11 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a round zero as wide as the word's o, other letters touching") << quint64(5000000115) << 3
                                                                                   << "AA0oracle";
     QTest::newRow("a round zero as wide as the word's o, its f's touching") << quint64(6000000280) << 3 << "o0bluff";
+    QTest::newRow("a wide round zero narrower for its height than the word's o") << quint64(5000000041) << 3
+                                                                                 << "JJ0ronin";
+    QTest::newRow("a wide round zero after small letters narrower than the word's o") << quint64(4000000290) << 1
+                                                                                      << "el0ronin";
+    QTest::newRow("a wide round zero before a small o") << quint64(1000172) << 2 << "DJ0oracle";
     QTest::newRow("a round zero ending a name's number read as an O") << quint64(1000016) << 6 << "Panda70";
     QTest::newRow("a 6 before a name's last digit read as an accented e") << quint64(5000000109) << 4 << "Turn61";
     QTest::newRow("a rounded 6 before a name's last digit read as an accented e") << quint64(5000000075) << 6 << "gold61";

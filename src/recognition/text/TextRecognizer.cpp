@@ -1300,17 +1300,23 @@ std::vector<cv::Rect> ownPieces(const Word &word, const cv::Mat &image)
 // Some faces draw their zero a round oval, too wide to tell from an O by
 // its own shape ("JJ0ronin"). Beside the word's other letters it still is
 // one: as wide as its round small letters (o, n, e), where an O stands
-// clearly wider. A monospaced face draws all of them one width; it sets the
-// middles of its letters evenly apart, where other faces set an l closer to
-// its neighbours than an n, and is left out. Measured on the letters' own
-// pieces of ink (the recogniser's boxes take in their neighbours' edges);
-// letters without one (grown into a neighbour) are left out of the measure.
-bool asWideAsRoundLetters(const Word &word, const std::vector<cv::Rect> &letters, qsizetype i)
+// clearly wider; or, where a face's zero is wider than its o, clearly
+// narrower for its height than the o, where an O is as round. A monospaced
+// face draws all of them one width; it sets the middles of its letters
+// evenly apart, where other faces set an l closer to its neighbours than an
+// n, and is left out. Measured on the letters' own pieces of ink (the
+// recogniser's boxes take in their neighbours' edges); letters without one
+// (grown into a neighbour) are left out of the measure.
+bool zeroBesideRoundLetters(const Word &word, const std::vector<cv::Rect> &letters, qsizetype i)
 {
     int round = 0;
+    double oShape = 0;
     for (qsizetype j = 0; j < word.text.size(); ++j) {
+        const cv::Rect &letter = letters[std::size_t(j)];
         if (j != i && QStringView(u"acenou").contains(word.text[j]))
-            round = std::max(round, letters[std::size_t(j)].width);
+            round = std::max(round, letter.width);
+        if (j != i && word.text[j] == u'o' && !letter.empty())
+            oShape = std::max(oShape, double(letter.width) / letter.height);
     }
     int nearest = std::numeric_limits<int>::max(), farthest = 0;
     for (std::size_t j = 1; j < letters.size(); ++j) {
@@ -1322,7 +1328,8 @@ bool asWideAsRoundLetters(const Word &word, const std::vector<cv::Rect> &letters
     }
     const cv::Rect &ink = letters[std::size_t(i)], &box = word.glyphs[std::size_t(i)];
     const int across = std::min(box.br().x, ink.br().x) - std::max(box.x, ink.x);
-    return round > 0 && !ink.empty() && farthest > 1.35 * nearest && ink.width <= 1.15 * round
+    const bool narrowerThanO = oShape > 0 && double(ink.width) / ink.height < 0.9 * oShape;
+    return round > 0 && !ink.empty() && farthest > 1.35 * nearest && (ink.width <= 1.15 * round || narrowerThanO)
         && 2 * across >= ink.width;
 }
 
@@ -1357,7 +1364,7 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
             word.text[i] = u'0';
             continue;
         }
-        if (asWideAsRoundLetters(word, *letters, i))
+        if (zeroBesideRoundLetters(word, *letters, i))
             word.text[i] = u'0';
     }
 }
