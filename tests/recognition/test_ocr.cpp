@@ -436,12 +436,25 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
     QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
     QTest::newRow("a dotted zero between letters read as an @") << quint64(5000000031) << 7 << "JJ0nuts";
+    QTest::newRow("a dotted zero between letters read as an O") << quint64(6000000165) << 3 << "Oz0nuts";
+    QTest::newRow("a dotted zero between letters read as a small o") << quint64(5000000153) << 5 << "o0tilt";
+    QTest::newRow("a dotted zero between letters read as a Q") << quint64(5000000344) << 1 << "q0gold";
     QTest::newRow("a zero between letters read as a small o") << quint64(5000000340) << 3 << "J0bluff";
     QTest::newRow("a zero read as a small o beside no small letter but an i") << quint64(5000000161) << 5 << "J0tilt";
     QTest::newRow("a monospaced zero read as a small o beside an i") << quint64(4000000014) << 7 << "J0tilt";
     QTest::newRow("a round zero between letters as wide as the word's o") << quint64(5000000028) << 4 << "q0ronin";
     QTest::newRow("a round zero after small letters as wide as the word's o") << quint64(4000000313) << 3 << "mr0ronin";
     QTest::newRow("a monospaced O as wide as the word's small letters") << quint64(1000131) << 8 << "qOracle";
+    QTest::newRow("a narrow zero whose box takes in the next letter") << quint64(4000000474) << 2 << "J0vega";
+    QTest::newRow("a wide O whose box takes in a neighbour's edge") << quint64(5000000201) << 3 << "mrOracle";
+    QTest::newRow("a round zero as wide as the word's o, other letters touching") << quint64(5000000115) << 3
+                                                                                  << "AA0oracle";
+    QTest::newRow("a round zero as wide as the word's o, its f's touching") << quint64(6000000280) << 3 << "o0bluff";
+    QTest::newRow("a wide round zero narrower for its height than the word's o") << quint64(5000000041) << 3
+                                                                                 << "JJ0ronin";
+    QTest::newRow("a wide round zero after small letters narrower than the word's o") << quint64(4000000290) << 1
+                                                                                      << "el0ronin";
+    QTest::newRow("a wide round zero before a small o") << quint64(1000172) << 2 << "DJ0oracle";
     QTest::newRow("a round zero ending a name's number read as an O") << quint64(1000016) << 6 << "Panda70";
     QTest::newRow("a 6 before a name's last digit read as an accented e") << quint64(5000000109) << 4 << "Turn61";
     QTest::newRow("a rounded 6 before a name's last digit read as an accented e") << quint64(5000000075) << 6 << "gold61";

@@ -1210,31 +1210,127 @@ cv::Rect inkBox(const cv::Mat &image, const cv::Rect &box)
     return cv::countNonZero(ink) == 0 ? cv::Rect() : cv::boundingRect(ink) + glyph.tl();
 }
 
+// Whether the ring of ink in a glyph's box holds a dot apart in its hole.
+// The ring is the largest piece of ink in the box, and must be the glyph's
+// own (a box may take in a neighbour, whose ink may close round ground of
+// its own); a hole is ground it closes round, of a fair share of its box (a
+// thin stroke's steps close round specks). A dot is a small share of its
+// hole: a speck is noise, and an outlined letter's inner edge is a ring.
+bool ringHoldsDot(const cv::Mat &image, const cv::Rect &glyph)
+{
+    const cv::Rect box = (glyph + cv::Size(2, 2) - cv::Point(1, 1)) & cv::Rect(0, 0, image.cols, image.rows);
+    if (box.width < 5 || box.height < 5)
+        return false;
+    const cv::Mat ink = image(box) < 128;
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> pieces = ConnectedComponents::label(ink, labels, 8);
+    std::size_t ring = 0;
+    for (std::size_t p = 1; p < pieces.size(); ++p) {
+        if (!ring || pieces[p].area > pieces[ring].area)
+            ring = p;
+    }
+    if (!ring || pieces[ring].box.width > glyph.width + 2)
+        return false;
+    cv::Mat groundLabels;
+    const std::vector<ConnectedComponents::Component> grounds =
+        ConnectedComponents::label(labels != int(ring), groundLabels, 4);
+    const cv::Rect &outer = pieces[ring].box;
+    int holes = 0, dot = 0, hollow = 0;
+    for (std::size_t g = 1; g < grounds.size(); ++g) {
+        const cv::Rect &hole = grounds[g].box;
+        if (hole.x == 0 || hole.y == 0 || hole.br().x == box.width || hole.br().y == box.height
+            || 10 * grounds[g].area < outer.area())
+            continue;
+        ++holes;
+        dot = cv::countNonZero(ink & (groundLabels == int(g)));
+        hollow = grounds[g].area;
+    }
+    return holes == 1 && 20 * dot >= hollow && 3 * dot <= hollow;
+}
+
+// A zero drawn with a dot inside (most monospaced faces) may read as a ring
+// without one, an "O", an "o" or a "Q", where its dot is small ("Oz0nuts",
+// "q0gold"): no letter holds a dot in its hole.
+void zeroForDottedRing(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        if (QStringView(u"OoQ").contains(word.text[i]) && word.text[i - 1].isLetterOrNumber()
+            && ringHoldsDot(image, word.glyphs[std::size_t(i)]))
+            word.text[i] = u'0';
+    }
+}
+
 std::vector<cv::Rect> letterPieces(const Word &word, const cv::Mat &image);
+
+// Each glyph's own piece of ink, where it has one: the one tall piece whose
+// middle lies in the glyph's box, mostly inside it; an empty box for a glyph
+// grown into a neighbour, or in pieces. Letters that touch elsewhere in the
+// word leave the others their pieces.
+std::vector<cv::Rect> ownPieces(const Word &word, const cv::Mat &image)
+{
+    std::vector<int> heights;
+    for (const cv::Rect &glyph : word.glyphs)
+        heights.push_back(glyph.height);
+    std::vector<cv::Rect> own(word.glyphs.size());
+    if (heights.empty())
+        return own;
+    const int height = upperMedian(heights);
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> pieces = ConnectedComponents::label(image < 128, labels, 8);
+    for (std::size_t g = 0; g < word.glyphs.size(); ++g) {
+        const cv::Rect &glyph = word.glyphs[g];
+        int found = 0;
+        for (std::size_t p = 1; p < pieces.size(); ++p) {
+            const cv::Rect &box = pieces[p].box;
+            const int middle = box.x + box.width / 2;
+            if (2 * box.height >= height && middle >= glyph.x && middle < glyph.br().x) {
+                ++found;
+                own[g] = box;
+            }
+        }
+        const int across = std::min(glyph.br().x, own[g].br().x) - std::max(glyph.x, own[g].x);
+        if (found != 1 || 2 * across < own[g].width)
+            own[g] = cv::Rect();
+    }
+    return own;
+}
 
 // Some faces draw their zero a round oval, too wide to tell from an O by
 // its own shape ("JJ0ronin"). Beside the word's other letters it still is
 // one: as wide as its round small letters (o, n, e), where an O stands
-// clearly wider. A monospaced face draws all of them one width; it sets the
-// middles of its letters evenly apart, where other faces set an l closer to
-// its neighbours than an n, and is left out. Measured on the letters' own
-// pieces of ink (the recogniser's boxes take in their neighbours' edges).
-bool asWideAsRoundLetters(const Word &word, const std::vector<cv::Rect> &letters, qsizetype i)
+// clearly wider; or, where a face's zero is wider than its o, clearly
+// narrower for its height than the o, where an O is as round. A monospaced
+// face draws all of them one width; it sets the middles of its letters
+// evenly apart, where other faces set an l closer to its neighbours than an
+// n, and is left out. Measured on the letters' own pieces of ink (the
+// recogniser's boxes take in their neighbours' edges); letters without one
+// (grown into a neighbour) are left out of the measure.
+bool zeroBesideRoundLetters(const Word &word, const std::vector<cv::Rect> &letters, qsizetype i)
 {
     int round = 0;
+    double oShape = 0;
     for (qsizetype j = 0; j < word.text.size(); ++j) {
+        const cv::Rect &letter = letters[std::size_t(j)];
         if (j != i && QStringView(u"acenou").contains(word.text[j]))
-            round = std::max(round, letters[std::size_t(j)].width);
+            round = std::max(round, letter.width);
+        if (j != i && word.text[j] == u'o' && !letter.empty())
+            oShape = std::max(oShape, double(letter.width) / letter.height);
     }
     int nearest = std::numeric_limits<int>::max(), farthest = 0;
     for (std::size_t j = 1; j < letters.size(); ++j) {
+        if (letters[j].empty() || letters[j - 1].empty())
+            continue;
         const int step = (letters[j].x + letters[j].br().x) - (letters[j - 1].x + letters[j - 1].br().x);
         nearest = std::min(nearest, step);
         farthest = std::max(farthest, step);
     }
     const cv::Rect &ink = letters[std::size_t(i)], &box = word.glyphs[std::size_t(i)];
     const int across = std::min(box.br().x, ink.br().x) - std::max(box.x, ink.x);
-    return round > 0 && farthest > 1.35 * nearest && ink.width <= 1.15 * round && 2 * across >= ink.width;
+    const bool narrowerThanO = oShape > 0 && double(ink.width) / ink.height < 0.9 * oShape;
+    return round > 0 && !ink.empty() && farthest > 1.35 * nearest && (ink.width <= 1.15 * round || narrowerThanO)
+        && 2 * across >= ink.width;
 }
 
 // A zero in a name ("DJ0nuts", "mr0gold") reads as a capital O, for the
@@ -1242,7 +1338,8 @@ bool asWideAsRoundLetters(const Word &word, const std::vector<cv::Rect> &letters
 // wide as it is tall and a zero a narrow oval. Where an O begins a part of a
 // name it stays one: after an underscore ("o_Otter"), and after a small letter
 // ("TiltOtter") unless it is clearly narrow; a word of capitals only ("FOLD")
-// is no name at all.
+// is no name at all. The O's shape is that of its own piece of ink where it
+// has one, for its box may take in a neighbour ("JOvega").
 void zeroForNarrowO(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size())
@@ -1252,7 +1349,13 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
     for (qsizetype i = 1; i < word.text.size(); ++i) {
         if (word.text[i] != u'O' || word.text[i - 1] == u'_')
             continue;
-        const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
+        if (!letters) {
+            letters = letterPieces(word, image);
+            if (letters->empty())
+                letters = ownPieces(word, image);
+        }
+        const cv::Rect &own = (*letters)[std::size_t(i)];
+        const cv::Rect ink = own.empty() ? inkBox(image, word.glyphs[std::size_t(i)]) : own;
         const double narrow = word.text[i - 1].isLower() ? 0.7 : 0.8;
         // A name's number goes on to its end: an O after a digit that ends
         // the word or stands before another is one of its digits ("Panda70").
@@ -1261,9 +1364,7 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
             word.text[i] = u'0';
             continue;
         }
-        if (!letters)
-            letters = letterPieces(word, image);
-        if (!letters->empty() && asWideAsRoundLetters(word, *letters, i))
+        if (zeroBesideRoundLetters(word, *letters, i))
             word.text[i] = u'0';
     }
 }
@@ -1863,6 +1964,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     for (Word &word : reading.words) {
         capitaliseUndottedJ(word, reading.line.image);
         lowerCaseForSmallFirstLetter(word, reading.line.image);
+        zeroForDottedRing(word, reading.line.image);
         zeroForNarrowO(word, reading.line.image);
         zeroForTallO(word, reading.line.image);
         oneForUndottedI(word, reading.line.image);
