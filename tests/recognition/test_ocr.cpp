@@ -560,6 +560,12 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("monospaced digits after a point whose feet reach into the gaps") << quint64(5000000248) << 9
                                                                                     << "$29.680";
     QTest::newRow("digits after a comma whose feet reach into the gaps") << quint64(5000000035) << 3 << "225,698";
+    QTest::newRow("a name parted after its underscore read as a point") << quint64(5000000252) << 3
+                                                                         << "Gamble_otter71";
+    QTest::newRow("a name parted after its underscore read with a point") << quint64(4000000055) << 6 << "Kat_zed";
+    QTest::newRow("a name parted after its underscore read with a point over the next digit") << quint64(5000000168)
+                                                                                              << 3 << "TigerJoe_1890";
+    QTest::newRow("a bet beside a chip read as a letter and a point") << quint64(1000252) << 9 << "60";
 }
 
 void TestOcr::readsRenderedTables()
@@ -627,6 +633,7 @@ void TestOcr::choosesRenderedSeatNames_data()
                                                                                    << "hero469";
     QTest::newRow("a label's part read as letters running into the stack's box") << quint64(4000000344) << 1
                                                                                 << "Bear";
+    QTest::newRow("the end of an action label read alone over the plate") << quint64(5000000230) << 1 << "joe";
 }
 
 void TestOcr::choosesRenderedSeatNames()

@@ -357,6 +357,11 @@ private slots:
         QTest::newRow("a word running into the stack's box over it, the name apart under it")
             << Tokens{token("Cn", 0.56, 0.09), token("41.1K", 0.62, 0.08), token("Bear", 0.79, 0.09)} << "Bear"
             << "41.1K" << "";
+        QTest::newRow("the end of an action label read alone over the plate, the name running into its stack")
+            << Tokens{OCRToken{QStringLiteral("ut"), Rect{0.68, 0.37, 0.12, 0.12}, 0.88f},
+                      OCRToken{QStringLiteral("$1782"), Rect{0.51, 0.59, 0.23, 0.18}, 0.9f},
+                      OCRToken{QStringLiteral("joe"), Rect{0.57, 0.75, 0.08, 0.12}, 0.97f}}
+            << "joe" << "$1782" << "";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }

@@ -293,6 +293,24 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         }
     }
 
+    // Nor is a word of one or two characters beside a longer one: the end of
+    // an action label read alone ("ut" of "Sitting Out") or a card's corner.
+    auto dropLettered = [&](auto drop) {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (classes[size_t(i)] == TokenClass::lettered && drop(i)) {
+                classes[size_t(i)] = TokenClass::neither;
+                std::erase(nameCandidates, i);
+                std::erase(lowNameCandidates, i);
+            }
+        }
+    };
+    auto isShort = [&](qsizetype i) { return tokens[size_t(i)].text.size() <= 2; };
+    bool longWord = false;
+    for (qsizetype i = 0; i < count; ++i)
+        longWord |= classes[size_t(i)] == TokenClass::lettered && !isShort(i);
+    if (longWord)
+        dropLettered(isShort);
+
     // A name is read surely; what reads as a word but unsurely is some other
     // text read wrong (an action label over the cards, "Raise" as "Ralisa";
     // a stack whose digits read as letters, "255K" as "ARE"). Such a text is
@@ -300,13 +318,8 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     const bool sureWord = std::any_of(tokens.begin(), tokens.end(), [&](const OCRToken &token) {
         return classes[size_t(&token - tokens.data())] == TokenClass::lettered && token.confidence >= kUnsure;
     });
-    for (qsizetype i = 0; i < count && sureWord; ++i) {
-        if (classes[size_t(i)] == TokenClass::lettered && tokens[size_t(i)].confidence < kUnsure) {
-            classes[size_t(i)] = TokenClass::neither;
-            std::erase(nameCandidates, i);
-            std::erase(lowNameCandidates, i);
-        }
-    }
+    if (sureWord)
+        dropLettered([&](qsizetype i) { return tokens[size_t(i)].confidence < kUnsure; });
 
     auto betterName = [&](qsizetype p, qsizetype q) {
         if (std::abs(box(p).height - box(q).height) < kSameHeight - kSlack)
