@@ -105,6 +105,17 @@ QStringList renderedTexts(quint64 seed, int seat)
     return read;
 }
 
+// What the seat parser chooses from the tokens read on a seat of a rendered table.
+PlayerHypothesis renderedSeatChoice(quint64 seed, int seat)
+{
+    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
+    const std::optional<QImage> crop = VisionOCRService::cropNormalized(
+        tables::TableRenderer::render(scene), scene.layout.playerSlots[std::size_t(seat - 1)].area);
+    if (!crop)
+        return PlayerHypothesis{};
+    return VisionOCRService::parsePlayerTokens(VisionOCRService::recognizeTokens(*crop), crop);
+}
+
 // An image of uniform noise over `levels` grey levels from black, the same
 // on every run.
 cv::Mat noiseImage(int levels)
@@ -139,6 +150,8 @@ private slots:
     void readsRenderedTables();
     void choosesRenderedSeatAmounts_data();
     void choosesRenderedSeatAmounts();
+    void choosesRenderedSeatNames_data();
+    void choosesRenderedSeatNames();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
     void readsDigitsBetweenLetters_data();
@@ -547,6 +560,25 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("dotted zeros read as rings after a digit") << quint64(5000000073) << 0 << "Blinds 25/50 Ante 5";
     QTest::newRow("a dotted zero read as Q before a separator") << quint64(5000000190) << 0 << "0.05/0.10 Ante";
     QTest::newRow("a bet's dotted zero read as a ring") << quint64(4000000315) << 3 << "0.20";
+    QTest::newRow("a monospaced underscore short of its letters, found at half size") << quint64(5000000088) << 5
+                                                                                       << "x_life";
+    QTest::newRow("a faint underscore short of the small letters beside it") << quint64(5000000012) << 4
+                                                                              << "o_river";
+    QTest::newRow("a monospaced underscore in a gap wider than its letters") << quint64(5000000167) << 5
+                                                                              << "x_river";
+    QTest::newRow("a monospaced underscore in a gap wider than small letters") << quint64(4000000144) << 1
+                                                                                << "o_river";
+    QTest::newRow("monospaced digits whose round feet reach into the middle of a narrow gap") << quint64(5000000134)
+                                                                                               << 7 << "5389";
+    QTest::newRow("monospaced digits after a point whose feet reach into the gaps") << quint64(5000000248) << 9
+                                                                                    << "$29.680";
+    QTest::newRow("digits after a comma whose feet reach into the gaps") << quint64(5000000035) << 3 << "225,698";
+    QTest::newRow("a name parted after its underscore read as a point") << quint64(5000000252) << 3
+                                                                         << "Gamble_otter71";
+    QTest::newRow("a name parted after its underscore read with a point") << quint64(4000000055) << 6 << "Kat_zed";
+    QTest::newRow("a name parted after its underscore read with a point over the next digit") << quint64(5000000168)
+                                                                                              << 3 << "TigerJoe_1890";
+    QTest::newRow("a bet beside a chip read as a letter and a point") << quint64(1000252) << 9 << "60";
 }
 
 void TestOcr::readsRenderedTables()
@@ -596,13 +628,33 @@ void TestOcr::choosesRenderedSeatAmounts()
     QFETCH(int, seat);
     QFETCH(QString, stack);
     QFETCH(QString, bet);
-    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
-    const std::optional<QImage> crop = VisionOCRService::cropNormalized(
-        tables::TableRenderer::render(scene), scene.layout.playerSlots[std::size_t(seat - 1)].area);
-    QVERIFY(crop);
-    const PlayerHypothesis chosen = VisionOCRService::parsePlayerTokens(VisionOCRService::recognizeTokens(*crop), crop);
+    const PlayerHypothesis chosen = renderedSeatChoice(seed, seat);
     QCOMPARE(chosen.stack.value_or(QString()), stack);
     QCOMPARE(chosen.bet.value_or(QString()), bet);
+}
+
+void TestOcr::choosesRenderedSeatNames_data()
+{
+    // Seats of rendered tables whose name was read right but another text was
+    // taken for it: a table's seed, the seat and its name.
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a stack read as unsure letters over the name") << quint64(5000000222) << 1 << "J4kaiser";
+    QTest::newRow("an action label read as an unsure word over the plate") << quint64(4000000066) << 2 << "AA_Ronin";
+    QTest::newRow("a stack read with a letter for its currency sign over the name") << quint64(5000000123) << 1
+                                                                                   << "hero469";
+    QTest::newRow("a label's part read as letters running into the stack's box") << quint64(4000000344) << 1
+                                                                                << "Bear";
+    QTest::newRow("the end of an action label read alone over the plate") << quint64(5000000230) << 1 << "joe";
+}
+
+void TestOcr::choosesRenderedSeatNames()
+{
+    QFETCH(quint64, seed);
+    QFETCH(int, seat);
+    QFETCH(QString, name);
+    QCOMPARE(renderedSeatChoice(seed, seat).name.value_or(QString()), name);
 }
 
 void TestOcr::readsNoPictureAsText_data()

@@ -343,6 +343,25 @@ private slots:
         QTest::newRow("a name far taller than its stack, a small word over the bet")
             << Tokens{token("ok", 0.12, 0.08), token("40", 0.22, 0.08), token("Ann", 0.5, 0.22), token("$5", 0.72, 0.09)}
             << "Ann" << "$5" << "40";
+        QTest::newRow("an action label read as an unsure word over the plate, the name under its stack")
+            << Tokens{OCRToken{QStringLiteral("nef"), Rect{0.55, 0.42, 0.29, 0.17}, 0.58f}, token("2.49", 0.685, 0.09),
+                      token("AA_Ronin", 0.865, 0.11)}
+            << "AA_Ronin" << "2.49" << "";
+        QTest::newRow("a stack read as unsure letters in the name band, the name under it")
+            << Tokens{OCRToken{QStringLiteral("ARE"), Rect{0.41, 0.64, 0.12, 0.10}, 0.50f},
+                      token("J4kaiser", 0.855, 0.13)}
+            << "J4kaiser" << "" << "";
+        QTest::newRow("a stack read with a letter for its currency sign, the name under it")
+            << Tokens{token("€30,00", 0.18), token("C9,04", 0.705, 0.11), token("hero469", 0.86, 0.08)} << "hero469"
+            << "" << "€30,00";
+        QTest::newRow("a word running into the stack's box over it, the name apart under it")
+            << Tokens{token("Cn", 0.56, 0.09), token("41.1K", 0.62, 0.08), token("Bear", 0.79, 0.09)} << "Bear"
+            << "41.1K" << "";
+        QTest::newRow("the end of an action label read alone over the plate, the name running into its stack")
+            << Tokens{OCRToken{QStringLiteral("ut"), Rect{0.68, 0.37, 0.12, 0.12}, 0.88f},
+                      OCRToken{QStringLiteral("$1782"), Rect{0.51, 0.59, 0.23, 0.18}, 0.9f},
+                      OCRToken{QStringLiteral("joe"), Rect{0.57, 0.75, 0.08, 0.12}, 0.97f}}
+            << "joe" << "$1782" << "";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
     }

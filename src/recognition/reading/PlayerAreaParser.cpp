@@ -172,6 +172,17 @@ bool nearActionWord(const QString &text)
     });
 }
 
+// An amount with a letter read into it ("C9,04" for "€9,04"): a separator
+// between two digits, which no name holds.
+bool amountReadWithALetter(const QString &text)
+{
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if ((text[i] == u',' || text[i] == u'.') && text[i - 1].isDigit() && text[i + 1].isDigit())
+            return true;
+    }
+    return false;
+}
+
 // A card's index (its rank, or a pip read as a digit) is one or two
 // characters standing on a face-up card: no amount is drawn on a player's
 // cards. The index is small beside its card, so a rectangle found around a
@@ -243,7 +254,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         case TokenClass::lettered:
             // No player is named after an action, so a label drawn over the
             // seat (often its tallest text) is never the name.
-            if (isActionWord(token.text))
+            if (isActionWord(token.text) || amountReadWithALetter(texts[size_t(i)]))
                 classes[size_t(i)] = TokenClass::neither;
             else if (inBand(midY, kNameTop, kNameBottom))
                 nameCandidates.push_back(i);
@@ -281,6 +292,34 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
             }
         }
     }
+
+    // Nor is a word of one or two characters beside a longer one: the end of
+    // an action label read alone ("ut" of "Sitting Out") or a card's corner.
+    auto dropLettered = [&](auto drop) {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (classes[size_t(i)] == TokenClass::lettered && drop(i)) {
+                classes[size_t(i)] = TokenClass::neither;
+                std::erase(nameCandidates, i);
+                std::erase(lowNameCandidates, i);
+            }
+        }
+    };
+    auto isShort = [&](qsizetype i) { return tokens[size_t(i)].text.size() <= 2; };
+    bool longWord = false;
+    for (qsizetype i = 0; i < count; ++i)
+        longWord |= classes[size_t(i)] == TokenClass::lettered && !isShort(i);
+    if (longWord)
+        dropLettered(isShort);
+
+    // A name is read surely; what reads as a word but unsurely is some other
+    // text read wrong (an action label over the cards, "Raise" as "Ralisa";
+    // a stack whose digits read as letters, "255K" as "ARE"). Such a text is
+    // no name while the seat holds a lettered text read surely.
+    const bool sureWord = std::any_of(tokens.begin(), tokens.end(), [&](const OCRToken &token) {
+        return classes[size_t(&token - tokens.data())] == TokenClass::lettered && token.confidence >= kUnsure;
+    });
+    if (sureWord)
+        dropLettered([&](qsizetype i) { return tokens[size_t(i)].confidence < kUnsure; });
 
     auto betterName = [&](qsizetype p, qsizetype q) {
         if (std::abs(box(p).height - box(q).height) < kSameHeight - kSlack)
@@ -320,6 +359,11 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && oversized(p) != oversized(q))
             return oversized(p);
         const double gapP = plateGap(p), gapQ = plateGap(q);
+        // Of two texts beside one amount, one whose box runs into the
+        // amount's is a card's edge or a label's part read as letters ("Cn"
+        // over "41.1K"), while the name stands apart on its plate.
+        if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && (gapP > 0) != (gapQ > 0))
+            return gapQ > 0;
         const qsizetype nearer = gapQ < gapP ? q : p;
         if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && std::min(gapP, gapQ) > 0
             && (gapQ < 0.75 * gapP - kSlack || gapP < 0.75 * gapQ - kSlack)

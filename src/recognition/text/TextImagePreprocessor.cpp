@@ -405,8 +405,11 @@ std::vector<Line> groupLines(const std::vector<Piece> &glyphs, const InkMap &lig
             const double reach = larger > 1.45 * smaller ? 0.5 * smaller : 1.5 * larger;
             if (overlap < 0.5 * smaller || larger > 2.2 * smaller)
                 continue;
+            // An underlined gap may be two letters wide: a monospaced face
+            // gives the underscore a cell of its own between its
+            // neighbours' side bearings ("x_river").
             const bool joined = gap <= reach
-                || (gap <= 1.5 * larger && underlinedGap((glyphs[a].light ? light : dark).pieces, glyphs[a], glyphs[b]));
+                || (gap <= 2 * larger && underlinedGap((glyphs[a].light ? light : dark).pieces, glyphs[a], glyphs[b]));
             if (joined && (gap <= 0.5 * smaller || sameGround(a, b)))
                 parent[std::size_t(root(int(a)))] = root(int(b));
         }
@@ -936,12 +939,19 @@ std::vector<cv::Rect> faintUnderscores(const cv::Mat &grey, const InkMap &ink, c
         const int width = right - gapLeft;
         if (width < std::max(2.0, 0.25 * height))
             continue;
-        auto covered = [&](int y) {
+        // A monospaced face sets the bar in the middle of its cell, short of
+        // the letters on either side ("x_life"): in a gap that wide its rows
+        // are looked for across the gap's middle half. (The narrow gaps
+        // between digits hold no underscore, yet the feet of round digits
+        // reach into their middle.)
+        auto coveredBetween = [&](int y, int from, int to) {
             int count = 0;
-            for (int x = gapLeft; x < right; ++x)
+            for (int x = from; x < to; ++x)
                 count += inked(y, x) ? 1 : 0;
-            return double(count) / width;
+            return double(count) / std::max(1, to - from);
         };
+        const int inset = width >= 0.5 * height ? width / 4 : 0;
+        auto covered = [&](int y) { return coveredBetween(y, gapLeft + inset, right - inset); };
         int top = -1;
         for (int y = first; y <= last && top < 0; ++y) {
             if (covered(y) >= 0.8)
@@ -960,7 +970,7 @@ std::vector<cv::Rect> faintUnderscores(const cv::Mat &grey, const InkMap &ink, c
             continue;
         bool blankAbove = true;
         for (int y = line.box.y; y < top - 1 && blankAbove; ++y)
-            blankAbove = covered(y) < 0.3;
+            blankAbove = coveredBetween(y, gapLeft, right) < 0.3;
         if (!blankAbove)
             continue;
         auto inkedColumn = [&](int x) {

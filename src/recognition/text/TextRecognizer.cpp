@@ -731,13 +731,31 @@ bool splitsNumber(const QString &before, const QString &after)
         && after[1].isDigit();
 }
 
+// The text before its last underscore when the text ends in one ("Hero_"),
+// read with a point after it ("Kat_.") or read as a point after a word
+// ("Gamble."): the recogniser takes the bar's end, or a bar a few pixels
+// long, for a point. (A letter and a point, "g.", is a chip read as text.)
+// Empty when it does not.
+QString beforeEndingUnderscore(const QString &text)
+{
+    QString stem = text;
+    if (stem.endsWith(u"_."))
+        stem.chop(2);
+    else if (stem.endsWith(u'_')
+             || (stem.endsWith(u'.') && stem.size() >= 3 && stem[stem.size() - 2].isLetter()
+                 && stem[stem.size() - 3].isLetterOrNumber()))
+        stem.chop(1);
+    else
+        return QString();
+    return !stem.isEmpty() && stem.back().isLetterOrNumber() ? stem : QString();
+}
+
 // Whether a text ending in an underscore goes on in the next ("Hero_" "Sam"):
 // no name ends in one, so the recogniser has parted a name where its
 // underscore left a gap wider than a space.
 bool continuesAfterUnderscore(const QString &before, const QString &after)
 {
-    return before.size() >= 2 && before.back() == u'_' && before[before.size() - 2].isLetterOrNumber()
-        && !after.isEmpty() && after.front().isLetterOrNumber();
+    return !beforeEndingUnderscore(before).isEmpty() && !after.isEmpty() && after.front().isLetterOrNumber();
 }
 
 // The recogniser puts spaces where the line shows none: for an underscore it
@@ -1188,9 +1206,13 @@ void joinAcrossUnderscores(std::vector<TextObservation> &observations, const QSi
                 continue;
             const double height = first.box.height * size.height();
             const double gap = (next.box.x - first.box.maxX()) * size.width();
-            if (std::abs(next.box.midY() - first.box.midY()) * size.height() > 0.5 * height || gap < -0.2 * height
+            // A point read at the bar's end may take in the next letter's foot
+            // ("TigerJoe_." over the "1" of "1890").
+            const double overlap = first.text.endsWith(u"_.") ? 0.5 * height : 0.2 * height;
+            if (std::abs(next.box.midY() - first.box.midY()) * size.height() > 0.5 * height || gap < -overlap
                 || gap > 1.5 * height)
                 continue;
+            first.text = beforeEndingUnderscore(first.text) + u'_';
             join(first, next);
             observations.erase(observations.begin() + std::ptrdiff_t(b));
             if (b < a)
