@@ -584,7 +584,14 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
             const int alongLine = std::min(piece.br().x, line.box.br().x) - std::max(piece.x, line.box.x);
             const bool along = alongLine >= line.box.width - slack && 2 * piece.height <= height
                 && (piece.br().y <= line.box.y || piece.y >= line.box.br().y);
-            if (wraps || along || atFoot(piece))
+            // The rounded corner of a bordered box cuts into the rectangle
+            // its sides give, and a square one's corner pixel blends two
+            // edges: a speck of the border at one of its corners.
+            const int corner = std::max(2, height / 4);
+            const bool atCorner = piece.width <= corner && piece.height <= corner
+                && (piece.x <= inside.x + slack || piece.br().x >= inside.br().x - slack)
+                && (piece.y <= inside.y + slack || piece.br().y >= inside.br().y - slack);
+            if (wraps || along || atFoot(piece) || atCorner)
                 continue;
             if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
                 return false;
