@@ -524,6 +524,10 @@ void TestOcr::readsRenderedTables_data()
                                                                                           << "$166";
     QTest::newRow("a stack in a square bordered box under the plate, a speck at its corner") << quint64(6000000229)
                                                                                               << 4 << "4,241";
+    QTest::newRow("a stack in a bordered box whose left side joins its line") << quint64(6000000202) << 6 << "58,16";
+    QTest::newRow("a stack in a bordered box whose right side joins its line") << quint64(6000000169) << 1 << "€273K";
+    QTest::newRow("a stack whose box's side, taller than its digits, joins its line") << quint64(6000000103) << 5
+                                                                                     << "3,10";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
