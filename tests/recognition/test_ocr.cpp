@@ -524,6 +524,10 @@ void TestOcr::readsRenderedTables_data()
                                                                                           << "$166";
     QTest::newRow("a stack in a square bordered box under the plate, a speck at its corner") << quint64(6000000229)
                                                                                               << 4 << "4,241";
+    QTest::newRow("a stack in a box with a lone pixel of ink beside its first digit") << quint64(6000000047) << 6
+                                                                                        << "17.13";
+    QTest::newRow("a stack in a box with a lone pixel of ink beside its last digit") << quint64(6000000101) << 5
+                                                                                       << "15.36";
     QTest::newRow("a stack in a bordered box whose left side joins its line") << quint64(6000000202) << 6 << "58,16";
     QTest::newRow("a stack in a bordered box whose right side joins its line") << quint64(6000000169) << 1 << "€273K";
     QTest::newRow("a stack whose box's side, taller than its digits, joins its line") << quint64(6000000103) << 5
