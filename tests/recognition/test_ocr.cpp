@@ -528,6 +528,7 @@ void TestOcr::readsRenderedTables_data()
                                                                                         << "17.13";
     QTest::newRow("a stack in a box with a lone pixel of ink beside its last digit") << quint64(6000000101) << 5
                                                                                        << "15.36";
+    QTest::newRow("a stack in a box with two pixels of ink beside its digits") << quint64(6000000085) << 3 << "473";
     QTest::newRow("a stack in a bordered box whose left side joins its line") << quint64(6000000202) << 6 << "58,16";
     QTest::newRow("a stack in a bordered box whose right side joins its line") << quint64(6000000169) << 1 << "€273K";
     QTest::newRow("a stack whose box's side, taller than its digits, joins its line") << quint64(6000000103) << 5

@@ -591,9 +591,9 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
             const bool atCorner = piece.width <= corner && piece.height <= corner
                 && (piece.x <= inside.x + slack || piece.br().x >= inside.br().x - slack)
                 && (piece.y <= inside.y + slack || piece.br().y >= inside.br().y - slack);
-            // Nor is a lone pixel of ink a mark: the anti-aliased trace of
-            // a border or of a letter's edge.
-            const bool speck = ink.pieces[std::size_t(label - 1)].area <= 1;
+            // Nor is a lone pixel or two of ink a mark: the anti-aliased
+            // trace of a border or of a letter's edge.
+            const bool speck = ink.pieces[std::size_t(label - 1)].area <= 2;
             if (wraps || along || atFoot(piece) || atCorner || speck)
                 continue;
             if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
