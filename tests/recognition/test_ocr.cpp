@@ -544,6 +544,21 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack in a rounded box whose edge stands out as ink") << quint64(6000000132) << 5 << "$9,71";
     QTest::newRow("a stack in a box under the plate whose rim stands out as ink") << quint64(6000000067) << 1 << "9.11";
     QTest::newRow("a stack in a tight rounded box whose rim stands out as ink") << quint64(6000000165) << 1 << "249";
+    QTest::newRow("a stack in a rounded bordered box whose corners stand out as specks") << quint64(6000000087) << 4
+                                                                                         << "756";
+    QTest::newRow("a stack in a square bordered box whose corner stands out as a speck") << quint64(6000000140) << 5
+                                                                                          << "$166";
+    QTest::newRow("a stack in a square bordered box under the plate, a speck at its corner") << quint64(6000000229)
+                                                                                              << 4 << "4,241";
+    QTest::newRow("a stack in a box with a lone pixel of ink beside its first digit") << quint64(6000000047) << 6
+                                                                                        << "17.13";
+    QTest::newRow("a stack in a box with a lone pixel of ink beside its last digit") << quint64(6000000101) << 5
+                                                                                       << "15.36";
+    QTest::newRow("a stack in a box with two pixels of ink beside its digits") << quint64(6000000085) << 3 << "473";
+    QTest::newRow("a stack in a bordered box whose left side joins its line") << quint64(6000000202) << 6 << "58,16";
+    QTest::newRow("a stack in a bordered box whose right side joins its line") << quint64(6000000169) << 1 << "€273K";
+    QTest::newRow("a stack whose box's side, taller than its digits, joins its line") << quint64(6000000103) << 5
+                                                                                     << "3,10";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";

@@ -587,7 +587,17 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
             const int alongLine = std::min(piece.br().x, line.box.br().x) - std::max(piece.x, line.box.x);
             const bool along = alongLine >= line.box.width - slack && 2 * piece.height <= height
                 && (piece.br().y <= line.box.y || piece.y >= line.box.br().y);
-            if (wraps || along || atFoot(piece))
+            // The rounded corner of a bordered box cuts into the rectangle
+            // its sides give, and a square one's corner pixel blends two
+            // edges: a speck of the border at one of its corners.
+            const int corner = std::max(2, height / 4);
+            const bool atCorner = piece.width <= corner && piece.height <= corner
+                && (piece.x <= inside.x + slack || piece.br().x >= inside.br().x - slack)
+                && (piece.y <= inside.y + slack || piece.br().y >= inside.br().y - slack);
+            // Nor is a lone pixel or two of ink a mark: the anti-aliased
+            // trace of a border or of a letter's edge.
+            const bool speck = ink.pieces[std::size_t(label - 1)].area <= 2;
+            if (wraps || along || atFoot(piece) || atCorner || speck)
                 continue;
             if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
                 return false;
@@ -879,6 +889,59 @@ double inkBreak(const Line &line, const std::vector<Piece> &glyphs, const InkMap
             reaching = i;
     }
     return at;
+}
+
+// The line without a side of the close box it lies in, taken in as a letter
+// at either end: read, the side is a bracket or a comma. The side is a bar a
+// stroke wide, taller than every letter and along all their rows, and of
+// another colour than theirs (a box's border is drawn in its own colour, and
+// a text's letters in one). An "l" or a "1" is no taller than the tallest
+// letter; a plate's rim that a line takes in runs on above or below it.
+Line withoutBoxSides(const Line &line, const std::vector<Piece> &glyphs, const InkMap &ink, const cv::Mat &colour)
+{
+    if (line.glyphs.size() < 3)
+        return line;
+    std::vector<int> order = line.glyphs;
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return glyphs[std::size_t(a)].box.x < glyphs[std::size_t(b)].box.x; });
+    auto side = [&](int end) {
+        const Piece &bar = glyphs[std::size_t(end)];
+        int tallest = 0, top = bar.box.br().y, bottom = bar.box.y;
+        for (const int g : order) {
+            if (g != end) {
+                const cv::Rect &letter = glyphs[std::size_t(g)].box;
+                tallest = std::max(tallest, letter.height);
+                top = std::min(top, letter.y);
+                bottom = std::max(bottom, letter.br().y);
+            }
+        }
+        const int slack = std::max(1, tallest / 8);
+        if (bar.box.width > std::max(2, bar.box.height / 6) || bar.box.height <= tallest || bar.box.y > top + slack
+            || bar.box.br().y < bottom - slack)
+            return false;
+        std::vector<uchar> channels[3];
+        for (const int g : order) {
+            if (g != end) {
+                const cv::Vec3b inkColour = pieceColour(glyphs[std::size_t(g)], ink.labels, colour);
+                for (int c = 0; c < 3; ++c)
+                    channels[c].push_back(inkColour[c]);
+            }
+        }
+        cv::Vec3b letters;
+        for (int c = 0; c < 3; ++c)
+            letters[c] = upperMedian(channels[c]);
+        return colourDistance(pieceColour(bar, ink.labels, colour), letters) > 60;
+    };
+    const bool first = side(order.front()), last = side(order.back());
+    if (!first && !last)
+        return line;
+    Line rest{cv::Rect(), line.light, {}};
+    for (std::size_t i = first ? 1 : 0; i < order.size() - (last ? 1 : 0); ++i) {
+        const cv::Rect &box = glyphs[std::size_t(order[i])].box;
+        rest.box = rest.glyphs.empty() ? box : rest.box | box;
+        rest.glyphs.push_back(order[i]);
+    }
+    return rest;
 }
 
 double percentile(std::vector<uchar> &values, double fraction)
@@ -1593,6 +1656,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                 continue;
             line = std::move(*trimmed);
         }
+        line = withoutBoxSides(line, glyphs, line.light ? light : dark, colour);
         const int height = lineHeight(line, glyphs);
         cv::Rect reach;
         const cv::Mat painted =
