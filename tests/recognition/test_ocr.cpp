@@ -460,6 +460,16 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a tiny point in a shortened amount") << quint64(4000000117) << 2 << "15.5K";
     QTest::newRow("a tiny thousands comma before a point read") << quint64(4000000455) << 1 << "2,171.99";
     QTest::newRow("a tiny point in a bet") << quint64(4000000065) << 1 << "2.13";
+    QTest::newRow("a comma beside zeros whose boxes reach below their ink") << quint64(5000000039) << 8 << "1,000.00";
+    QTest::newRow("a light face's comma beside boxes that reach below the digits") << quint64(4000000314) << 6
+                                                                                    << "3,641";
+    QTest::newRow("a light face's comma in a stack") << quint64(4000000336) << 4 << "4,654";
+    QTest::newRow("a comma in a narrow face's small stack") << quint64(4000000244) << 2 << "$88,71";
+    QTest::newRow("a bet's comma in a box, beside boxes that reach below the digits") << quint64(6000000037) << 1
+                                                                                      << "3,000";
+    QTest::newRow("a bet's comma in a box after a currency sign") << quint64(6000000220) << 5 << "$2,000";
+    QTest::newRow("a faint bet's point, its digits' foot lighter than a fixed ink level") << quint64(5000000001) << 8
+                                                                                         << "17.50";
     QTest::newRow("digits of a name beside a serif's loose foot") << quint64(1000071) << 4 << "Dmitri16";
     QTest::newRow("an unsure short first word before an underscore") << quint64(1000168) << 3 << "AA_Panda";
     QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
