@@ -492,6 +492,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an outlined name read mixed with its edge") << quint64(4000000220) << 2 << "donk_Pro50";
     QTest::newRow("thin serif digits in a thick outline") << quint64(4000000247) << 6 << "€82,19";
     QTest::newRow("a thin serif bet in a thick outline") << quint64(1000155) << 8 << "€8.5K";
+    QTest::newRow("a thin serif 1 after a currency sign read as an l") << quint64(1000369) << 2 << "€1";
     QTest::newRow("touching digits on a tab of another tone") << quint64(5000000007) << 3 << "225";
     QTest::newRow("a stack on a tab under a glossy plate") << quint64(5000000089) << 1 << "317";
     QTest::newRow("a stack on a band of its plate") << quint64(5000000032) << 1 << "131";

@@ -875,6 +875,24 @@ std::vector<qsizetype> tallLettersInDoubt(const Word &word, float sureLetterConf
     return positions;
 }
 
+// A serif 1 right after a currency sign may read as an l ("€1" read "€l"),
+// and with no digit beside it the recogniser's alternatives hold no 1 at
+// all. A word of a currency sign and, after it, nothing but digits and
+// stems that look like a 1 is an amount: its stems are ones.
+void oneAfterCurrencySign(Word &word)
+{
+    if (word.text.size() < 2 || word.text[0].category() != QChar::Symbol_Currency)
+        return;
+    const QStringView rest = QStringView(word.text).mid(1);
+    if (std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit(); })
+        || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit() || digitsLike(c) == u"1"; }))
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        if (!word.text[i].isDigit())
+            word.text[i] = u'1';
+    }
+}
+
 // Such a character becomes the digit when the recogniser, asked for its
 // alternatives, holds the digit nearly as likely, unless the word shows the
 // same letter elsewhere drawn alike ("roll89": the second "l" is the first's
@@ -1906,6 +1924,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
         capitalOForLeadingZero(word);
+        oneAfterCurrencySign(word);
         settleSeparators(word, reading.line.image);
     }
 
