@@ -139,6 +139,8 @@ private slots:
     void readsRenderedTables();
     void choosesRenderedSeatAmounts_data();
     void choosesRenderedSeatAmounts();
+    void givesASharedBetToItsSeat_data();
+    void givesASharedBetToItsSeat();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
     void readsDigitsBetweenLetters_data();
@@ -601,6 +603,31 @@ void TestOcr::choosesRenderedSeatAmounts()
     const PlayerHypothesis chosen = VisionOCRService::parsePlayerTokens(VisionOCRService::recognizeTokens(*crop), crop);
     QCOMPARE(chosen.stack.value_or(QString()), stack);
     QCOMPARE(chosen.bet.value_or(QString()), bet);
+}
+
+void TestOcr::givesASharedBetToItsSeat_data()
+{
+    // Seats of rendered tables, read with the whole table, beside a neighbour
+    // whose bet reaches into their area: a table's seed, the seat and its bet
+    // ("" for none).
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<QString>("bet");
+    QTest::newRow("a neighbour's bet that the area's side cuts") << quint64(5000000251) << 6 << "";
+    QTest::newRow("a neighbour's bet that the area's foot cuts") << quint64(1000392) << 8 << "";
+    QTest::newRow("a neighbour's short bet that the area's side cuts") << quint64(4000000323) << 6 << "";
+    QTest::newRow("a neighbour's bet with a point, cut by the area's side") << quint64(63) << 5 << "";
+}
+
+void TestOcr::givesASharedBetToItsSeat()
+{
+    QFETCH(quint64, seed);
+    QFETCH(int, seat);
+    QFETCH(QString, bet);
+    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
+    const OCRFullResult read = VisionOCRService(scene.layout, OCREngineModels{}, OCRThresholds::startingValues())
+                                   .recognizeTable(tables::TableRenderer::render(scene));
+    QCOMPARE(read.players.at(std::size_t(seat - 1)).bet.value_or(QString()), bet);
 }
 
 void TestOcr::readsNoPictureAsText_data()
