@@ -152,6 +152,8 @@ private slots:
     void choosesRenderedSeatAmounts();
     void choosesRenderedSeatNames_data();
     void choosesRenderedSeatNames();
+    void givesASharedBetToItsSeat_data();
+    void givesASharedBetToItsSeat();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
     void readsDigitsBetweenLetters_data();
@@ -486,6 +488,16 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a tiny point in a shortened amount") << quint64(4000000117) << 2 << "15.5K";
     QTest::newRow("a tiny thousands comma before a point read") << quint64(4000000455) << 1 << "2,171.99";
     QTest::newRow("a tiny point in a bet") << quint64(4000000065) << 1 << "2.13";
+    QTest::newRow("a comma beside zeros whose boxes reach below their ink") << quint64(5000000039) << 8 << "1,000.00";
+    QTest::newRow("a light face's comma beside boxes that reach below the digits") << quint64(4000000314) << 6
+                                                                                    << "3,641";
+    QTest::newRow("a light face's comma in a stack") << quint64(4000000336) << 4 << "4,654";
+    QTest::newRow("a comma in a narrow face's small stack") << quint64(4000000244) << 2 << "$88,71";
+    QTest::newRow("a bet's comma in a box, beside boxes that reach below the digits") << quint64(6000000037) << 1
+                                                                                      << "3,000";
+    QTest::newRow("a bet's comma in a box after a currency sign") << quint64(6000000220) << 5 << "$2,000";
+    QTest::newRow("a faint bet's point, its digits' foot lighter than a fixed ink level") << quint64(5000000001) << 8
+                                                                                         << "17.50";
     QTest::newRow("digits of a name beside a serif's loose foot") << quint64(1000071) << 4 << "Dmitri16";
     QTest::newRow("an unsure short first word before an underscore") << quint64(1000168) << 3 << "AA_Panda";
     QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
@@ -508,6 +520,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an outlined name read mixed with its edge") << quint64(4000000220) << 2 << "donk_Pro50";
     QTest::newRow("thin serif digits in a thick outline") << quint64(4000000247) << 6 << "€82,19";
     QTest::newRow("a thin serif bet in a thick outline") << quint64(1000155) << 8 << "€8.5K";
+    QTest::newRow("a thin serif 1 after a currency sign read as an l") << quint64(1000369) << 2 << "€1";
     QTest::newRow("touching digits on a tab of another tone") << quint64(5000000007) << 3 << "225";
     QTest::newRow("a stack on a tab under a glossy plate") << quint64(5000000089) << 1 << "317";
     QTest::newRow("a stack on a band of its plate") << quint64(5000000032) << 1 << "131";
@@ -670,6 +683,31 @@ void TestOcr::choosesRenderedSeatNames()
     QFETCH(int, seat);
     QFETCH(QString, name);
     QCOMPARE(renderedSeatChoice(seed, seat).name.value_or(QString()), name);
+}
+
+void TestOcr::givesASharedBetToItsSeat_data()
+{
+    // Seats of rendered tables, read with the whole table, beside a neighbour
+    // whose bet reaches into their area: a table's seed, the seat and its bet
+    // ("" for none).
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<QString>("bet");
+    QTest::newRow("a neighbour's bet that the area's side cuts") << quint64(5000000251) << 6 << "";
+    QTest::newRow("a neighbour's bet that the area's foot cuts") << quint64(1000392) << 8 << "";
+    QTest::newRow("a neighbour's short bet that the area's side cuts") << quint64(4000000323) << 6 << "";
+    QTest::newRow("a neighbour's bet with a point, cut by the area's side") << quint64(63) << 5 << "";
+}
+
+void TestOcr::givesASharedBetToItsSeat()
+{
+    QFETCH(quint64, seed);
+    QFETCH(int, seat);
+    QFETCH(QString, bet);
+    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
+    const OCRFullResult read = VisionOCRService(scene.layout, OCREngineModels{}, OCRThresholds::startingValues())
+                                   .recognizeTable(tables::TableRenderer::render(scene));
+    QCOMPARE(read.players.at(std::size_t(seat - 1)).bet.value_or(QString()), bet);
 }
 
 void TestOcr::readsNoPictureAsText_data()

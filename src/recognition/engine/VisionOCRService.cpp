@@ -4,6 +4,7 @@
 #include "recognition/reading/CardReadingRules.h"
 #include "recognition/reading/PlayerAreaParser.h"
 #include "recognition/reading/PotTextParser.h"
+#include "recognition/reading/SharedBets.h"
 #include "recognition/text/RectangleDetector.h"
 #include "recognition/text/TextRecognizer.h"
 
@@ -497,6 +498,8 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     player.name = hypothesis.name;
     player.stack = hypothesis.stack;
     player.bet = hypothesis.bet;
+    if (hypothesis.betTokenIndex)
+        player.betBox = tokens[std::size_t(*hypothesis.betTokenIndex)].box;
     return player;
 }
 
@@ -559,6 +562,10 @@ OCRFullResult VisionOCRService::recognizeTable(const QImage &frame, Schedule sch
         });
     }
     runAll(readings, schedule == Schedule::concurrent);
+    std::vector<Rect> areas;
+    for (const PlayerSlotROI &slot : config.playerSlots)
+        areas.push_back(slot.area);
+    SharedBets::settle(result.players, areas, QSizeF(frame.size()));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recognition/reading/OCRCard.h"
+#include "recognition/types/Rect.h"
 
 #include <optional>
 #include <vector>
@@ -15,6 +16,9 @@ struct OCRFullResult {
         std::optional<QString> stack;
         std::optional<QString> bet;
         std::vector<OCRCard> cards;
+        // Where the bet was read, normalised to the seat's area: a bet two
+        // seats read is told to its seat by it (SharedBets).
+        std::optional<Rect> betBox;
 
         friend bool operator==(const Player &, const Player &) = default;
     };

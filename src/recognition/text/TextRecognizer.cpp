@@ -893,6 +893,24 @@ std::vector<qsizetype> tallLettersInDoubt(const Word &word, float sureLetterConf
     return positions;
 }
 
+// A serif 1 right after a currency sign may read as an l ("€1" read "€l"),
+// and with no digit beside it the recogniser's alternatives hold no 1 at
+// all. A word of a currency sign and, after it, nothing but digits and
+// stems that look like a 1 is an amount: its stems are ones.
+void oneAfterCurrencySign(Word &word)
+{
+    if (word.text.size() < 2 || word.text[0].category() != QChar::Symbol_Currency)
+        return;
+    const QStringView rest = QStringView(word.text).mid(1);
+    if (std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit(); })
+        || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit() || digitsLike(c) == u"1"; }))
+        return;
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        if (!word.text[i].isDigit())
+            word.text[i] = u'1';
+    }
+}
+
 // Such a character becomes the digit when the recogniser, asked for its
 // alternatives, holds the digit nearly as likely, unless the word shows the
 // same letter elsewhere drawn alike ("roll89": the second "l" is the first's
@@ -1049,24 +1067,56 @@ Word withSeparatorsShown(const Word &word, const cv::Mat &image, int baseline, i
     return restored;
 }
 
+// The row below the lowest ink of a glyph's box, in a word's ink (its band
+// thresholded at the word's own level); -1 where the box holds none.
+int inkBottom(const cv::Mat &ink, const cv::Rect &band, const cv::Rect &box)
+{
+    const cv::Rect glyph = box & band;
+    if (glyph.empty())
+        return -1;
+    const cv::Mat inside = ink(glyph - band.tl());
+    for (int y = inside.rows - 1; y >= 0; --y)
+        if (cv::countNonZero(inside.row(y)) > 0)
+            return glyph.y + y + 1;
+    return -1;
+}
+
 // The recogniser tells a point from a comma poorly in small digits
 // ("$21.606" read "$21,606"), yet the two differ plainly: a comma's tail
 // reaches below the digits' baseline, a point stays on it. Each separator
 // of a word of amount characters whose box says so plainly is read by it.
+// The recogniser's boxes of some digits (a "0" in Carlito) reach below their
+// ink, and the boxes' baseline with them, so that a comma's box seems to
+// stand on it ("1,000.00" read "1.000.00"): a separator whose ink reaches
+// below the digits' ink is a comma whatever the boxes say. The ink is taken
+// at the word's own level, as a fixed one loses the foot of faint digits
+// and would make their points commas.
 void settleSeparators(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size()) || !isAmountWord(word.text))
         return;
-    std::vector<int> bottoms, heights;
+    cv::Rect band;
+    for (const cv::Rect &glyph : word.glyphs)
+        band |= glyph;
+    band &= cv::Rect(0, 0, image.cols, image.rows);
+    if (band.empty())
+        return;
+    cv::Mat ink;
+    cv::threshold(image(band), ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    std::vector<int> bottoms, heights, inkBottoms;
     for (qsizetype i = 0; i < word.text.size(); ++i) {
         if (word.text[i].isDigit()) {
             bottoms.push_back(word.glyphs[std::size_t(i)].br().y);
             heights.push_back(word.glyphs[std::size_t(i)].height);
+            if (const int bottom = inkBottom(ink, band, word.glyphs[std::size_t(i)]); bottom >= 0)
+                inkBottoms.push_back(bottom);
         }
     }
     if (bottoms.size() < 2)
         return;
     const int baseline = upperMedian(bottoms), height = upperMedian(heights);
+    const std::optional<int> inkBaseline =
+        inkBottoms.size() < 2 ? std::nullopt : std::optional(upperMedian(inkBottoms));
     // A shortened amount's separator as the recogniser read it is kept: its
     // box is the recogniser's own there, and less sure than its reading.
     const bool shortened = endsShortened(word.text);
@@ -1077,7 +1127,9 @@ void settleSeparators(Word &word, const cv::Mat &image)
             if ((c != u',' && c != u'.') || 2 * glyph.width > height || 2 * glyph.height > height
                 || (shortened && std::find(word.glyphs.begin(), word.glyphs.end(), glyph) != word.glyphs.end()))
                 continue;
-            if (glyph.br().y <= baseline)
+            if (inkBaseline && inkBottom(ink, band, glyph) >= *inkBaseline + std::max(2, height / 10))
+                settled.text[i] = u',';
+            else if (glyph.br().y <= baseline)
                 settled.text[i] = u'.';
             else if (glyph.br().y >= baseline + std::max(2, height / 10))
                 settled.text[i] = u',';
@@ -1996,6 +2048,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
         capitalOForLeadingZero(word);
+        oneAfterCurrencySign(word);
         settleSeparators(word, reading.line.image);
     }
 
