@@ -622,6 +622,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
 {
     // Seats of rendered tables whose amounts were read right but taken for the
     // wrong field: a table's seed, the seat, its stack and its bet ("" for none).
+    // A null stack is not compared: the row is about a bet beside a stack that
+    // goes unread, whose reading is no matter of the choice.
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<int>("seat");
     QTest::addColumn<QString>("stack");
@@ -648,6 +650,12 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a stack's comma read as a point beside a bet's") << quint64(4000000244) << 7 << "$79,05" << "$0,50";
     QTest::newRow("a chip read as a digit of its own before a one-digit bet") << quint64(4000000465) << 3 << "171"
                                                                               << "3";
+    QTest::newRow("a bet beside the plate, the stack in its box unread") << quint64(6000000072) << 1 << QString()
+                                                                          << "200";
+    QTest::newRow("a bet far under the plate, the stack in its box unread") << quint64(6000000023) << 1 << QString()
+                                                                             << "200";
+    QTest::newRow("a bet beside a plate whose stack on a tab goes unread") << quint64(5000000452) << 2 << QString()
+                                                                            << "0,25";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()
@@ -657,7 +665,8 @@ void TestOcr::choosesRenderedSeatAmounts()
     QFETCH(QString, stack);
     QFETCH(QString, bet);
     const PlayerHypothesis chosen = renderedSeatChoice(seed, seat);
-    QCOMPARE(chosen.stack.value_or(QString()), stack);
+    if (!stack.isNull())
+        QCOMPARE(chosen.stack.value_or(QString()), stack);
     QCOMPARE(chosen.bet.value_or(QString()), bet);
 }
 

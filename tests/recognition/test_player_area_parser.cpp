@@ -324,6 +324,24 @@ private slots:
             << Tokens{token("$ 350", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "$ 350";
         QTest::newRow("a bet beside the name below the bet band, the stack unread")
             << Tokens{token("Ann", 0.51), token("120", 0.61, 0.1, 0.9)} << "Ann" << "" << "120";
+        QTest::newRow("a bet beside the plate in the stack's band, the stack unread")
+            << Tokens{token("Ann", 0.51, 0.12), token("200", 0.69, 0.11, 0.8)} << "Ann" << "" << "200";
+        QTest::newRow("a bet far under the plate, the stack unread")
+            << Tokens{token("Ann", 0.45, 0.13), token("200", 0.855, 0.07)} << "Ann" << "" << "200";
+        QTest::newRow("a stack set larger than the name, over three of the name's heights under it")
+            << Tokens{token("oUpand", 0.605, 0.07), token("92.2K", 0.825, 0.11)} << "oUpand" << "92.2K" << "";
+        QTest::newRow("a stack misread as marks between the name and a bet far under the plate")
+            << Tokens{token("Jack", 0.42, 0.13), token("421)", 0.63, 0.15), token("1,75", 0.85, 0.10)} << "Jack" << ""
+            << "1,75";
+        QTest::newRow("an unsure mark read off a rim between the name and its stack")
+            << Tokens{token("Oz8oracle", 0.535, 0.15),
+                      OCRToken{QStringLiteral("—_"), Rect{0.45, 0.61, 0.12, 0.07}, 0.38f}, token("€10,95", 0.825, 0.17)}
+            << "Oz8oracle" << "€10,95" << "";
+        QTest::newRow("a piece of a name beside its stack, a bet beside the plate")
+            << Tokens{OCRToken{QStringLiteral("Tier"), Rect{0.32, 0.54, 0.11, 0.20}, 0.64f},
+                      OCRToken{QStringLiteral("8"), Rect{0.75, 0.64, 0.03, 0.12}, 0.96f},
+                      OCRToken{QStringLiteral("237"), Rect{0.21, 0.74, 0.07, 0.14}, 0.76f}}
+            << "Tier" << "237" << "8";
         QTest::newRow("a bet over the stack below the bet band, the name unread")
             << Tokens{token("2.00", 0.67, 0.08), token("177.98", 0.77, 0.09)} << "" << "177.98" << "2.00";
         QTest::newRow("a label over a plate printed the other way up, taller than the name")

@@ -46,6 +46,28 @@ std::optional<qsizetype> choose(const std::vector<qsizetype> &candidates, Better
 
 bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a.minX() < b.maxX(); }
 
+// Whether another text stands between a name and an amount, within the name's
+// width. A text the recogniser is unsure of that reads as neither a word nor
+// an amount ("—_") is some of a plate's rim or a box's border, and parts them
+// no more than the rim does. With `lettered`, only a text with letters counts
+// (a word, an action label): marks and digits there ("421)") may be a stack
+// misread.
+bool textBetween(const std::vector<OCRToken> &tokens, const std::vector<PlayerAreaParser::TokenClass> &classes,
+                 qsizetype name, qsizetype amount, bool lettered = false)
+{
+    const Rect &nameBox = tokens[size_t(name)].box, &box = tokens[size_t(amount)].box;
+    const double top = std::min(box.midY(), nameBox.midY()), bottom = std::max(box.midY(), nameBox.midY());
+    for (qsizetype j = 0; j < qsizetype(tokens.size()); ++j) {
+        const OCRToken &other = tokens[size_t(j)];
+        if (j != amount && j != name && other.box.midY() > top && other.box.midY() < bottom
+            && sharesWidth(other.box, nameBox)
+            && (classes[size_t(j)] != PlayerAreaParser::TokenClass::neither || other.confidence >= kUnsure)
+            && (!lettered || std::any_of(other.text.begin(), other.text.end(), isLetter)))
+            return true;
+    }
+    return false;
+}
+
 // The nearer of two amounts that share some of the name's width, with no
 // other text between them and the name: the nearest whose centre lies half to
 // three of the name's heights below the name's centre, and the nearest half a
@@ -58,9 +80,14 @@ bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a
 // plate's two lines stand closer together than either stands to a bet drawn
 // over or under the plate. A bet drawn beside the plate shares none of the
 // name's width, and one beyond the cards above the plate lies further up. An action label over the cards has the
-// name between it and the stack.
+// name between it and the stack. `tallerReach` measures the reach below by
+// the taller of the two as well, as above: a stack set larger than a name of
+// small letters ("oUpand" over "92.2K") stands further under its centre.
+// (Used only once the name is chosen: while it is being chosen, a stray text
+// read as letters, a misread amount among them, finds no plate by it.)
 std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
-                                          const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name)
+                                          const std::vector<PlayerAreaParser::TokenClass> &classes, qsizetype name,
+                                          bool tallerReach = false)
 {
     const Rect &nameBox = tokens[size_t(name)].box;
     std::optional<qsizetype> nearest[2];
@@ -69,17 +96,11 @@ std::optional<qsizetype> amountBesideName(const std::vector<OCRToken> &tokens,
         const Rect &box = tokens[size_t(i)].box;
         const double below = box.midY() - nameBox.midY();
         const double distance = std::abs(below);
-        const double reach = below > 0 ? 3 * nameBox.height : 3 * std::max(nameBox.height, box.height);
+        const double reach = below > 0 && !tallerReach ? 3 * nameBox.height : 3 * std::max(nameBox.height, box.height);
         if (classes[size_t(i)] != PlayerAreaParser::TokenClass::numeric || distance <= 0.5 * nameBox.height
             || distance > reach || !sharesWidth(box, nameBox))
             continue;
-        const double top = std::min(box.midY(), nameBox.midY()), bottom = std::max(box.midY(), nameBox.midY());
-        bool between = false;
-        for (qsizetype j = 0; j < qsizetype(tokens.size()) && !between; ++j) {
-            const Rect &other = tokens[size_t(j)].box;
-            between = j != i && j != name && other.midY() > top && other.midY() < bottom && sharesWidth(other, nameBox);
-        }
-        if (between)
+        if (textBetween(tokens, classes, name, i))
             continue;
         const int side = below > 0 ? 0 : 1;
         if (!nearest[side] || distance < nearestDistance[side]) {
@@ -383,12 +404,22 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
 
     // The amount on the name's plate, right under or over the name, is the
     // stack wherever the plate sits in the area; only without one do the bands
-    // choose.
-    const std::optional<qsizetype> plateStack = name ? amountBesideName(tokens, classes, *name) : std::nullopt;
+    // choose. But a seat with a name and a single amount, off the name's plate
+    // with no word between them, has its stack unread (or misread as marks):
+    // the amount is a bet drawn beside the plate or well under it, which may
+    // lie in the stack's band. (With two amounts off the plate, the name read
+    // may be a piece of a longer one that shares none of the stack's width;
+    // and a label drawn between a name and an amount parts a plate's lines
+    // too: the bands choose then.)
+    const std::optional<qsizetype> plateStack = name ? amountBesideName(tokens, classes, *name, true) : std::nullopt;
+    const auto amounts = std::count(classes.begin(), classes.end(), TokenClass::numeric);
+    const auto amount = std::find(classes.begin(), classes.end(), TokenClass::numeric) - classes.begin();
+    const bool loneAmountOffPlate =
+        name && !plateStack && amounts == 1 && !textBetween(tokens, classes, *name, amount, true);
     auto stackScore = [&](qsizetype i) { return box(i).height + 0.001 * values[size_t(i)]; };
-    const std::optional<qsizetype> stack = plateStack ? plateStack : choose(stackCandidates, [&](qsizetype p, qsizetype q) {
-        return stackScore(q) > stackScore(p);
-    });
+    const std::optional<qsizetype> stack = plateStack || loneAmountOffPlate
+        ? plateStack
+        : choose(stackCandidates, [&](qsizetype p, qsizetype q) { return stackScore(q) > stackScore(p); });
 
     // Any amount but the stack's token may be the bet, even one that reads as
     // the stack does: a player betting 20 with 20 behind. A chip beside a bet
