@@ -585,6 +585,17 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("small letters in the ground's outline beside an underscore") << quint64(5000000036) << 3
                                                                                  << "Pro_Fish";
     QTest::newRow("an outlined bet whose outline's rim runs along its top") << quint64(5000000002) << 9 << "1K";
+    QTest::newRow("a first capital at the lit end of a plate shaded across, fainter than ink") << quint64(5000000213)
+                                                                                                << 1 << "Slow37";
+    QTest::newRow("a first serif letter at the lit end of a plate shaded across") << quint64(5000000004) << 3
+                                                                                  << "hunter_chip827";
+    QTest::newRow("first letters at the lit end of a glossy plate") << quint64(5000000086) << 6 << "vega_Master_65";
+    QTest::newRow("the last digits of a bet fainter than ink on the felt") << quint64(5000000170) << 1 << "250.00";
+    QTest::newRow("a bet in a tight box, the felt before it as faint as ink") << quint64(6000000164) << 7 << "5000";
+    QTest::newRow("a stack whose dark shadow reaches past its first digit") << quint64(5000000262) << 7 << "194";
+    QTest::newRow("an outlined first letter with a faint rim outside its outline") << quint64(5000000356) << 7
+                                                                                    << "x_river";
+    QTest::newRow("a faint piece taller than the letters before a name") << quint64(1000455) << 4 << "Tigerbluff63";
     QTest::newRow("dotted zeros read as rings after a digit") << quint64(5000000073) << 0 << "Blinds 25/50 Ante 5";
     QTest::newRow("a dotted zero read as Q before a separator") << quint64(5000000190) << 0 << "0.05/0.10 Ante";
     QTest::newRow("a bet's dotted zero read as a ring") << quint64(4000000315) << 3 << "0.20";
@@ -737,6 +748,7 @@ void TestOcr::readsNoPictureAsText_data()
     // Outlined letters: the outline, of the other polarity, read as a second text.
     QTest::newRow("an outlined action label's edge") << quint64(1000007) << 5 << "Seng";
     QTest::newRow("an outlined name's edge") << quint64(1000024) << 7 << "Wae";
+    QTest::newRow("a short picture's parts grown by fainter ink beside them") << quint64(5000000222) << 4 << "OK";
 }
 
 void TestOcr::readsNoPictureAsText()

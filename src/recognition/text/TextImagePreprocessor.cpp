@@ -1189,6 +1189,104 @@ double glyphHeight(const Line &line, const std::vector<Piece> &glyphs, int shrin
     return upperMedian(heights);
 }
 
+// A plate shaded from side to side lies nearer the tone of its text at one
+// end: the letters there stand out from their ground by less than ink must,
+// or only with the plate's lit end, and the line stops short of them ("Slow37"
+// read "low37"). So a line of a few glyphs goes on, at either end, into the
+// pieces of its ink that stand out by half as much: a piece of a letter's
+// size and shape, in the line's rows (one that the rows cut is part of
+// something taller: a picture, a plate's lit end) and within half a letter
+// of the line's end, on the ground that end stands on (not a box's edge
+// beside a bet), and neither another text's letter nor the shadow or the
+// edge of letters of the other ink. `glyphOf` marks, by label, the ink's
+// pieces that are glyphs of some line.
+void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink, const InkMap &otherInk,
+                            std::vector<char> &glyphOf, const cv::Mat &colour,
+                            const TextImagePreprocessor::Settings &settings)
+{
+    if (line.glyphs.size() < 4)
+        return;
+    const cv::Size crop = colour.size();
+    const int tallest = lineHeight(line, glyphs), typical = medianHeight(line, glyphs);
+    const int top = std::max(0, line.box.y - tallest / 3);
+    const int bottom = std::min(crop.height, line.box.br().y + tallest / 3);
+    for (const bool leftwards : {true, false}) {
+        for (;;) {
+            const auto end = std::min_element(line.glyphs.begin(), line.glyphs.end(), [&](int a, int b) {
+                const cv::Rect &p = glyphs[std::size_t(a)].box, &q = glyphs[std::size_t(b)].box;
+                return leftwards ? p.x < q.x : p.br().x > q.br().x;
+            });
+            const cv::Rect last = glyphs[std::size_t(*end)].box;
+            const int from = leftwards ? std::max(0, last.x - 3 * tallest) : last.br().x;
+            const int to = leftwards ? last.x : std::min(crop.width, last.br().x + 3 * tallest);
+            if (to - from < 2 || bottom - top < 2)
+                break;
+            const cv::Rect region(from, top, to - from, bottom - top);
+            const cv::Mat strength = ink.strength(region);
+            cv::Mat peak;
+            cv::dilate(strength, peak, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+            cv::Mat relative;
+            peak.convertTo(relative, CV_8U, settings.inkShareOfPeak);
+            cv::Mat labels;
+            const std::vector<ConnectedComponents::Component> parts = ConnectedComponents::label(
+                (strength >= settings.minContrast / 2) & (strength >= relative), labels, 8);
+            const cv::Vec3b endGround = groundColour(last, colour, ink.labels);
+            int nearest = -1, nearestGap = 0;
+            for (int label = 1; label < int(parts.size()); ++label) {
+                const cv::Rect &box = parts[std::size_t(label)].box;
+                const cv::Rect at = box + region.tl();
+                const int gap = leftwards ? last.x - at.br().x : at.x - last.br().x;
+                const int overlap = std::min(at.br().y, line.box.br().y) - std::max(at.y, line.box.y);
+                if (box.y == 0 || box.br().y == region.height || box.height < 0.6 * typical
+                    || box.height > std::min(tallest + 1.0, 1.5 * typical) || box.width < std::max(2.0, 0.25 * typical)
+                    || gap > 0.5 * tallest || overlap < 0.8 * box.height || (nearest >= 0 && gap >= nearestGap))
+                    continue;
+                Piece piece;
+                piece.box = box;
+                piece.area = parts[std::size_t(label)].area;
+                piece.label = label;
+                if (!isGlyph(piece, crop, settings) || isOutlineOrMesh(piece, labels) || isSolidShape(piece, labels))
+                    continue;
+                if (std::any_of(otherInk.pieces.begin(), otherInk.pieces.end(), [&](const Piece &other) {
+                        return other.box.height >= 0.6 * typical && 4 * (other.box & at).area() >= at.area();
+                    }))
+                    continue;
+                const cv::Mat own = labels(box) == label;
+                bool taken = false;
+                for (int y = 0; y < box.height && !taken; ++y) {
+                    const int *found = ink.labels.ptr<int>(at.y + y) + at.x;
+                    const uchar *mine = own.ptr<uchar>(y);
+                    for (int x = 0; x < box.width && !taken; ++x)
+                        taken = mine[x] && found[x] > 0
+                            && (glyphOf[std::size_t(found[x])] || ink.picture[std::size_t(found[x])]);
+                }
+                if (taken || colourDistance(groundColour(at, colour, ink.labels), endGround) > 60)
+                    continue;
+                nearest = label;
+                nearestGap = gap;
+            }
+            if (nearest < 0)
+                break;
+            Piece piece;
+            piece.box = parts[std::size_t(nearest)].box + region.tl();
+            piece.area = parts[std::size_t(nearest)].area;
+            piece.label = int(ink.pieces.size()) + 1;
+            piece.light = line.light;
+            piece.shape = piece.nearShape = piece.box;
+            piece.nearArea = piece.area;
+            piece.shapeHeightOver = piece.box.height;
+            ink.labels(region).setTo(piece.label, labels == nearest);
+            ink.pieces.push_back(piece);
+            ink.picture.push_back(0);
+            ink.glyph.push_back(0);
+            glyphOf.push_back(1);
+            line.glyphs.push_back(int(glyphs.size()));
+            line.box |= piece.box;
+            glyphs.push_back(piece);
+        }
+    }
+}
+
 cv::Mat toColour(const QImage &image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -1553,9 +1651,18 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     prepared.shrink = search.shrink;
     const cv::Mat &grey = search.grey, &colour = search.colour;
     InkMap &light = search.light, &dark = search.dark;
-    const std::vector<Piece> &glyphs = search.glyphs;
+    std::vector<Piece> &glyphs = search.glyphs;
     const int typicalHeight = search.typicalHeight;
     std::vector<Line> lines = groupLines(glyphs, light, dark, colour);
+    // Judged with every line's glyphs known, so that none takes another's.
+    {
+        std::vector<char> lightGlyph(light.pieces.size() + 1, 0), darkGlyph(dark.pieces.size() + 1, 0);
+        for (const Piece &piece : glyphs)
+            (piece.light ? lightGlyph : darkGlyph)[std::size_t(piece.label)] = 1;
+        for (Line &line : lines)
+            continueIntoFainterInk(line, glyphs, line.light ? light : dark, line.light ? dark : light,
+                                   line.light ? lightGlyph : darkGlyph, colour, settings);
+    }
     // A line of its own is not painted into its neighbour's (the "1" of a bet
     // "10" into the chips beside it); a lone mark (a comma, a point) is.
     for (const Line &line : lines) {
