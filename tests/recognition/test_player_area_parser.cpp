@@ -328,6 +328,8 @@ private slots:
             << Tokens{token("Ann", 0.51, 0.12), token("200", 0.69, 0.11, 0.8)} << "Ann" << "" << "200";
         QTest::newRow("a bet far under the plate, the stack unread")
             << Tokens{token("Ann", 0.45, 0.13), token("200", 0.855, 0.07)} << "Ann" << "" << "200";
+        QTest::newRow("a stack on the name's line, right of it, no bet")
+            << Tokens{token("fish_77", 0.70, 0.08, 0.25), token("250", 0.70, 0.08, 0.75)} << "fish_77" << "250" << "";
         QTest::newRow("a stack set larger than the name, over three of the name's heights under it")
             << Tokens{token("oUpand", 0.605, 0.07), token("92.2K", 0.825, 0.11)} << "oUpand" << "92.2K" << "";
         QTest::newRow("a stack misread as marks between the name and a bet far under the plate")
