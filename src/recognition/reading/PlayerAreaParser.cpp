@@ -410,13 +410,14 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     // lie in the stack's band. (With two amounts off the plate, the name read
     // may be a piece of a longer one that shares none of the stack's width;
     // and a label drawn between a name and an amount parts a plate's lines
-    // too: the bands choose then. An amount on the name's own line, beside
-    // it, is a plate's stack set on one line with the name.)
+    // too: the bands choose then. An amount on the name's line, its top
+    // level with the name's, is a plate's stack set on one line with the
+    // name; a bet drawn beside the plate is not set to the name's letters.)
     const std::optional<qsizetype> plateStack = name ? amountBesideName(tokens, classes, *name, true) : std::nullopt;
     const auto amounts = std::count(classes.begin(), classes.end(), TokenClass::numeric);
     const auto amount = std::find(classes.begin(), classes.end(), TokenClass::numeric) - classes.begin();
-    const bool onNameLine = name && amounts == 1 && box(amount).midY() > box(*name).minY()
-        && box(amount).midY() < box(*name).maxY();
+    const bool onNameLine = name && amounts == 1 && std::abs(box(amount).minY() - box(*name).minY()) < 0.2 * box(*name).height
+        && std::abs(box(amount).midY() - box(*name).midY()) < 0.5 * box(*name).height;
     const bool loneAmountOffPlate =
         name && !plateStack && amounts == 1 && !onNameLine && !textBetween(tokens, classes, *name, amount, true);
     auto stackScore = [&](qsizetype i) { return box(i).height + 0.001 * values[size_t(i)]; };
