@@ -6,6 +6,7 @@
 #include "recognition/engine/VisionOCREngine.h"
 #include "recognition/engine/VisionOCREngineFactory.h"
 #include "recognition/engine/VisionOCRService.h"
+#include "support/DefaultLayoutTable.h"
 #include "support/PokerTableFrame.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -107,6 +108,7 @@ private slots:
     void readPotFromABoxCutShort();
 
     void recognizesARenderedTable();
+    void readsTheBenchmarksTable();
     void concurrentReadingEqualsSequential();
     void tableWithoutModels();
     void layoutEdgeCases();
@@ -357,6 +359,18 @@ void TestTableRecognition::recognizesARenderedTable()
     QCOMPARE(std::static_pointer_cast<const tf::FixedDetector>(models.boardDetector)->runs(), 1);
     QCOMPARE(std::static_pointer_cast<const tf::FixedDetector>(models.playerDetector)->runs(), 6);
     QCOMPARE(std::static_pointer_cast<const tf::FakeClassifier>(models.classifier)->runs(), 5 + 2 * 6);
+}
+
+void TestTableRecognition::readsTheBenchmarksTable()
+{
+    // Each seat's name and stack stand on one line of its plate, the bet on
+    // the felt above; recognize_bench stops on any misreading, but CI does
+    // not run it.
+    const bench::DefaultLayoutTable table;
+    VisionOCREngine engine(std::make_shared<const VisionOCRService>(
+        OCRROIConfig::makeDefault(),
+        OCREngineModels{nullptr, std::make_shared<bench::DefaultLayoutBoardDetector>(), nullptr}, kStart));
+    QCOMPARE(dump(engine.recognize(table.render())), dump(table.expected()));
 }
 
 void TestTableRecognition::concurrentReadingEqualsSequential()
