@@ -446,6 +446,15 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a monospaced 1 read as an i, its foot off centre") << quint64(4000000336) << 4 << "mr1oracle";
     QTest::newRow("a typewriter l whose top serif is a slab") << quint64(5000000400) << 4 << "Dealer";
     QTest::newRow("an l drawn alike another l of its word, beside a 1") << quint64(5000000277) << 4 << "el1life";
+    QTest::newRow("a monospaced 1 read as an l, lower than the word's l") << quint64(6000000118) << 6 << "AA1oracle";
+    QTest::newRow("a serif 1 read as an l, lower than the word's l and k") << quint64(6000000362) << 1 << "el1kaiser";
+    QTest::newRow("a serif 1 read as an l, lower than the word's d, as high as its digit") << quint64(1000030) << 1
+                                                                                           << "Panda11";
+    QTest::newRow("a flagged l higher than the word's capital and digits") << quint64(5000000111) << 7 << "Oracle66";
+    QTest::newRow("a t lower than the word's capital and digits") << quint64(4000000197) << 4 << "Hunter29";
+    QTest::newRow("an l whose box lies over the capital beside it") << quint64(6000000123) << 8 << "el_Bluff";
+    QTest::newRow("an l whose box lies over the small letter beside it") << quint64(1000361) << 7 << "grind_Roll";
+    QTest::newRow("an l beside an underscore that is no piece of its own") << quint64(1000266) << 2 << "kat_lucky";
     QTest::newRow("a capital J with a short hook read as an I") << quint64(5000000064) << 1 << "JJ8tilt";
     QTest::newRow("a capital J with a short hook read as a bracket") << quint64(5000000234) << 2 << "DJ_life";
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";

@@ -1703,6 +1703,85 @@ void letterLForTwinOne(Word &word, const cv::Mat &image)
     }
 }
 
+// A 1 stands as high as its face's digits and capitals, an l as high as its
+// ascenders, which in most faces reach a little higher ("el1oracle", the 1
+// two pixels under the l), and an i or a t lower. The top of the word's
+// letters that `picks` takes, but letter i, each on its own piece of ink;
+// none where no such letter has one.
+template <typename Pick>
+std::optional<int> topOfLetters(const Word &word, const std::vector<cv::Rect> &pieces, qsizetype i, Pick picks)
+{
+    std::vector<int> tops;
+    for (qsizetype j = 0; j < word.text.size(); ++j) {
+        if (j != i && picks(word.text[j]) && !pieces[std::size_t(j)].empty())
+            tops.push_back(pieces[std::size_t(j)].y);
+    }
+    return tops.empty() ? std::nullopt : std::optional(upperMedian(tops));
+}
+
+bool standsAtDigitHeight(QChar c) { return c.isDigit() || (c.isUpper() && c != u'J' && c != u'Q'); }
+
+// The rows two tops must lie apart to differ, for a stem this tall: more than
+// a rough edge.
+double topsApart(int height) { return std::max(2.0, 0.06 * height); }
+
+// Each letter's own piece of ink, where the word's letters are pieces of
+// their own or, failing that, where a letter has one. A piece is taken for
+// its letter only where its middle lies in the letter's box: a word whose
+// underscore is no piece of its own may count its pieces to the wrong letters.
+std::vector<cv::Rect> piecesOrOwn(const Word &word, const cv::Mat &image)
+{
+    std::vector<cv::Rect> pieces = letterPieces(word, image);
+    if (pieces.empty())
+        return ownPieces(word, image);
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+        const int middle = pieces[j].x + pieces[j].width / 2;
+        if (middle < word.glyphs[j].x || middle >= word.glyphs[j].br().x)
+            pieces[j] = cv::Rect();
+    }
+    return pieces;
+}
+
+// Whether the word shows its digits' and capitals' height and stem i stands
+// clearly higher or lower: then it is no 1.
+bool offDigitHeight(const Word &word, const std::vector<cv::Rect> &pieces, qsizetype i)
+{
+    const cv::Rect &stem = pieces[std::size_t(i)];
+    const std::optional<int> digits = topOfLetters(word, pieces, i, standsAtDigitHeight);
+    return !stem.empty() && digits && std::abs(stem.y - *digits) >= topsApart(stem.height);
+}
+
+// A serif or monospaced 1 between letters reads as an l ("AA1oracle") where
+// no flag or foot tells it from the face's l. Clearly lower than the word's
+// ascenders, and as high as its digits and capitals where it has some, it is
+// a 1.
+void oneForShortL(Word &word, const cv::Mat &image)
+{
+    auto ascender = [](QChar c) { return QStringView(u"bdhkl").contains(c); };
+    if (word.glyphs.size() != std::size_t(word.text.size()) || word.text.size() < 3 || !word.text.contains(u'l')
+        || std::count_if(word.text.begin(), word.text.end(), ascender) < 2)
+        return;
+    std::optional<std::vector<cv::Rect>> pieces;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i] != u'l')
+            continue;
+        if (!pieces)
+            pieces = piecesOrOwn(word, image);
+        const cv::Rect &stem = (*pieces)[std::size_t(i)];
+        const std::optional<int> ascenders = topOfLetters(word, *pieces, i, ascender);
+        if (stem.empty() || !ascenders || stem.y < *ascenders + topsApart(stem.height)
+            || offDigitHeight(word, *pieces, i))
+            continue;
+        // The recogniser's box of an l may lie over the letter beside it
+        // ("Roll", "el_Bluff"), whose piece is then taken for the l's: the
+        // piece of a stem is no wider than a stroke in its middle rows.
+        const auto [left, right] = inkSpan(image, stem, stem.y + stem.height * 6 / 10, stem.y + stem.height * 7 / 10);
+        if (right - left + 1 > 0.3 * stem.height)
+            continue;
+        word.text[i] = u'1';
+    }
+}
+
 // A "1" between letters ("el1kaiser", "AA1vega") reads as an "i", a "t" or
 // an "l". A 1 is a stem with a flag bent to its left at the top, no dot over
 // it and a foot as wide on either side (or none); an i has its dot, a t its
@@ -1711,7 +1790,7 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size()))
         return;
-    std::optional<std::vector<cv::Rect>> letters;
+    std::optional<std::vector<cv::Rect>> letters, pieces;
     for (qsizetype i = 0; i < word.text.size(); ++i) {
         const bool beforeDigit = i + 1 < word.text.size() && word.text[i + 1].isDigit();
         if (word.text[i] != u'i' && word.text[i] != u't' && word.text[i] != u'l')
@@ -1765,8 +1844,14 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         const bool evenFooted = 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || beforeDigit);
         // An l with its twin read as an l beside it ("Roll964") stays one.
         const bool twin = word.text[i] == u'l' && twinOfAnL(word, image, i);
-        if ((longFlag || evenFooted) && !twin)
-            word.text[i] = u'1';
+        if ((longFlag || evenFooted) && !twin) {
+            // A flagged l or a serif t ("Hun1er29") reaches higher or lower
+            // than the word's digits and capitals; a 1 stands as high.
+            if (!pieces)
+                pieces = piecesOrOwn(word, image);
+            if (!offDigitHeight(word, *pieces, i))
+                word.text[i] = u'1';
+        }
     }
 }
 
@@ -2043,6 +2128,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         zeroForTallO(word, reading.line.image);
         oneForUndottedI(word, reading.line.image);
         oneForFlaggedStem(word, reading.line.image);
+        oneForShortL(word, reading.line.image);
         dottedOneAsI(word, reading.line.image);
         letterLForTwinOne(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
