@@ -23,10 +23,12 @@
 // text tokens and the player-areas detector's boxes of that seat, to tell a
 // misread text from a zone on the wrong token.
 //
-// Under a missed row of cards, --misses lists the detector's card boxes down to
-// a confidence of 0.1 (the reading keeps those of 0.4 and more), each with its
-// size in pixels and the classifier's two likeliest answers, to tell a card
-// never boxed from a box dropped or a card the classifier is unsure of; under
+// Under a missed row of cards, --misses lists where the cards were drawn and the
+// detector's card boxes down to a confidence of 0.1 (the reading keeps those of
+// 0.4 and more), each with its size in pixels and the classifier's two likeliest
+// answers, and under a seat's box that box as the reading sets it onto the
+// card's edges, to tell a card never boxed from a box dropped, a box that does
+// not fit its card or a card the classifier is unsure of; under
 // a missed pot, where the pot was drawn and the detector's pot boxes, over the
 // board area.
 //
@@ -35,6 +37,7 @@
 #include "recognition/engine/VisionOCREngine.h"
 #include "recognition/models/OnnxImageNet.h"
 #include "recognition/reading/CardReadingRules.h"
+#include "recognition/reading/CardEdgeFit.h"
 #include "support/ProcessCpuTime.h"
 #include "services/models/ModelsManager.h"
 #include "tables/TableRenderer.h"
@@ -144,36 +147,58 @@ void printSeatMaterial(const QImage &frame, const Rect &area, const CardDetector
     }
 }
 
-// The card boxes a detector gives a region down to a low confidence, each with
-// the classifier's two likeliest answers from its raw probabilities.
-void printCardMaterial(const QImage &frame, const Rect &area, const CardDetectorProtocol &detector,
-                       const OnnxImageNet &classifier)
+// The classifier's two likeliest answers for a card crop, from its raw
+// probabilities (" Ah 0.93 Ad 0.04").
+QString likeliestAnswers(const std::optional<QImage> &card, const OnnxImageNet &classifier)
+{
+    const auto outputs =
+        card ? classifier.run(*card, OnnxImageNet::Resize::centreCrop, {classifier.outputNames().value(0)})
+             : std::nullopt;
+    if (!outputs)
+        return {};
+    const cv::Mat &row = outputs->begin()->second;
+    std::vector<std::pair<float, int>> ranked;
+    for (int c = 0; c < int(row.total()); ++c)
+        ranked.emplace_back(row.ptr<float>()[c], c);
+    std::partial_sort(ranked.begin(), ranked.begin() + std::min<size_t>(2, ranked.size()), ranked.end(),
+                      [](const auto &a, const auto &b) { return a.first > b.first; });
+    QString answers;
+    for (size_t r = 0; r < std::min<size_t>(2, ranked.size()); ++r)
+        answers += QStringLiteral(" %1 %2").arg(ModelDescription::className(classifier.labels(), ranked[r].second))
+                       .arg(double(ranked[r].first), 0, 'f', 2);
+    return answers;
+}
+
+// Where the cards were drawn, then the card boxes a detector gives a region down
+// to a low confidence, each over the region with its size in pixels and the
+// classifier's two likeliest answers, and with `fitted` (a seat's boxes) the box
+// set onto the card's edges as the reading sets it: a drawn card read right where
+// its box reads wrong tells a box that does not fit the card.
+void printCardMaterial(const QImage &frame, const Rect &area, const std::vector<CardTruth::Card> &drawn,
+                       const CardDetectorProtocol &detector, const OnnxImageNet &classifier, bool fitted)
 {
     const std::optional<QImage> crop = VisionOCRService::cropNormalized(frame, area);
     if (!crop)
         return;
-    for (const DetectedRect &box : detector.detect(*crop)) {
-        if (box.confidence < 0.1F || !CardReadingRules::isCardBoxLabel(box.label))
-            continue;
-        QString answers;
-        const std::optional<QImage> card = VisionOCRService::cropNormalized(*crop, box.rect);
-        const auto outputs = card ? classifier.run(*card, OnnxImageNet::Resize::centreCrop,
-                                                   {classifier.outputNames().value(0)})
-                                  : std::nullopt;
-        if (outputs) {
-            const cv::Mat &row = outputs->begin()->second;
-            std::vector<std::pair<float, int>> ranked;
-            for (int c = 0; c < int(row.total()); ++c)
-                ranked.emplace_back(row.ptr<float>()[c], c);
-            std::partial_sort(ranked.begin(), ranked.begin() + std::min<size_t>(2, ranked.size()), ranked.end(),
-                              [](const auto &a, const auto &b) { return a.first > b.first; });
-            for (size_t r = 0; r < std::min<size_t>(2, ranked.size()); ++r)
-                answers += QStringLiteral(" %1 %2").arg(ModelDescription::className(classifier.labels(), ranked[r].second))
-                               .arg(double(ranked[r].first), 0, 'f', 2);
-        }
+    const double left = area.x * frame.width(), top = area.y * frame.height();
+    const double width = area.width * frame.width(), height = area.height * frame.height();
+    const auto print = [&](const char *what, const Rect &box) {
+        const std::optional<QImage> card = VisionOCRService::cropNormalized(*crop, box);
         const QSize pixels = card ? card->size() : QSize();
-        std::printf("      box %.2f %s %d×%d%s\n", double(box.confidence), qPrintable(rectText(box.rect)), pixels.width(),
-                    pixels.height(), qPrintable(answers));
+        std::printf("      %s %s %d×%d%s\n", what, qPrintable(rectText(box)), pixels.width(), pixels.height(),
+                    qPrintable(likeliestAnswers(card, classifier)));
+    };
+    for (const CardTruth::Card &card : drawn) {
+        print(qPrintable(QStringLiteral("drawn %1").arg(card.label)),
+              Rect{(card.box.x() - left) / width, (card.box.y() - top) / height, card.box.width() / width,
+                   card.box.height() / height});
+    }
+    for (const DetectedRect &box : detector.detect(*crop)) {
+        if (box.confidence >= 0.1F && CardReadingRules::isCardBoxLabel(box.label)) {
+            print(qPrintable(QStringLiteral("box %1").arg(double(box.confidence), 0, 'f', 2)), box.rect);
+            if (fitted)
+                print("  fitted", CardEdgeFit::fitted(*crop, box.rect));
+        }
     }
 }
 
@@ -296,7 +321,8 @@ int main(int argc, char **argv)
             if (!cardsOk) {
                 miss(QStringLiteral("seat %1 cards").arg(s + 1), labelsText(cards), cardsText(player.cards));
                 if (misses && rawClassifier)
-                    printCardMaterial(frame, scene.layout.playerSlots[s].area, *loaded.playerDetector, *rawClassifier);
+                    printCardMaterial(frame, scene.layout.playerSlots[s].area, cards, *loaded.playerDetector, *rawClassifier,
+                                      true);
             }
 
             if (!seat.occupied)
@@ -335,7 +361,7 @@ int main(int argc, char **argv)
         if (!boardOk) {
             miss(QStringLiteral("board"), labelsText(truth.board), cardsText(read));
             if (misses && rawClassifier)
-                printCardMaterial(frame, scene.layout.boardArea, *loaded.boardDetector, *rawClassifier);
+                printCardMaterial(frame, scene.layout.boardArea, truth.board, *loaded.boardDetector, *rawClassifier, false);
         }
         pot.add(scene.pot == result.table.pot);
         if (scene.pot != result.table.pot) {

@@ -1,6 +1,7 @@
 #include "recognition/engine/VisionOCRService.h"
 
 #include "recognition/reading/BlindsText.h"
+#include "recognition/reading/CardEdgeFit.h"
 #include "recognition/reading/CardReadingRules.h"
 #include "recognition/reading/PlayerAreaParser.h"
 #include "recognition/reading/PotTextParser.h"
@@ -365,6 +366,14 @@ std::vector<OCRCard> VisionOCRService::readCardBoxes(const QImage &areaCrop,
     return cards;
 }
 
+QString VisionOCRService::readHoleCard(const QImage &seatCrop, const Rect &box) const
+{
+    if (!cardClassifier)
+        return QString();
+    const std::optional<QImage> cardCrop = cropNormalized(seatCrop, CardEdgeFit::fitted(seatCrop, box));
+    return cardCrop ? classifiedCardText(cardClassifier->classify(*cardCrop)) : QString();
+}
+
 std::vector<OCRCard> VisionOCRService::readBoardCards(const QImage &boardCrop,
                                                       const std::vector<DetectedRect> &detections) const
 {
@@ -470,19 +479,18 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
         sortByLeftEdge(candidates);
         if (candidates.size() > cardBoxes.size()) {
             std::vector<OCRCard> read;
-            for (const DetectedRect &box : candidates) {
-                const std::optional<QImage> cardCrop = cropNormalized(*crop, box.rect);
-                read.push_back(OCRCard{cardCrop && cardClassifier
-                                           ? classifiedCardText(cardClassifier->classify(*cardCrop))
-                                           : QString()});
-            }
+            for (const DetectedRect &box : candidates)
+                read.push_back(OCRCard{readHoleCard(*crop, box.rect)});
             cardBoxes.clear();
             for (std::size_t i : CardReadingRules::namedBoxesFirst(candidates, read, 2)) {
                 cardBoxes.push_back(candidates[i]);
                 cards.push_back(read[i]);
             }
         } else {
-            cards = readCardBoxes(*crop, cardBoxes);
+            for (const DetectedRect &box : cardBoxes) {
+                if (cropNormalized(*crop, box.rect))
+                    cards.push_back(OCRCard{readHoleCard(*crop, box.rect)});
+            }
         }
     }
     for (const DetectedRect &box : cardBoxes)

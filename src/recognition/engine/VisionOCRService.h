@@ -168,6 +168,13 @@ private:
     // The cards out of one detector run over a region's crop.
     std::vector<OCRCard> readCards(const QImage &areaCrop, const std::vector<DetectedRect> &detections, int maxCount,
                                    float minConfidence) const;
+    // What the hole card in a box of a seat's crop reads as ("" for nothing or
+    // no classifier), the box first set onto the card's sides and top (see
+    // CardEdgeFit). A seat's cards overlap, and its detector sets the box of
+    // the card beneath a few pixels off, into the strip that shows the index
+    // or onto the card above. The board's cards lie apart, and their boxes
+    // read better as they are.
+    QString readHoleCard(const QImage &seatCrop, const Rect &box) const;
     // The cards of boxes already chosen, in their order.
     std::vector<OCRCard> readCardBoxes(const QImage &areaCrop, const std::vector<DetectedRect> &cardBoxes) const;
     // The board's cards out of one detector run over its crop, with the cards
