@@ -458,6 +458,12 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a capital J with a short hook read as an I") << quint64(5000000064) << 1 << "JJ8tilt";
     QTest::newRow("a capital J with a short hook read as a bracket") << quint64(5000000234) << 2 << "DJ_life";
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
+    QTest::newRow("a slashed zero read as an 8") << quint64(5000000138) << 7 << "0,70";
+    QTest::newRow("a slashed zero read as a registered sign") << quint64(5000000138) << 1 << "0,12";
+    QTest::newRow("a blinds text whose slashed zero reads as an 8") << quint64(5000000309) << 0 << "0.25/0.50";
+    QTest::newRow("a 6 whose box holds only its bowl") << quint64(224) << 7 << "6";
+    QTest::newRow("a 6 after a 1 in a stack") << quint64(137) << 8 << "160";
+    QTest::newRow("an 8 whose waist the ink leaves open") << quint64(4000000217) << 2 << "Kaiser78";
     QTest::newRow("a blinds text whose zero reads as an @") << quint64(1000329) << 0 << "Blinds 0.13/0.25 Ante 0.03";
     QTest::newRow("a dotted zero between letters read as an @") << quint64(5000000031) << 7 << "JJ0nuts";
     QTest::newRow("a dotted zero between letters read as an O") << quint64(6000000165) << 3 << "Oz0nuts";

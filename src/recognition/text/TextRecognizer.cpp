@@ -1593,8 +1593,9 @@ void oneForUndottedI(Word &word, const cv::Mat &image)
 // begins), and no name holds one at all: clients keep it out of screen
 // names, which would pass for mail addresses ("el@panda", "Lucky4@6"). In a
 // number such a zero reads as a ring or a "Q" anywhere: a word of amount
-// characters, with a separator, where "@" or "Q" stands for a digit ("10.@@",
-// "25/5@", "Q.05/0.10"). (A lone "@5" is a chip's reading, no amount.)
+// characters, with a separator, where "@", "Q" or (a slashed zero) "®" stands
+// for a digit ("10.@@", "25/5@", "Q.05/0.10", "®,12"). (A lone "@5" is a
+// chip's reading, no amount.)
 void zeroForRing(Word &word)
 {
     const bool lettered = std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetter(); });
@@ -1604,13 +1605,85 @@ void zeroForRing(Word &word)
         if (word.text[i] == u'@' && (lettered || beforeSeparator))
             word.text[i] = u'0';
     }
-    auto ring = [](QChar c) { return c == u'@' || c == u'Q'; };
+    auto ring = [](QChar c) { return c == u'@' || c == u'Q' || c == u'\u00AE'; };
     const bool number = std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); })
         && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c == u'.' || c == u',' || c == u'/'; })
         && std::all_of(word.text.begin(), word.text.end(),
                        [&](QChar c) { return isAmountCharacter(c) || c == u'/' || ring(c); });
     if (number)
         std::replace_if(word.text.begin(), word.text.end(), ring, u'0');
+}
+
+// Whether a glyph's own ink closes round ground on every row from a quarter
+// of its height to three quarters, as widely at its middle as there: the one
+// tall hole of a zero (a dot inside lies in it), or the two halves a zero's
+// slash parts it into, side by side. An 8's two holes stand one over the
+// other, parted by its waist (or, where the waist is left open, pinched
+// there), as do a 6's bowl and the pocket its hook may close, and a 9's.
+// The recogniser's box may cut the glyph (a 6's bowl alone is a ring): its
+// own piece of ink is taken whole from around the box. A thin stroke scaled
+// up is grey at its edges, so the ink is taken down to a light grey, which
+// closes a faint ring.
+bool hollowTopToFoot(const cv::Mat &image, const cv::Rect &glyph)
+{
+    const cv::Rect bounds(0, 0, image.cols, image.rows);
+    const cv::Rect around = (glyph + cv::Size(glyph.width, glyph.height) - cv::Point(glyph.width / 2, glyph.height / 2)) & bounds;
+    const cv::Rect inside = (glyph & bounds) - around.tl();
+    if (inside.width < 4 || inside.height < 6)
+        return false;
+    const cv::Mat ink = image(around) < 192;
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> pieces = ConnectedComponents::label(ink, labels, 8);
+    std::vector<int> share(pieces.size(), 0);
+    for (int y = inside.y; y < inside.br().y; ++y) {
+        for (int x = inside.x; x < inside.br().x; ++x)
+            ++share[std::size_t(labels.at<int>(y, x))];
+    }
+    std::size_t own = 0;
+    for (std::size_t p = 1; p < pieces.size(); ++p) {
+        if (!own || share[p] > share[own])
+            own = p;
+    }
+    if (!own)
+        return false;
+    const cv::Rect &outer = pieces[own].box;
+    // A piece that runs out of the search or is wider than tall is more than
+    // one glyph (touching neighbours, a chip's ring).
+    if (outer.x == 0 || outer.y == 0 || outer.br().x == around.width || outer.br().y == around.height
+        || outer.width >= 0.9 * outer.height)
+        return false;
+    const cv::Rect box = outer + cv::Size(2, 2) - cv::Point(1, 1);
+    cv::Mat groundLabels;
+    const std::vector<ConnectedComponents::Component> grounds =
+        ConnectedComponents::label(labels(box) != int(own), groundLabels, 4);
+    cv::Mat hollow = cv::Mat::zeros(box.size(), CV_8U);
+    for (std::size_t g = 1; g < grounds.size(); ++g) {
+        const cv::Rect &hole = grounds[g].box;
+        if (hole.x > 0 && hole.y > 0 && hole.br().x < box.width && hole.br().y < box.height)
+            hollow.setTo(255, groundLabels == int(g));
+    }
+    for (int y = 1 + int(0.25 * outer.height); y <= 1 + int(0.75 * outer.height); ++y) {
+        if (cv::countNonZero(hollow.row(y)) == 0)
+            return false;
+    }
+    const auto across = [&](double at) { return cv::countNonZero(hollow.row(1 + int(at * outer.height))); };
+    return across(0.5) >= 0.8 * std::min(across(0.25), across(0.75));
+}
+
+// A zero marked with a slash or a dot (most monospaced faces) reads as a 6,
+// an 8 or a 9 in an amount ("0.50" read "8.50", "17.000" read "17.606"),
+// for the mark inside looks like their strokes. No 6, 8 or 9 is hollow from
+// its top to its foot.
+void zeroForHollowDigit(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size())
+        || !std::all_of(word.text.begin(), word.text.end() - (endsShortened(word.text) ? 1 : 0),
+                        [](QChar c) { return isAmountCharacter(c) || c == u'/'; }))
+        return;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (QStringView(u"689").contains(word.text[i]) && hollowTopToFoot(image, word.glyphs[std::size_t(i)]))
+            word.text[i] = u'0';
+    }
 }
 
 // Whether two glyphs are drawn alike: their ink of one size, pixel for
@@ -2133,6 +2206,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         letterLForTwinOne(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
+        zeroForHollowDigit(word, reading.line.image);
         capitalOForLeadingZero(word);
         oneAfterCurrencySign(word);
         settleSeparators(word, reading.line.image);
