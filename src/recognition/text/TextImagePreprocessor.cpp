@@ -597,7 +597,13 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
             // Nor is a lone pixel or two of ink a mark: the anti-aliased
             // trace of a border or of a letter's edge.
             const bool speck = ink.pieces[std::size_t(label - 1)].area <= 2;
-            if (wraps || along || atFoot(piece) || atCorner || speck)
+            // Nor is a box's side, a bar a stroke wide past one end of the
+            // line, along at least half its rows and not beyond them (a
+            // card's edge runs on down the card).
+            const bool side = piece.width <= std::max(2, height / 6)
+                && (piece.x >= line.box.br().x || piece.br().x <= line.box.x) && piece.y >= line.box.y - slack
+                && piece.br().y <= line.box.br().y + slack && 2 * piece.height >= line.box.height;
+            if (wraps || along || atFoot(piece) || atCorner || speck || side)
                 continue;
             if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
                 return false;
