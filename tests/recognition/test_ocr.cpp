@@ -587,6 +587,12 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack in a bordered box whose right side joins its line") << quint64(6000000169) << 1 << "€273K";
     QTest::newRow("a stack whose box's side, taller than its digits, joins its line") << quint64(6000000103) << 5
                                                                                      << "3,10";
+    QTest::newRow("a stack in a rounded box whose side stands out as ink past its last digit") << quint64(6000000012)
+                                                                                                << 5 << "1111";
+    // A light box that fits its dark digits closely on a dark plate: the
+    // pixels round the line are mostly the plate's, as dark as the digits.
+    QTest::newRow("a stack in a light box on a dark plate") << quint64(6000000311) << 2 << "63918";
+    QTest::newRow("a stack with a point in a light box on a dark plate") << quint64(6000000346) << 2 << "10.06";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";

@@ -597,7 +597,13 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
             // Nor is a lone pixel or two of ink a mark: the anti-aliased
             // trace of a border or of a letter's edge.
             const bool speck = ink.pieces[std::size_t(label - 1)].area <= 2;
-            if (wraps || along || atFoot(piece) || atCorner || speck)
+            // Nor is a box's side, a bar a stroke wide past one end of the
+            // line, along at least half its rows and not beyond them (a
+            // card's edge runs on down the card).
+            const bool side = piece.width <= std::max(2, height / 6)
+                && (piece.x >= line.box.br().x || piece.br().x <= line.box.x) && piece.y >= line.box.y - slack
+                && piece.br().y <= line.box.br().y + slack && 2 * piece.height >= line.box.height;
+            if (wraps || along || atFoot(piece) || atCorner || speck || side)
                 continue;
             if ((piece & inside) == piece || (piece.y < line.box.br().y && piece.br().y > line.box.y))
                 return false;
@@ -1133,8 +1139,27 @@ cv::Mat paintLine(const cv::Mat &grey, const QImage &crop, int shrink, const Ink
     }
     if (inkValues.empty() || backgroundValues.empty())
         return cv::Mat();
-    const double background = percentile(backgroundValues, 0.5);
+    double background = percentile(backgroundValues, 0.5);
     const double inkLevel = percentile(inkValues, line.light ? 0.9 : 0.1);
+    // A box that fits its text closely (dark digits in a light pill on a
+    // dark plate) leaves the reach mostly to what lies round the box, as dark
+    // as the ink or darker: then the text's ground is the part of the reach
+    // within the line's own box. Only for three glyphs or more: a picture's
+    // part of one or two pieces (a chip's stripe) lies on no such ground.
+    if (line.glyphs.size() >= 3 && (line.light ? background > inkLevel - 20 : background < inkLevel + 20)) {
+        const cv::Rect own = (cv::Rect(line.box.tl() * shrink, line.box.size() * shrink) - reach.tl())
+            & cv::Rect(0, 0, reach.width, reach.height);
+        std::vector<uchar> ownValues;
+        for (int y = own.y; y < own.br().y; ++y) {
+            const uchar *g = source.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
+            for (int x = own.x; x < own.br().x; ++x) {
+                if (!e[x])
+                    ownValues.push_back(g[x]);
+            }
+        }
+        if (!ownValues.empty())
+            background = percentile(ownValues, 0.5);
+    }
     if (std::abs(background - inkLevel) < 20)
         return cv::Mat();
     cv::Mat target(reach.size(), CV_8UC1, cv::Scalar(255));
