@@ -572,6 +572,15 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack in a bordered box whose right side joins its line") << quint64(6000000169) << 1 << "€273K";
     QTest::newRow("a stack whose box's side, taller than its digits, joins its line") << quint64(6000000103) << 5
                                                                                      << "3,10";
+    QTest::newRow("a stack whose padded box stands out round its digits as a letter round holes") << quint64(6000000003)
+                                                                                                  << 1 << "61738.38";
+    QTest::newRow("a stack in a taller box that stands out round its digits") << quint64(6000000021) << 1 << "33.66";
+    QTest::newRow("a short stack whose box stands out round its digits") << quint64(6000000022) << 1 << "2.14";
+    QTest::newRow("a stack in a bordered box on a plate's lower edge, no wide ground under it")
+        << quint64(6000000005) << 9 << "9.74";
+    QTest::newRow("a stack in a tight box under the plate, no wide ground beside it") << quint64(6000000012) << 2
+                                                                                       << "4443";
+    QTest::newRow("a stack in a tight box of which the windows find two digits") << quint64(6000000010) << 4 << "5,05";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
