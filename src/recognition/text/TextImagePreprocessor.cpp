@@ -1294,8 +1294,9 @@ void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink,
 // colour round the line, closed within a letter's height of it on every
 // side, with straight sides along most of its rows and columns. Its ink is
 // then measured against the box's own ground: the box, read as a line of its
-// own, dark on white. Empty when the line lies in no such box or the box
-// holds fewer than two letters.
+// own, dark on white. (A line of one piece far wider than high may be the
+// box itself.) Empty when the line lies in no such box or the box holds
+// fewer than two letters.
 struct BoxedLine {
     cv::Mat painted;
     cv::Rect reach; // in crop pixels
@@ -1304,7 +1305,7 @@ struct BoxedLine {
 };
 
 BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QImage &crop, int shrink, const Line &line,
-                         int height, const InkMap &ink)
+                         const std::vector<Piece> &glyphs, int height, const InkMap &ink)
 {
     BoxedLine boxed;
     const cv::Rect frame(0, 0, grey.cols, grey.rows);
@@ -1314,8 +1315,17 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
                                      line.box.height + 2 * height)
         & frame;
     // The ground between the letters is the box's, whatever lies round it.
-    cv::Mat inked = ink.labels(line.box) != 0;
-    cv::dilate(inked, inked, cv::Mat());
+    // A line of one piece far wider than high may be the box itself, which
+    // stood out round the letters as they did not: its own colour is the
+    // ground then.
+    const bool whole = line.glyphs.size() == 1;
+    cv::Mat inked;
+    if (whole) {
+        inked = ink.labels(line.box) != glyphs[std::size_t(line.glyphs.front())].label;
+    } else {
+        inked = ink.labels(line.box) != 0;
+        cv::dilate(inked, inked, cv::Mat());
+    }
     std::vector<uchar> channels[3];
     for (int y = 0; y < line.box.height; ++y) {
         const cv::Vec3b *row = smoothed.ptr<cv::Vec3b>(line.box.y + y) + line.box.x;
@@ -1339,6 +1349,9 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
     const std::vector<ConnectedComponents::Component> parts = ConnectedComponents::label(near, labels, 4);
     // The box's ground is the region with the most pixels among the letters.
     const cv::Rect among = line.box - around.tl();
+    // The box's edge blends with what lies beyond it.
+    const int blend = whole ? 2 : 0;
+    const cv::Rect within(among.x + blend, among.y + blend, among.width - 2 * blend, among.height - 2 * blend);
     std::vector<int> counts(parts.size(), 0);
     for (int y = among.y; y < among.br().y; ++y) {
         const int *row = labels.ptr<int>(y);
@@ -1353,7 +1366,7 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
     // Closed within reach (not the plate or the felt), round the line, and
     // not much taller than it.
     if (box.x == 0 || box.y == 0 || box.br().x == around.width || box.br().y == around.height
-        || (box & among) != among || box.height > 2 * height || box.width <= box.height)
+        || (box & within) != within || box.height > 2 * height || box.width <= box.height)
         return boxed;
     const cv::Mat region = labels(box) == part;
     auto straight = [&](bool rows) {
@@ -1394,11 +1407,13 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
         }
     }
     const double level = percentile(groundValues, 0.5);
-    const double inkLevel = percentile(all, line.light ? 0.97 : 0.03);
+    // The letters of a box that was the line are of the other ink.
+    const bool light = whole ? !line.light : line.light;
+    const double inkLevel = percentile(all, light ? 0.97 : 0.03);
     if (std::abs(inkLevel - level) < 40)
         return boxed;
     const double threshold = level + 0.45 * (inkLevel - level);
-    cv::Mat mask = line.light ? source > threshold : source < threshold;
+    cv::Mat mask = light ? source > threshold : source < threshold;
     cv::Mat inkLabels;
     const std::vector<ConnectedComponents::Component> inkParts = ConnectedComponents::label(mask, inkLabels, 8);
     const int least = std::max(3, int(0.5 * height * shrink));
@@ -1432,6 +1447,11 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
     }
     if (heights.size() < 2)
         return boxed;
+    // A box that was the line is measured by the letters found in it: it
+    // fits them closely, as a card's face round its rank does not.
+    const double glyph = upperMedian(heights);
+    if (whole && mask.rows > 1.7 * glyph + 2 * shrink)
+        return boxed;
     for (int y = 0; y < mask.rows; ++y) {
         const int *l = inkLabels.ptr<int>(y);
         uchar *m = mask.ptr<uchar>(y);
@@ -1451,7 +1471,7 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
     }
     boxed.reach = full;
     boxed.pieces = int(heights.size());
-    boxed.glyph = upperMedian(heights);
+    boxed.glyph = glyph;
     return boxed;
 }
 
@@ -1901,7 +1921,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     cv::GaussianBlur(colour, smoothed, cv::Size(3, 3), 0);
     std::vector<GroundFill> groundFills;
     prepared.page = cv::Mat(image.height(), image.width(), CV_8UC1, cv::Scalar(255));
-    std::vector<Line> unplaced; // lines of two or more glyphs on no wide ground
+    std::vector<Line> unplaced; // lines of two or more glyphs, or of one wide piece, on no wide ground
     std::vector<cv::Rect> placed; // where each prepared line lies, in crop pixels
     auto place = [&](const cv::Mat &painted, const cv::Rect &reach, double glyph, int pieces,
                      std::size_t at) -> TextLine & {
@@ -1945,8 +1965,12 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                     unplaced.push_back(line);
                 continue;
             }
-            if (line.glyphs.size() < 2)
+            if (line.glyphs.size() < 2) {
+                const cv::Rect &box = glyphs[std::size_t(line.glyphs.front())].box;
+                if (box.width >= 2 * box.height)
+                    unplaced.push_back(line);
                 continue;
+            }
             std::optional<Line> trimmed;
             for (const bool first : {true, false}) {
                 const auto end = std::min_element(line.glyphs.begin(), line.glyphs.end(), [&](int a, int b) {
@@ -1993,7 +2017,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         if (std::any_of(placed.begin(), placed.end(), [&](const cv::Rect &reach) { return (reach & where).area() > 0; }))
             continue;
         const BoxedLine boxed =
-            readInCloseBox(smoothed, grey, image, search.shrink, line, height, line.light ? light : dark);
+            readInCloseBox(smoothed, grey, image, search.shrink, line, glyphs, height, line.light ? light : dark);
         if (boxed.painted.empty())
             continue;
         std::size_t at = 0;
