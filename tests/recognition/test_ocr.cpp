@@ -593,6 +593,19 @@ void TestOcr::readsRenderedTables_data()
     // pixels round the line are mostly the plate's, as dark as the digits.
     QTest::newRow("a stack in a light box on a dark plate") << quint64(6000000311) << 2 << "63918";
     QTest::newRow("a stack with a point in a light box on a dark plate") << quint64(6000000346) << 2 << "10.06";
+    QTest::newRow("a stack whose padded box stands out round its digits as a letter round holes") << quint64(6000000003)
+                                                                                                  << 1 << "61738.38";
+    QTest::newRow("a stack in a taller box that stands out round its digits") << quint64(6000000021) << 1 << "33.66";
+    QTest::newRow("a short stack whose box stands out round its digits") << quint64(6000000022) << 1 << "2.14";
+    QTest::newRow("a stack in a bordered box on a plate's lower edge, no wide ground under it")
+        << quint64(6000000005) << 9 << "9.74";
+    QTest::newRow("a stack in a tight box under the plate, no wide ground beside it") << quint64(6000000012) << 2
+                                                                                       << "4443";
+    QTest::newRow("a stack in a tight box of which the windows find two digits") << quint64(6000000010) << 4 << "5,05";
+    QTest::newRow("a stack whose tight box stands out as one wide piece, the digits unfound") << quint64(6000000012)
+                                                                                             << 7 << "2773";
+    QTest::newRow("a stack in a bordered box that stands out as one wide piece") << quint64(6000000092) << 1
+                                                                                  << "3.56K";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";
     QTest::newRow("a name whose halves differ in colour across its underscore") << quint64(5000000475) << 1
                                                                                 << "JJ_rosa";
@@ -673,6 +686,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("two face-up cards' ranks, an edge between them, over a seat without a bet") << quint64(12) << 1
                                                                                                << "2,34" << "";
     QTest::newRow("a face-up card's rank over its suit, over a seat without a bet") << quint64(146) << 1 << "94" << "";
+    QTest::newRow("a card's rank in the part of its face left in view, over a seat without a bet") << quint64(108) << 1
+                                                                                                    << "368" << "";
     QTest::newRow("two face-up cards' ranks in the cards' outline, over a seat without a bet") << quint64(1000359) << 1
                                                                                                 << "623" << "";
     QTest::newRow("two face-up cards' ranks over the cards' edges, each along one rank") << quint64(162) << 1 << "3,795"

@@ -1312,6 +1312,194 @@ void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink,
     }
 }
 
+// A line that stands on no wide ground may lie in a box that fits it closely
+// (a stack in a tight tab), where the windows that find ink take the ground
+// beyond the box for the letters' ground: the letters stand out from it in
+// part, or the box does with them. Such a box is a region of about the
+// colour round the line, closed within a letter's height of it on every
+// side, with straight sides along most of its rows and columns. Its ink is
+// then measured against the box's own ground: the box, read as a line of its
+// own, dark on white. (A line of one piece far wider than high may be the
+// box itself.) Empty when the line lies in no such box or the box holds
+// fewer than two letters.
+struct BoxedLine {
+    cv::Mat painted;
+    cv::Rect reach; // in crop pixels
+    double glyph = 0; // the letters' median height, in crop pixels
+    int pieces = 0;
+};
+
+BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QImage &crop, int shrink, const Line &line,
+                         const std::vector<Piece> &glyphs, int height, const InkMap &ink)
+{
+    BoxedLine boxed;
+    const cv::Rect frame(0, 0, grey.cols, grey.rows);
+    // The line may be a part of the box's text: the box may reach further
+    // along it than past its top or bottom.
+    const cv::Rect around = cv::Rect(line.box.x - 4 * height, line.box.y - height, line.box.width + 8 * height,
+                                     line.box.height + 2 * height)
+        & frame;
+    // The ground between the letters is the box's, whatever lies round it.
+    // A line of one piece far wider than high may be the box itself, which
+    // stood out round the letters as they did not: its own colour is the
+    // ground then.
+    const bool whole = line.glyphs.size() == 1;
+    cv::Mat inked;
+    if (whole) {
+        inked = ink.labels(line.box) != glyphs[std::size_t(line.glyphs.front())].label;
+    } else {
+        inked = ink.labels(line.box) != 0;
+        cv::dilate(inked, inked, cv::Mat());
+    }
+    std::vector<uchar> channels[3];
+    for (int y = 0; y < line.box.height; ++y) {
+        const cv::Vec3b *row = smoothed.ptr<cv::Vec3b>(line.box.y + y) + line.box.x;
+        const uchar *m = inked.ptr<uchar>(y);
+        for (int x = 0; x < line.box.width; ++x) {
+            if (!m[x]) {
+                for (int c = 0; c < 3; ++c)
+                    channels[c].push_back(row[x][c]);
+            }
+        }
+    }
+    if (channels[0].empty())
+        return boxed;
+    const cv::Vec3b ground(upperMedian(channels[0]), upperMedian(channels[1]), upperMedian(channels[2]));
+    const int tolerance = 20;
+    cv::Mat near;
+    cv::inRange(smoothed(around),
+                cv::Scalar(ground[0] - tolerance, ground[1] - tolerance, ground[2] - tolerance),
+                cv::Scalar(ground[0] + tolerance, ground[1] + tolerance, ground[2] + tolerance), near);
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> parts = ConnectedComponents::label(near, labels, 4);
+    // The box's ground is the region with the most pixels among the letters.
+    const cv::Rect among = line.box - around.tl();
+    // The box's edge blends with what lies beyond it.
+    const int blend = whole ? 2 : 0;
+    const cv::Rect within(among.x + blend, among.y + blend, among.width - 2 * blend, among.height - 2 * blend);
+    std::vector<int> counts(parts.size(), 0);
+    for (int y = among.y; y < among.br().y; ++y) {
+        const int *row = labels.ptr<int>(y);
+        for (int x = among.x; x < among.br().x; ++x)
+            ++counts[std::size_t(row[x])];
+    }
+    counts[0] = 0;
+    const int part = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    if (part == 0)
+        return boxed;
+    const cv::Rect box = parts[std::size_t(part)].box;
+    // Closed within reach (not the plate or the felt), round the line, and
+    // not much taller than it.
+    if (box.x == 0 || box.y == 0 || box.br().x == around.width || box.br().y == around.height
+        || (box & within) != within || box.height > 2 * height || box.width <= box.height)
+        return boxed;
+    const cv::Mat region = labels(box) == part;
+    auto straight = [&](bool rows) {
+        const int length = rows ? box.height : box.width;
+        const int inset = std::max(2, length / 5);
+        int along = 0;
+        for (int i = inset; i < length - inset; ++i) {
+            const cv::Mat cut = rows ? region.row(i) : region.col(i);
+            const int size = rows ? cut.cols : cut.rows;
+            // Within a pixel or two of either side: a letter close to the
+            // side blends into the ground between.
+            bool start = false, end = false;
+            for (int k = 0; k < std::min(3, size); ++k) {
+                start = start || cut.at<uchar>(k) != 0;
+                end = end || cut.at<uchar>(size - 1 - k) != 0;
+            }
+            along += start && end ? 1 : 0;
+        }
+        return 10 * along >= 7 * std::max(1, length - 2 * inset);
+    };
+    if (!straight(true) || !straight(false))
+        return boxed;
+    // The box's ground and its ink, on the crop at full detail.
+    const cv::Rect reach(box.tl() + around.tl(), box.size());
+    const cv::Rect full(reach.tl() * shrink, reach.size() * shrink);
+    const cv::Mat source = shrink > 1 ? TextImagePreprocessor::toGrey(crop.copy(full.x, full.y, full.width, full.height))
+                                      : grey(reach);
+    cv::Mat fill = region;
+    if (shrink > 1)
+        cv::resize(region, fill, full.size(), 0, 0, cv::INTER_NEAREST);
+    std::vector<uchar> groundValues, all;
+    for (int y = 0; y < source.rows; ++y) {
+        const uchar *g = source.ptr<uchar>(y), *f = fill.ptr<uchar>(y);
+        for (int x = 0; x < source.cols; ++x) {
+            all.push_back(g[x]);
+            if (f[x])
+                groundValues.push_back(g[x]);
+        }
+    }
+    const double level = percentile(groundValues, 0.5);
+    // The letters of a box that was the line are of the other ink.
+    const bool light = whole ? !line.light : line.light;
+    const double inkLevel = percentile(all, light ? 0.97 : 0.03);
+    if (std::abs(inkLevel - level) < 40)
+        return boxed;
+    const double threshold = level + 0.45 * (inkLevel - level);
+    cv::Mat mask = light ? source > threshold : source < threshold;
+    cv::Mat inkLabels;
+    const std::vector<ConnectedComponents::Component> inkParts = ConnectedComponents::label(mask, inkLabels, 8);
+    const int least = std::max(3, int(0.5 * height * shrink));
+    std::vector<int> heights;
+    std::vector<char> keep(inkParts.size(), 0);
+    int top = mask.rows, bottom = 0;
+    for (std::size_t k = 1; k < inkParts.size(); ++k) {
+        const cv::Rect &b = inkParts[k].box;
+        const bool edge = b.x == 0 || b.y == 0 || b.br().x == mask.cols || b.br().y == mask.rows;
+        // What touches the box's edge is its border or its corner's blend.
+        if (edge && (b.width <= 2 * shrink || b.height <= 2 * shrink || b.width > 2 * b.height)) {
+            // An edge across the middle of the region (between two cards'
+            // ranks) makes it no box.
+            if (b.y == 0 && b.br().y == mask.rows && b.x > 2 * shrink && b.br().x < mask.cols - 2 * shrink)
+                return boxed;
+            continue;
+        }
+        keep[k] = 1;
+        if (b.height >= least) {
+            heights.push_back(b.height);
+            top = std::min(top, b.y);
+            bottom = std::max(bottom, b.br().y);
+        }
+    }
+    // A box holds one line: ink above or below its letters (a card's suit
+    // under its rank) is not a box's.
+    for (std::size_t k = 1; k < inkParts.size(); ++k) {
+        const cv::Rect &b = inkParts[k].box;
+        if (keep[k] && (b.br().y <= top || b.y >= bottom))
+            return boxed;
+    }
+    if (heights.size() < 2)
+        return boxed;
+    // A box that was the line is measured by the letters found in it: it
+    // fits them closely, as a card's face round its rank does not.
+    const double glyph = upperMedian(heights);
+    if (whole && mask.rows > 1.7 * glyph + 2 * shrink)
+        return boxed;
+    for (int y = 0; y < mask.rows; ++y) {
+        const int *l = inkLabels.ptr<int>(y);
+        uchar *m = mask.ptr<uchar>(y);
+        for (int x = 0; x < mask.cols; ++x)
+            m[x] = keep[std::size_t(l[x])] ? 255 : 0;
+    }
+    cv::Mat edges;
+    cv::dilate(mask, edges, cv::Mat(), cv::Point(-1, -1), 2);
+    boxed.painted = cv::Mat(source.size(), CV_8UC1, cv::Scalar(255));
+    for (int y = 0; y < source.rows; ++y) {
+        const uchar *g = source.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
+        uchar *out = boxed.painted.ptr<uchar>(y);
+        for (int x = 0; x < source.cols; ++x) {
+            if (e[x])
+                out[x] = uchar(std::clamp(255.0 * (g[x] - inkLevel) / (level - inkLevel), 0.0, 255.0));
+        }
+    }
+    boxed.reach = full;
+    boxed.pieces = int(heights.size());
+    boxed.glyph = glyph;
+    return boxed;
+}
+
 cv::Mat toColour(const QImage &image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -1439,6 +1627,7 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     // round it too).
     std::vector<char> hole(unframed.size(), 0), outline(unframed.size(), 0);
     std::vector<int> holeIn(unframed.size(), -1); // the piece that closes round a hole
+    std::vector<int> lettersIn(unframed.size(), 0); // the tall pieces of strokes a piece closes round
     // The ground of a box barely taller than its text (a stack's tab) stands
     // out as a stroke round the letters, and may close round the first of
     // them as a letter closes round its hole. But a letter holds no letter
@@ -1484,9 +1673,22 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
             }
             if (face)
                 outline[o] = 1;
-            else if (!isGround(o))
+            else if (!isGround(o)) {
                 holeIn[i] = int(o);
+                if (2 * piece.box.height >= other.box.height && 5 * piece.area < 3 * piece.box.area())
+                    ++lettersIn[o];
+            }
         }
+    }
+    // A box that fits a text closely may stand out as a stroke itself and
+    // close round each letter, as a letter round its holes. But a hole is a
+    // blob that fills most of its box, and a letter's holes are well under
+    // its height: two or more pieces of strokes, each at least half the
+    // piece's height, in a piece far wider than high, are letters in their
+    // box, and the box is no letter.
+    for (std::size_t o = 0; o < unframed.size(); ++o) {
+        if (lettersIn[o] >= 2 && unframed[o].box.width >= 2 * unframed[o].box.height)
+            outline[o] = 1;
     }
     // An outline round a run of letters closes round each of them, the thin
     // ones ("r" among "Shark") too, whose faces fill their pockets less: a
@@ -1744,6 +1946,31 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     cv::GaussianBlur(colour, smoothed, cv::Size(3, 3), 0);
     std::vector<GroundFill> groundFills;
     prepared.page = cv::Mat(image.height(), image.width(), CV_8UC1, cv::Scalar(255));
+    std::vector<Line> unplaced; // lines of two or more glyphs, or of one wide piece, on no wide ground
+    std::vector<cv::Rect> placed; // where each prepared line lies, in crop pixels
+    auto place = [&](const cv::Mat &painted, const cv::Rect &reach, double glyph, int pieces,
+                     std::size_t at) -> TextLine & {
+        cv::Mat onPage = prepared.page(reach);
+        cv::min(onPage, painted, onPage);
+        TextLine text;
+        text.origin = cv::Point2d(reach.x, reach.y);
+        text.scale = std::clamp(settings.targetGlyphHeight / glyph, settings.minScale, settings.maxScale);
+        cv::Mat scaled;
+        if (std::abs(text.scale - 1) > 0.01) {
+            cv::resize(painted, scaled, cv::Size(), text.scale, text.scale,
+                       text.scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
+        } else {
+            text.scale = 1;
+            scaled = painted;
+        }
+        cv::copyMakeBorder(scaled, text.image, settings.margin, settings.margin, settings.margin, settings.margin,
+                           cv::BORDER_CONSTANT, cv::Scalar(255));
+        text.margin = settings.margin;
+        text.pieces = pieces;
+        prepared.lines.insert(prepared.lines.begin() + std::ptrdiff_t(at), std::move(text));
+        placed.insert(placed.begin() + std::ptrdiff_t(at), reach);
+        return prepared.lines[at];
+    };
     for (std::size_t index = 0; index < lines.size(); ++index) {
         Line line = lines[index];
         const InkMap &same = line.light ? light : dark;
@@ -1757,13 +1984,18 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             // bet on the dark felt beside it): its two sides of its widest
             // gap are tried on their own.
             if (line.glyphs.size() > 3) {
-                if (auto sides = splitAtWidestGap(line, glyphs)) {
+                if (auto sides = splitAtWidestGap(line, glyphs))
                     lines.insert(lines.begin() + std::ptrdiff_t(index) + 1, {sides->first, sides->second});
-                }
+                else
+                    unplaced.push_back(line);
                 continue;
             }
-            if (line.glyphs.size() < 2)
+            if (line.glyphs.size() < 2) {
+                const cv::Rect &box = glyphs[std::size_t(line.glyphs.front())].box;
+                if (box.width >= 2 * box.height)
+                    unplaced.push_back(line);
                 continue;
+            }
             std::optional<Line> trimmed;
             for (const bool first : {true, false}) {
                 const auto end = std::min_element(line.glyphs.begin(), line.glyphs.end(), [&](int a, int b) {
@@ -1784,8 +2016,10 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                     break;
                 }
             }
-            if (!trimmed)
+            if (!trimmed) {
+                unplaced.push_back(line);
                 continue;
+            }
             line = std::move(*trimmed);
         }
         line = withoutBoxSides(line, glyphs, line.light ? light : dark, colour);
@@ -1795,28 +2029,31 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             paintLine(grey, image, search.shrink, line.light ? light : dark, line, glyphs, height, reach);
         if (painted.empty())
             continue;
-        cv::Mat onPage = prepared.page(reach);
-        cv::min(onPage, painted, onPage);
-
         const double glyph = glyphHeight(line, glyphs, search.shrink, painted, reach.tl());
-        TextLine text;
-        text.origin = cv::Point2d(reach.x, reach.y);
-        text.scale = std::clamp(settings.targetGlyphHeight / glyph, settings.minScale, settings.maxScale);
-        cv::Mat scaled;
-        if (std::abs(text.scale - 1) > 0.01) {
-            cv::resize(painted, scaled, cv::Size(), text.scale, text.scale,
-                       text.scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
-        } else {
-            text.scale = 1;
-            scaled = painted;
-        }
-        cv::copyMakeBorder(scaled, text.image, settings.margin, settings.margin, settings.margin, settings.margin,
-                           cv::BORDER_CONSTANT, cv::Scalar(255));
-        text.margin = settings.margin;
-        text.pieces = int(line.glyphs.size());
+        TextLine &text = place(painted, reach, glyph, int(line.glyphs.size()), prepared.lines.size());
         if (const double at = inkBreak(line, glyphs, line.light ? light : dark, colour); at >= 0)
             text.inkBreak = at * search.shrink;
-        prepared.lines.push_back(std::move(text));
+    }
+    // A line on no wide ground that no other line's ink covers is read in
+    // its close box, if it lies in one, at its place in reading order.
+    for (const Line &line : unplaced) {
+        const int height = medianHeight(line, glyphs);
+        const cv::Rect where(line.box.tl() * search.shrink, line.box.size() * search.shrink);
+        if (std::any_of(placed.begin(), placed.end(), [&](const cv::Rect &reach) { return (reach & where).area() > 0; }))
+            continue;
+        const BoxedLine boxed =
+            readInCloseBox(smoothed, grey, image, search.shrink, line, glyphs, height, line.light ? light : dark);
+        if (boxed.painted.empty())
+            continue;
+        std::size_t at = 0;
+        while (at < placed.size()) {
+            const cv::Rect &a = placed[at], &b = boxed.reach;
+            const int overlap = std::min(a.br().y, b.br().y) - std::max(a.y, b.y);
+            if (overlap >= 0.5 * std::min(a.height, b.height) ? a.x > b.x : a.y > b.y)
+                break;
+            ++at;
+        }
+        place(boxed.painted, boxed.reach, boxed.glyph, boxed.pieces, at);
     }
     return prepared;
 }
