@@ -340,6 +340,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a one-digit bet beside a stack of chips") << quint64(8) << 3 << "3";
     QTest::newRow("a bet beside a chip's ring") << quint64(65) << 9 << "0.15";
     QTest::newRow("a chip read as letters before a bet") << quint64(88) << 1 << "3.00";
+    QTest::newRow("a bet's cents after a monospaced point, read as a wide ring") << quint64(6000000262) << 3 << "600.00";
     QTest::newRow("a bet whose chips read as a digit") << quint64(104) << 4 << "12,000";
     QTest::newRow("chips and a bet read as one unsure word") << quint64(108) << 8 << "6";
     QTest::newRow("a stack near its plate's corner") << quint64(96) << 2 << "452";
@@ -626,6 +627,10 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("first letters at the lit end of a glossy plate") << quint64(5000000086) << 6 << "vega_Master_65";
     QTest::newRow("the last digits of a bet fainter than ink on the felt") << quint64(5000000170) << 1 << "250.00";
     QTest::newRow("a bet in a tight box, the felt before it as faint as ink") << quint64(6000000164) << 7 << "5000";
+    QTest::newRow("a stack in a grey box on a light plate, its point lost in the box's tone") << quint64(6000000029) << 5
+                                                                                             << "6.14";
+    QTest::newRow("a stack in a bordered box, a point read between its digits") << quint64(6000000193) << 3 << "$355";
+    QTest::newRow("a stack in a tight box, unread against the plate's tone") << quint64(6000000038) << 2 << "705.49";
     QTest::newRow("a stack whose dark shadow reaches past its first digit") << quint64(5000000262) << 7 << "194";
     QTest::newRow("an outlined first letter with a faint rim outside its outline") << quint64(5000000356) << 7
                                                                                     << "x_river";
@@ -703,6 +708,7 @@ void TestOcr::choosesRenderedSeatAmounts_data()
                                                                              << "200";
     QTest::newRow("a bet beside a plate whose stack on a tab goes unread") << quint64(5000000452) << 2 << QString()
                                                                             << "0,25";
+    QTest::newRow("an outlined label over face-up cards, read as a name") << quint64(1000202) << 1 << "9.03" << "0.30";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

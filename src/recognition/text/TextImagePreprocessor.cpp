@@ -621,7 +621,7 @@ bool inCloseBox(const cv::Mat &smoothed, const Line &line, const std::vector<Pie
 // it; a picture's edge, however soft, does not), on a copy smoothed against
 // grain.
 bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<Piece> &glyphs, int height,
-                  const InkMap &ink, const InkMap &other, std::vector<GroundFill> &fills)
+                  const InkMap &ink, const InkMap &other, std::vector<GroundFill> &fills, bool *inBox = nullptr)
 {
     const cv::Mat &inkLabels = ink.labels;
     // A seed just outside the line on each side. Text lies on its ground on
@@ -821,7 +821,10 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
     // chip's stripe.
     if (wide >= (!short_ ? 2 : line.glyphs.size() == 1 ? 4 : 3))
         return true;
-    return line.glyphs.size() >= 2 && inCloseBox(smoothed, line, glyphs, height, ink, filled, wideEnough);
+    const bool boxed = line.glyphs.size() >= 2 && inCloseBox(smoothed, line, glyphs, height, ink, filled, wideEnough);
+    if (inBox)
+        *inBox = boxed;
+    return boxed;
 }
 
 int medianHeight(const Line &line, const std::vector<Piece> &glyphs)
@@ -1072,7 +1075,7 @@ std::vector<cv::Rect> faintUnderscores(const cv::Mat &grey, const InkMap &ink, c
 // crop pixels a copy's pixel, each way), and painted from the crop itself, at
 // its full detail: reach is where it lies in the crop.
 cv::Mat paintLine(const cv::Mat &grey, const QImage &crop, int shrink, const InkMap &ink, const Line &line,
-                  const std::vector<Piece> &glyphs, int height, cv::Rect &reach)
+                  const std::vector<Piece> &glyphs, int height, cv::Rect &reach, bool inBox)
 {
     // Marks trail a line more than they lead it (a colon, a closing point; a
     // monospaced face sets a colon in the middle of a wide cell).
@@ -1120,21 +1123,34 @@ cv::Mat paintLine(const cv::Mat &grey, const QImage &crop, int shrink, const Ink
     // Anti-aliased edges lie just outside the thresholded strokes.
     cv::Mat edges;
     cv::dilate(mask, edges, cv::Mat(), cv::Point(-1, -1), 2);
+    // A text in a box that fits it closely has the box round it, and the
+    // plate or the felt beyond the box fills much of its reach: the ground
+    // its ink is measured against is the box's, just beyond the letters'
+    // edges.
+    cv::Mat near;
+    if (inBox)
+        cv::dilate(edges, near, cv::Mat(), cv::Point(-1, -1), 2);
     cv::Mat source = grey(reach);
     if (shrink > 1) {
         reach = cv::Rect(reach.tl() * shrink, reach.size() * shrink);
         cv::resize(mask, mask, reach.size(), 0, 0, cv::INTER_NEAREST);
         cv::resize(edges, edges, reach.size(), 0, 0, cv::INTER_NEAREST);
+        if (inBox)
+            cv::resize(near, near, reach.size(), 0, 0, cv::INTER_NEAREST);
         source = TextImagePreprocessor::toGrey(crop.copy(reach.x, reach.y, reach.width, reach.height));
     }
-    std::vector<uchar> inkValues, backgroundValues;
+    std::vector<uchar> inkValues, backgroundValues, boxValues;
     for (int y = 0; y < reach.height; ++y) {
         const uchar *g = source.ptr<uchar>(y), *m = mask.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
+        const uchar *n = inBox ? near.ptr<uchar>(y) : nullptr;
         for (int x = 0; x < reach.width; ++x) {
             if (m[x])
                 inkValues.push_back(g[x]);
-            else if (!e[x])
+            else if (!e[x]) {
                 backgroundValues.push_back(g[x]);
+                if (n && n[x])
+                    boxValues.push_back(g[x]);
+            }
         }
     }
     if (inkValues.empty() || backgroundValues.empty())
@@ -1159,6 +1175,11 @@ cv::Mat paintLine(const cv::Mat &grey, const QImage &crop, int shrink, const Ink
         }
         if (!ownValues.empty())
             background = percentile(ownValues, 0.5);
+    }
+    if (!boxValues.empty()) {
+        const double box = percentile(boxValues, 0.5);
+        if (4 * std::abs(box - background) > std::abs(background - inkLevel))
+            background = box;
     }
     if (std::abs(background - inkLevel) < 20)
         return cv::Mat();
@@ -1975,7 +1996,8 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         Line line = lines[index];
         const InkMap &same = line.light ? light : dark;
         const InkMap &other = line.light ? dark : light;
-        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), same, other, groundFills)) {
+        bool boxed = false;
+        if (!onWideGround(smoothed, line, glyphs, medianHeight(line, glyphs), same, other, groundFills, &boxed)) {
             // A short text may have taken in a picture's part beside it (a
             // chip's ring before a bet "2"): without its first or its last
             // glyph it stands on its ground alone.
@@ -2011,7 +2033,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                 }
                 const bool big = rest.glyphs.size() >= 2
                     || glyphs[std::size_t(rest.glyphs.front())].box.height >= 0.6 * typicalHeight;
-                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), same, other, groundFills)) {
+                if (big && onWideGround(smoothed, rest, glyphs, medianHeight(rest, glyphs), same, other, groundFills, &boxed)) {
                     trimmed = std::move(rest);
                     break;
                 }
@@ -2025,8 +2047,11 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         line = withoutBoxSides(line, glyphs, line.light ? light : dark, colour);
         const int height = lineHeight(line, glyphs);
         cv::Rect reach;
-        const cv::Mat painted =
-            paintLine(grey, image, search.shrink, line.light ? light : dark, line, glyphs, height, reach);
+        // Two pieces in a close box may be the runs of an outlined word
+        // over face-up cards, whose faces wrap it as a box does: their
+        // ground is no box's.
+        const cv::Mat painted = paintLine(grey, image, search.shrink, line.light ? light : dark, line, glyphs, height,
+                                          reach, boxed && line.glyphs.size() >= 3);
         if (painted.empty())
             continue;
         const double glyph = glyphHeight(line, glyphs, search.shrink, painted, reach.tl());

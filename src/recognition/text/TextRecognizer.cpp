@@ -300,6 +300,10 @@ std::optional<int> ringCut(const std::vector<Word> &words, const std::vector<Sym
             }
             if (gap < 0.25 * height || !(leading ? amountLike(k, n) : amountLike(0, n - k)))
                 return std::nullopt;
+            // No amount ends in a separator: after one, a wide round
+            // character is its cents ("600. 00" in a monospaced face).
+            if (!leading && (text[n - k - 1] == u'.' || text[n - k - 1] == u','))
+                return std::nullopt;
             // The recogniser may take the ring and the digit beside it for
             // that digit ("1" of "125" after a chip): the blank columns
             // inside its box part them.
