@@ -85,8 +85,10 @@ void TestReadingReuse::sequenceReadsAsFreshReadings()
         {"first frame", &still, false, 7, -1},
         {"still", &still, false, 0, 0},
         {"still again", &still, false, 0, 0},
-        // The seat's name and stack lines are the same pixels as before.
-        {"one bet changed", &betChanged, false, 1, 1},
+        // The seat's name and stack lines are the same pixels as before; the
+        // bet's line is read twice, in the seat and in its zone, which is
+        // wider than its text (AmountZoneReading).
+        {"one bet changed", &betChanged, false, 1, 2},
         // The board is read again, but its pot line is unchanged.
         {"a card dealt", &cardDealt, false, 1, 0},
         {"a seat emptied", &seatEmptied, false, 1, 0},

@@ -1,5 +1,6 @@
 #include "recognition/engine/VisionOCRService.h"
 
+#include "recognition/reading/AmountZoneReading.h"
 #include "recognition/reading/BlindsText.h"
 #include "recognition/reading/CardEdgeFit.h"
 #include "recognition/reading/CardReadingRules.h"
@@ -111,6 +112,18 @@ void runAll(const std::vector<std::function<void()>> &readings, bool concurrent)
     readings.front()();
     for (QFuture<void> &future : pending)
         future.waitForFinished();
+}
+
+// The last zone of a label (any case), as PlayerAreaParser::applyZoneDetections
+// counts them.
+std::optional<Rect> lastZone(const std::vector<DetectedRect> &zones, QStringView lowerCaseLabel)
+{
+    std::optional<Rect> found;
+    for (const DetectedRect &zone : zones) {
+        if (labelIs(zone, lowerCaseLabel))
+            found = zone.rect;
+    }
+    return found;
 }
 
 } // namespace
@@ -496,9 +509,16 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     for (const DetectedRect &box : cardBoxes)
         cardRects.push_back(box.rect);
     PlayerHypothesis hypothesis = PlayerAreaParser::parseTokens(tokens, cardRects);
+    std::optional<OCRToken> betReadAgain;
     OCRFullResult::Player player;
     if (crop && playerAreasDetector) {
-        applyZoneDetections(atLeast(detections, textZoneDetMinConf), tokens, hypothesis);
+        const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
+        applyZoneDetections(zones, tokens, hypothesis);
+        if (const std::optional<OCRToken> stack = amountZoneReadAgain(*crop, lastZone(zones, u"stack"), tokens, lines))
+            hypothesis.stack = PlayerAreaParser::storedAmountText(stack->text);
+        betReadAgain = amountZoneReadAgain(*crop, lastZone(zones, u"bet"), tokens, lines);
+        if (betReadAgain)
+            hypothesis.bet = PlayerAreaParser::storedAmountText(betReadAgain->text);
         if (!hypothesis.name && !hypothesis.stack)
             CardReadingRules::leaveUnsureBoxesOfAnEmptySeat(cardBoxes, cards, clsMinConf);
         player.cards = CardReadingRules::withBacksPaired(std::move(cards), cardBoxes, clsMinConf);
@@ -506,9 +526,29 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     player.name = hypothesis.name;
     player.stack = hypothesis.stack;
     player.bet = hypothesis.bet;
-    if (hypothesis.betTokenIndex)
+    if (betReadAgain)
+        player.betBox = betReadAgain->box;
+    else if (hypothesis.betTokenIndex)
         player.betBox = tokens[std::size_t(*hypothesis.betTokenIndex)].box;
     return player;
+}
+
+std::optional<OCRToken> VisionOCRService::amountZoneReadAgain(const QImage &crop, const std::optional<Rect> &zone,
+                                                              const std::vector<OCRToken> &tokens,
+                                                              LineReadingCache *lines) const
+{
+    if (!zone)
+        return std::nullopt;
+    const std::optional<Rect> box = AmountZoneReading::boxToReadAgain(*zone, tokens, iouThreshold, centerMaxDist);
+    const std::optional<QImage> zoneCrop = box ? cropNormalized(crop, *box) : std::nullopt;
+    if (!zoneCrop)
+        return std::nullopt;
+    std::vector<OCRToken> again = recognizeTokens(*zoneCrop, lines);
+    for (OCRToken &token : again) {
+        token.box = Rect{box->x + token.box.x * box->width, box->y + token.box.y * box->height,
+                         token.box.width * box->width, token.box.height * box->height};
+    }
+    return AmountZoneReading::amountReadAgain(*zone, tokens, again, iouThreshold, centerMaxDist);
 }
 
 namespace {

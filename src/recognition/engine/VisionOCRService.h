@@ -92,6 +92,12 @@ public:
     void applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                              PlayerHypothesis &hypothesis) const;
     std::optional<qsizetype> matchTokenToZone(const std::optional<Rect> &zone, const std::vector<OCRToken> &tokens) const;
+    // A stack or bet zone's amount read again from the zone's own pixels where
+    // the tokens of the area give it short or not at all (AmountZoneReading);
+    // its box is normalised to the area. Absent without a zone, or when the
+    // second reading adds nothing.
+    std::optional<OCRToken> amountZoneReadAgain(const QImage &crop, const std::optional<Rect> &zone,
+                                                const std::vector<OCRToken> &tokens, LineReadingCache *lines) const;
 
     // ---- pot ----
 
