@@ -429,6 +429,50 @@ class BadDatasets(Workspace):
         self.assertEqual(os.listdir(self.models), [])
 
 
+class InputAsTheAppFeedsIt(Workspace):
+    """A model learns from the very values the app feeds it for the same picture: the classifier's
+    centre cut (sized as the app rounds it) and the detectors' whole picture, scaled as the app
+    scales, in the app's colour order and range. Noise pictures, so that every pixel counts."""
+
+    # (how the picture is taken, input width × height, picture width × height)
+    ROWS = [
+        ("centre", (48, 64), (101, 151)),  # a card crop, shrunk
+        ("centre", (48, 64), (56, 55)),    # a squat box: its sides are cut
+        ("centre", (48, 64), (13, 90)),    # a strip of an overlapped card: top and bottom cut
+        ("centre", (48, 64), (40, 30)),    # a cut 22.5 pixels wide: halves round up, not to even
+        ("centre", (48, 64), (30, 14)),    # likewise 10.5, and enlarged
+        ("centre", (32, 32), (75, 41)),
+        ("whole", (64, 64), (301, 203)),   # a table shrunk to a detector's input
+        ("whole", (64, 64), (37, 50)),
+    ]
+
+    def test_rows(self):
+        import random
+        program = load_program()
+        import torch
+        noise = random.Random(7)
+        for index, (resize, input_size, size) in enumerate(self.ROWS):
+            with self.subTest(resize=resize, input=input_size, picture=size):
+                path = self.path(f"picture{index}.png")
+                Image.frombytes("RGB", size, bytes(noise.randrange(256) for _ in range(size[0] * size[1] * 3))
+                                ).save(path)
+                status, lines, error = probe("input", resize, "%dx%d" % input_size, path)
+                self.assertEqual(status, 0, error)
+                app = torch.tensor([float(value) for value in lines[0].split()], dtype=torch.float32)
+                trainer = program.app_input(torch, program.load_rgb(path), *input_size,
+                                            centre_cut=resize == "centre")
+                self.assertEqual(tuple(trainer.shape), (3, input_size[1], input_size[0]))
+                self.assertEqual(trainer.dtype, torch.uint8)
+                # The trainer feeds the network its bytes over 255; the app multiplies by 1/255,
+                # which may differ in the last bit of a float, far below one step of a byte.
+                fed = trainer.flatten().float() / 255.0
+                self.assertEqual(len(app), len(fed))
+                differ = ((app - fed).abs() > 1e-6).nonzero().flatten().tolist()
+                self.assertEqual(len(differ), 0, f"{len(differ)} of {len(fed)} values differ; the app feeds "
+                                                 f"{app[differ[0]] * 255 if differ else ''} / 255 where the trainer "
+                                                 f"has {fed[differ[0]] * 255 if differ else ''} / 255")
+
+
 class SameSeedSameModel(Workspace):
     """A fixed seed gives the same file byte for byte; another seed another model."""
 

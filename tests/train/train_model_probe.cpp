@@ -5,11 +5,16 @@
 //   train_model_probe detector MODEL IMAGE        one line per box: label cx cy w h (fractions of the
 //                                                 picture) confidence (0…1)
 //   train_model_probe strategy MODEL NAME=VALUE...  the class names, then the most probable class
+//   train_model_probe input centre|whole WxH IMAGE...  one line per image: the values a model with an
+//                                                 input of WxH is fed for it (cut as the classifier
+//                                                 cuts, or whole as the detectors take it), channel
+//                                                 by channel
 //
 // Exit status 1 with the reason when the model does not load.
 #include "recognition/advice/XGBoostStrategyEngine.h"
 #include "recognition/cards/OnnxCardClassifier.h"
 #include "recognition/cards/OnnxCardDetector.h"
+#include "recognition/models/OnnxImageNet.h"
 #include "recognition/models/XGBoostBooster.h"
 
 #include <QCoreApplication>
@@ -87,6 +92,33 @@ int probeStrategy(const QString &model, const QStringList &assignments)
     return 0;
 }
 
+int probeInput(const QString &resize, const QString &size, const QStringList &images)
+{
+    const QStringList sides = size.split(u'x');
+    bool wide = false, high = false;
+    const QSize inputSize = sides.size() == 2 ? QSize(sides[0].toInt(&wide), sides[1].toInt(&high)) : QSize();
+    if (!wide || !high || inputSize.isEmpty())
+        return fail(QStringLiteral("not a size: %1").arg(size));
+    if (resize != QLatin1String("centre") && resize != QLatin1String("whole"))
+        return fail(QStringLiteral("neither centre nor whole: %1").arg(resize));
+    for (const QString &path : images) {
+        const QImage image(path);
+        if (image.isNull())
+            return fail(QStringLiteral("cannot read %1").arg(path));
+        const cv::Mat blob = OnnxImageNet::inputBlob(image, inputSize,
+                                                     resize == QLatin1String("centre")
+                                                         ? OnnxImageNet::Resize::centreCrop
+                                                         : OnnxImageNet::Resize::scaleFill);
+        // Nine digits give back the very float.
+        const float *values = blob.ptr<float>();
+        QStringList line;
+        for (size_t i = 0; i < blob.total(); ++i)
+            line << QString::number(double(values[i]), 'g', 9);
+        out << line.join(u' ') << Qt::endl;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,12 +126,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2)
-        return fail(QStringLiteral("usage: train_model_probe classifier|detector|strategy MODEL …"));
+        return fail(QStringLiteral("usage: train_model_probe classifier|detector|strategy MODEL …, "
+                                   "or input centre|whole WxH IMAGE…"));
     if (args[0] == QLatin1String("classifier"))
         return probeClassifier(args[1], args.mid(2));
     if (args[0] == QLatin1String("detector") && args.size() == 3)
         return probeDetector(args[1], args[2]);
     if (args[0] == QLatin1String("strategy"))
         return probeStrategy(args[1], args.mid(2));
+    if (args[0] == QLatin1String("input") && args.size() >= 3)
+        return probeInput(args[1], args[2], args.mid(3));
     return fail(QStringLiteral("unknown probe"));
 }
