@@ -737,6 +737,8 @@ void TestOcr::choosesRenderedSeatNames_data()
     QTest::newRow("a label's part read as letters running into the stack's box") << quint64(4000000344) << 1
                                                                                 << "Bear";
     QTest::newRow("the end of an action label read alone over the plate") << quint64(5000000230) << 1 << "joe";
+    QTest::newRow("a name lifted over the band by a boxed stack left unread") << quint64(6000000107) << 1
+                                                                             << "hero_739";
 }
 
 void TestOcr::choosesRenderedSeatNames()

@@ -69,7 +69,11 @@ private slots:
         QTest::addColumn<QString>("field"); // "" when the token is chosen as nothing
         QTest::newRow("name top edge") << "Ann" << 0.40 << "name";
         QTest::newRow("name bottom edge") << "Ann" << 0.75 << "name";
-        QTest::newRow("above name band") << "Ann" << 0.39 << "";
+        // Over the band a word is still a name, a little way up, when the band
+        // holds none: a stack boxed under the plate lifts it so.
+        QTest::newRow("lifted over the name band") << "Ann" << 0.39 << "name";
+        QTest::newRow("lifted name's top edge") << "Ann" << 0.30 << "name";
+        QTest::newRow("above the lifted name's reach") << "Ann" << 0.29 << "";
         // Under the name band a word is still a name when the band holds none.
         QTest::newRow("below name band") << "Ann" << 0.76 << "name";
         QTest::newRow("stack top edge") << "250" << 0.65 << "stack";
@@ -322,6 +326,11 @@ private slots:
             << "350.00";
         QTest::newRow("a currency sign spaced from the bet")
             << Tokens{token("$ 350", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "$ 350";
+        QTest::newRow("a name lifted over the band by a boxed stack left unread, a bet under it")
+            << Tokens{token("Hero_jack18", 0.38, 0.08), token("£3.00", 0.82, 0.08)} << "Hero_jack18" << ""
+            << "£3.00";
+        QTest::newRow("a word in the band is the name before one over it")
+            << Tokens{token("YOM", 0.35, 0.08), token("Slow", 0.58, 0.08)} << "Slow" << "" << "";
         QTest::newRow("a bet beside the name below the bet band, the stack unread")
             << Tokens{token("Ann", 0.51), token("120", 0.61, 0.1, 0.9)} << "Ann" << "" << "120";
         QTest::newRow("a bet beside the plate in the stack's band, the stack unread")

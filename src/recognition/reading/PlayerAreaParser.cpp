@@ -13,6 +13,8 @@ namespace {
 
 constexpr double kNameTop = 0.40;
 constexpr double kNameBottom = 0.75;
+// A stack boxed under the plate lifts the name over the name band, to here.
+constexpr double kLiftedNameTop = 0.30;
 constexpr double kStackTop = 0.65;
 constexpr double kStackBottom = 1.0;
 constexpr double kBetTop = 0.10;
@@ -262,6 +264,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     const qsizetype count = qsizetype(tokens.size());
     std::vector<qsizetype> nameCandidates;
     std::vector<qsizetype> lowNameCandidates;
+    std::vector<qsizetype> liftedNameCandidates;
     std::vector<qsizetype> stackCandidates;
     std::vector<double> values(tokens.size(), 0.0);
     std::vector<TokenClass> classes(tokens.size(), TokenClass::neither);
@@ -281,6 +284,8 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
                 nameCandidates.push_back(i);
             else if (midY > kNameBottom)
                 lowNameCandidates.push_back(i);
+            else if (midY >= kLiftedNameTop - kSlack)
+                liftedNameCandidates.push_back(i);
             break;
         case TokenClass::numeric:
             if (isCardIndex(texts[size_t(i)], token.box, detectedRects)) {
@@ -322,6 +327,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
                 classes[size_t(i)] = TokenClass::neither;
                 std::erase(nameCandidates, i);
                 std::erase(lowNameCandidates, i);
+                std::erase(liftedNameCandidates, i);
             }
         }
     };
@@ -401,6 +407,11 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     // may read as letters, lie at the area's head).
     if (!name)
         name = choose(lowNameCandidates, betterName);
+    // A stack boxed under the plate lifts the name a little over the band;
+    // with that stack unread, a word there is still the name when nothing in
+    // the band or under it is (a card read as letters stands higher still).
+    if (!name)
+        name = choose(liftedNameCandidates, betterName);
 
     // The amount on the name's plate, right under or over the name, is the
     // stack wherever the plate sits in the area; only without one do the bands
