@@ -517,6 +517,10 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("digits of a name beside a serif's loose foot") << quint64(1000071) << 4 << "Dmitri16";
     QTest::newRow("an unsure short first word before an underscore") << quint64(1000168) << 3 << "AA_Panda";
     QTest::newRow("an unsure first word ending in an underscore") << quint64(1000294) << 1 << "q_Kaiser";
+    QTest::newRow("a lone first letter read apart from the word it touches") << quint64(4000000276) << 9
+                                                                            << "J_Hunter";
+    QTest::newRow("a lone round first letter read apart from the word it touches") << quint64(5000000086) << 2
+                                                                                  << "o_Panda";
     QTest::newRow("a one-digit bet on its shadow beside chips") << quint64(1000351) << 2 << "8";
     QTest::newRow("a two-digit bet on its shadow beside chips") << quint64(1000421) << 6 << "60";
     QTest::newRow("a one-digit bet whose halo lies beside chips") << quint64(1000131) << 1 << "6";

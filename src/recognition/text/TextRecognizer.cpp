@@ -2164,10 +2164,16 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
     // A short word tied to its neighbour by an underscore is the first or last
     // word of a name ("J_life", "AA_Panda", "q_Kaiser"), however unsure the
     // recogniser is of it: no picture beside a text is joined to it by one.
+    // Nor does a picture touch the text: a word the recogniser parts from its
+    // neighbour with next to no blank between them ("J" "Hunter", its
+    // underscore counted into a word's box) is the neighbour's own. Boxes that
+    // overlap are no such sign: the recogniser read one shape twice.
     auto underscored = [&](std::size_t i) {
         const std::vector<Word> &words = reading.words;
+        const int lineHeight = std::max(reading.lineBottom - reading.lineTop, 1);
         auto tied = [&](const Word &before, const Word &after) {
             return before.text.endsWith(u'_') || after.text.startsWith(u'_')
+                || (after.left >= before.right && after.left - before.right <= 0.1 * lineHeight)
                 || underscoreBetween(reading.line, before.right, after.left)
                 || gapUnderlined(reading.line.image, before, after, reading.lineTop, reading.lineBottom);
         };
