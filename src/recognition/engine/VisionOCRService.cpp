@@ -114,18 +114,6 @@ void runAll(const std::vector<std::function<void()>> &readings, bool concurrent)
         future.waitForFinished();
 }
 
-// The last zone of a label (any case), as PlayerAreaParser::applyZoneDetections
-// counts them.
-std::optional<Rect> lastZone(const std::vector<DetectedRect> &zones, QStringView lowerCaseLabel)
-{
-    std::optional<Rect> found;
-    for (const DetectedRect &zone : zones) {
-        if (labelIs(zone, lowerCaseLabel))
-            found = zone.rect;
-    }
-    return found;
-}
-
 } // namespace
 
 VisionOCRService::VisionOCRService(OCRROIConfig config, OCREngineModels models, OCRThresholds thresholds)
@@ -514,9 +502,11 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     if (crop && playerAreasDetector) {
         const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
         applyZoneDetections(zones, tokens, hypothesis);
-        if (const std::optional<OCRToken> stack = amountZoneReadAgain(*crop, lastZone(zones, u"stack"), tokens, lines))
+        const std::optional<OCRToken> stack =
+            amountZoneReadAgain(*crop, PlayerAreaParser::lastZone(zones, u"stack"), tokens, lines);
+        if (stack)
             hypothesis.stack = PlayerAreaParser::storedAmountText(stack->text);
-        betReadAgain = amountZoneReadAgain(*crop, lastZone(zones, u"bet"), tokens, lines);
+        betReadAgain = amountZoneReadAgain(*crop, PlayerAreaParser::lastZone(zones, u"bet"), tokens, lines);
         if (betReadAgain)
             hypothesis.bet = PlayerAreaParser::storedAmountText(betReadAgain->text);
         if (!hypothesis.name && !hypothesis.stack)

@@ -601,21 +601,21 @@ std::vector<DetectedRect> PlayerAreaParser::zonesFittingTheirTokens(const std::v
     return kept;
 }
 
+std::optional<Rect> PlayerAreaParser::lastZone(const std::vector<DetectedRect> &zones, QStringView lowerCaseLabel)
+{
+    std::optional<Rect> found;
+    for (const DetectedRect &zone : zones) {
+        if (zone.label && zone.label->toLower() == lowerCaseLabel)
+            found = zone.rect;
+    }
+    return found;
+}
+
 void PlayerAreaParser::applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                                            PlayerHypothesis &hypothesis, double iouThreshold, double centerMaxDist)
 {
-    std::optional<Rect> nameZone, stackZone, betZone;
-    for (const DetectedRect &zone : zones) {
-        if (!zone.label)
-            continue;
-        const QString label = zone.label->toLower();
-        if (label == u"name")
-            nameZone = zone.rect;
-        else if (label == u"stack")
-            stackZone = zone.rect;
-        else if (label == u"bet")
-            betZone = zone.rect;
-    }
+    const std::optional<Rect> nameZone = lastZone(zones, u"name"), stackZone = lastZone(zones, u"stack"),
+                              betZone = lastZone(zones, u"bet");
 
     // A zone may pick any token, even one the classes would not allow: the model
     // has seen the layout, the bands only guess it.

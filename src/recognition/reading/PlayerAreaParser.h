@@ -4,6 +4,8 @@
 #include "recognition/types/OCRToken.h"
 #include "recognition/types/PlayerHypothesis.h"
 
+#include <QStringView>
+
 #include <optional>
 #include <vector>
 
@@ -34,8 +36,11 @@ public:
     // Where a seat's two hole cards lie when no rectangle is detected.
     static std::vector<Rect> defaultCardRects();
 
+    // The last zone labelled `lowerCaseLabel` (in any case); absent when none is.
+    static std::optional<Rect> lastZone(const std::vector<DetectedRect> &zones, QStringView lowerCaseLabel);
+
     // Zones labelled "name", "stack" or "bet" (any case; the last zone of each
-    // label counts) make the token that matches them that field. The caller has
+    // label counts, see lastZone) make the token that matches them that field. The caller has
     // already dropped zones below its confidence threshold.
     static void applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                                     PlayerHypothesis &hypothesis, double iouThreshold, double centerMaxDist);

@@ -1065,6 +1065,23 @@ std::vector<cv::Rect> faintUnderscores(const cv::Mat &grey, const InkMap &ink, c
     return bars;
 }
 
+// Black text on white for the recogniser: the pixels of `source` within
+// `edges` scaled from the ink's level (black) to the ground's (white), the
+// rest white.
+cv::Mat paintedInk(const cv::Mat &source, const cv::Mat &edges, double inkLevel, double groundLevel)
+{
+    cv::Mat target(source.size(), CV_8UC1, cv::Scalar(255));
+    for (int y = 0; y < source.rows; ++y) {
+        const uchar *g = source.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
+        uchar *out = target.ptr<uchar>(y);
+        for (int x = 0; x < source.cols; ++x) {
+            if (e[x])
+                out[x] = uchar(std::clamp(255.0 * (g[x] - inkLevel) / (groundLevel - inkLevel), 0.0, 255.0));
+        }
+    }
+    return target;
+}
+
 // One line on a white page of its own, dark on white: its glyphs, and the small
 // pieces of its polarity that lie wholly inside the line's reach (dots, commas,
 // underscores; not an edge running under the line), with the line's own
@@ -1183,15 +1200,7 @@ cv::Mat paintLine(const cv::Mat &grey, const QImage &crop, int shrink, const Ink
     }
     if (std::abs(background - inkLevel) < 20)
         return cv::Mat();
-    cv::Mat target(reach.size(), CV_8UC1, cv::Scalar(255));
-    for (int y = 0; y < reach.height; ++y) {
-        const uchar *g = source.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
-        uchar *out = target.ptr<uchar>(y);
-        for (int x = 0; x < reach.width; ++x) {
-            if (e[x])
-                out[x] = uchar(std::clamp(255.0 * (g[x] - inkLevel) / (background - inkLevel), 0.0, 255.0));
-        }
-    }
+    cv::Mat target = paintedInk(source, edges, inkLevel, background);
     // A found underscore is painted as plainly as the letters, for the
     // recogniser and for the tests of gaps after it.
     for (const cv::Rect &bar : underscores) {
@@ -1506,15 +1515,7 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
     }
     cv::Mat edges;
     cv::dilate(mask, edges, cv::Mat(), cv::Point(-1, -1), 2);
-    boxed.painted = cv::Mat(source.size(), CV_8UC1, cv::Scalar(255));
-    for (int y = 0; y < source.rows; ++y) {
-        const uchar *g = source.ptr<uchar>(y), *e = edges.ptr<uchar>(y);
-        uchar *out = boxed.painted.ptr<uchar>(y);
-        for (int x = 0; x < source.cols; ++x) {
-            if (e[x])
-                out[x] = uchar(std::clamp(255.0 * (g[x] - inkLevel) / (level - inkLevel), 0.0, 255.0));
-        }
-    }
+    boxed.painted = paintedInk(source, edges, inkLevel, level);
     boxed.reach = full;
     boxed.pieces = int(heights.size());
     boxed.glyph = glyph;
