@@ -661,6 +661,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a name parted after its underscore read with a point over the next digit") << quint64(5000000168)
                                                                                               << 3 << "TigerJoe_1890";
     QTest::newRow("a bet beside a chip read as a letter and a point") << quint64(1000252) << 9 << "60";
+    QTest::newRow("a first letter wide by its shape, set tight before narrow ones") << quint64(2000003104) << 1
+                                                                                     << "mrvega";
 }
 
 void TestOcr::readsRenderedTables()

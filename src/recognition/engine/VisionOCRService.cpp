@@ -7,6 +7,7 @@
 #include "recognition/reading/PlayerAreaParser.h"
 #include "recognition/reading/PotTextParser.h"
 #include "recognition/reading/SharedBets.h"
+#include "recognition/reading/ZoneTextJoining.h"
 #include "recognition/text/RectangleDetector.h"
 #include "recognition/text/TextRecognizer.h"
 
@@ -458,11 +459,13 @@ RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional
 
 OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &crop, LineReadingCache *lines) const
 {
-    const std::vector<OCRToken> tokens = crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{};
     // One run gives both the text zones and the hole-card boxes; each set is
     // judged by its own threshold.
     const std::vector<DetectedRect> detections =
         crop && playerAreasDetector ? playerAreasDetector->detect(*crop) : std::vector<DetectedRect>{};
+    const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
+    const std::vector<OCRToken> tokens =
+        ZoneTextJoining::joined(zones, crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{});
     // The model finds a face-up card whose edges the rectangles miss; the
     // index read off it is no bet either.
     std::vector<Rect> cardRects = crop ? detectRectangles(*crop) : std::vector<Rect>{};
@@ -500,7 +503,6 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     std::optional<OCRToken> betReadAgain;
     OCRFullResult::Player player;
     if (crop && playerAreasDetector) {
-        const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
         applyZoneDetections(zones, tokens, hypothesis);
         const std::optional<OCRToken> stack =
             amountZoneReadAgain(*crop, PlayerAreaParser::lastZone(zones, u"stack"), tokens, lines);

@@ -234,8 +234,11 @@ std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
         const bool letterLike = intruder.top >= top - 0.5 * height && intruder.bottom <= bottom + 0.5 * height
             && (std::abs(intruder.bottom - bottom) <= 0.15 * height || std::abs(intruder.top - top) <= 0.15 * height
                 || (intruder.top < top && intruder.bottom > bottom));
+        // A letter on the line's band wide by its shape ("m" before "rvega")
+        // stands a pixel or two further from its neighbour than the tightly
+        // set others do; a chip as wide stands clearly apart.
         const bool large = (intruder.bottom - intruder.top > 1.25 * height && !letterLike)
-            || intruder.right - intruder.left > 1.6 * width;
+            || (intruder.right - intruder.left > 1.6 * width && (!letterLike || gap > 0.4 * height));
         if ((large && gap > 2 * widestGap && gap > 0.2 * height) || (gap > 3 * widestGap && gap > 0.4 * height))
             return a.right + gap / 2;
         return std::nullopt;
