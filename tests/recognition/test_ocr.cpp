@@ -661,6 +661,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a name parted after its underscore read with a point over the next digit") << quint64(5000000168)
                                                                                               << 3 << "TigerJoe_1890";
     QTest::newRow("a bet beside a chip read as a letter and a point") << quint64(1000252) << 9 << "60";
+    QTest::newRow("digits after a monospaced point in a box, close beside the digits before it") << quint64(6000000330)
+                                                                                                 << 2 << "104.12";
 }
 
 void TestOcr::readsRenderedTables()
