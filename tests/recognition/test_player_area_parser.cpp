@@ -424,6 +424,12 @@ private slots:
                       OCRToken{QStringLiteral("U2.03"), Rect{0.34, 0.48, 0.26, 0.22}, 0.62f},
                       OCRToken{QStringLiteral("0.25"), Rect{0.65, 0.81, 0.14, 0.08}, 0.95f}}
             << "tigerking1551" << "" << "0.25";
+        QTest::newRow("an action label read a letter off at the area's foot, the name lifted over the band")
+            << Tokens{token("Ann", 0.35, 0.08), token("Foid", 0.85, 0.12)} << "Ann" << "" << "";
+        QTest::newRow("a stack read surely over an amount read unsurely, the name unread")
+            << Tokens{OCRToken{QStringLiteral("4,94"), Rect{0.35, 0.65, 0.26, 0.11}, 0.96f},
+                      OCRToken{QStringLiteral("183"), Rect{0.57, 0.80, 0.16, 0.10}, 0.27f}}
+            << "" << "4,94" << "183";
     }
     void seatLayouts()
     {

@@ -326,6 +326,14 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
             std::erase(stackCandidates, i);
         }
     }
+    // A text found to be no name is no candidate wherever it stands: in the
+    // band, at the area's foot or over the band.
+    auto noName = [&](qsizetype i) {
+        classes[size_t(i)] = TokenClass::neither;
+        std::erase(nameCandidates, i);
+        std::erase(lowNameCandidates, i);
+        std::erase(liftedNameCandidates, i);
+    };
     // An action label read a letter off or cut short is no name beside a
     // smaller lettered text, the name it is drawn over.
     std::vector<char> nearAction(tokens.size(), 0);
@@ -337,8 +345,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         for (qsizetype j = 0; j < count; ++j) {
             if (classes[size_t(j)] == TokenClass::lettered && !nearAction[size_t(j)]
                 && box(i).height - box(j).height >= kSameHeight - kSlack) {
-                classes[size_t(i)] = TokenClass::neither;
-                std::erase(nameCandidates, i);
+                noName(i);
                 break;
             }
         }
@@ -348,12 +355,8 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     // an action label read alone ("ut" of "Sitting Out") or a card's corner.
     auto dropLettered = [&](auto drop) {
         for (qsizetype i = 0; i < count; ++i) {
-            if (classes[size_t(i)] == TokenClass::lettered && drop(i)) {
-                classes[size_t(i)] = TokenClass::neither;
-                std::erase(nameCandidates, i);
-                std::erase(lowNameCandidates, i);
-                std::erase(liftedNameCandidates, i);
-            }
+            if (classes[size_t(i)] == TokenClass::lettered && drop(i))
+                noName(i);
         }
     };
     auto isShort = [&](qsizetype i) { return tokens[size_t(i)].text.size() <= 2; };
@@ -456,10 +459,16 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         && std::abs(box(amount).midY() - box(*name).midY()) < 0.5 * box(*name).height;
     const bool loneAmountOffPlate =
         name && !plateStack && amounts == 1 && !onNameLine && !textBetween(tokens, classes, *name, amount, true);
+    // A stack is read surely; an amount in the band read unsurely is some
+    // other text misread (a bet's chip and digits as one) while a sure one
+    // is there.
     auto stackScore = [&](qsizetype i) { return box(i).height + 0.001 * values[size_t(i)]; };
-    const std::optional<qsizetype> stack = plateStack || loneAmountOffPlate
-        ? plateStack
-        : choose(stackCandidates, [&](qsizetype p, qsizetype q) { return stackScore(q) > stackScore(p); });
+    auto betterStack = [&](qsizetype p, qsizetype q) {
+        const bool sureP = tokens[size_t(p)].confidence >= kUnsure, sureQ = tokens[size_t(q)].confidence >= kUnsure;
+        return sureP != sureQ ? sureQ : stackScore(q) > stackScore(p);
+    };
+    const std::optional<qsizetype> stack = plateStack || loneAmountOffPlate ? plateStack
+                                                                            : choose(stackCandidates, betterStack);
 
     // Any amount but the stack's token may be the bet, even one that reads as
     // the stack does: a player betting 20 with 20 behind. A chip beside a bet
