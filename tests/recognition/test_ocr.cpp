@@ -723,6 +723,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
                                                                       << "";
     QTest::newRow("a stack read with a letter between the name and a bet far under the plate")
         << quint64(6000000454) << 4 << QString() << "0.25";
+    QTest::newRow("the plate's amount over the stack's band, a bet under the plate, the name unread")
+        << quint64(5000000334) << 6 << "3.44K" << "600";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

@@ -430,6 +430,10 @@ private slots:
             << Tokens{OCRToken{QStringLiteral("4,94"), Rect{0.35, 0.65, 0.26, 0.11}, 0.96f},
                       OCRToken{QStringLiteral("183"), Rect{0.57, 0.80, 0.16, 0.10}, 0.27f}}
             << "" << "4,94" << "183";
+        QTest::newRow("the plate's amount over the stack's band, a bet under the plate, the name unread")
+            << Tokens{OCRToken{QStringLiteral("3.44K"), Rect{0.10, 0.53, 0.32, 0.11}, 0.88f},
+                      OCRToken{QStringLiteral("600"), Rect{0.50, 0.80, 0.13, 0.07}, 0.97f}}
+            << "" << "3.44K" << "600";
     }
     void seatLayouts()
     {

@@ -467,6 +467,19 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         const bool sureP = tokens[size_t(p)].confidence >= kUnsure, sureQ = tokens[size_t(q)].confidence >= kUnsure;
         return sureP != sureQ ? sureQ : stackScore(q) > stackScore(p);
     };
+    // With the name unread no plate shows where the stack is: an amount
+    // over the stack's band, under the bet's, with another amount under it,
+    // is the plate's, over a bet drawn under the plate.
+    if (!name) {
+        for (qsizetype i = 0; i < count; ++i) {
+            const double midY = box(i).midY();
+            const bool amountUnder = std::any_of(stackCandidates.begin(), stackCandidates.end(),
+                                                 [&](qsizetype j) { return box(j).midY() > midY; });
+            if (classes[size_t(i)] == TokenClass::numeric && midY > kBetBottom + kSlack && midY < kStackTop - kSlack
+                && amountUnder)
+                stackCandidates.push_back(i);
+        }
+    }
     const std::optional<qsizetype> stack = plateStack || loneAmountOffPlate ? plateStack
                                                                             : choose(stackCandidates, betterStack);
 
