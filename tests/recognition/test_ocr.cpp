@@ -663,6 +663,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a bet beside a chip read as a letter and a point") << quint64(1000252) << 9 << "60";
     QTest::newRow("a first letter wide by its shape, set tight before narrow ones") << quint64(2000003104) << 1
                                                                                      << "mrvega";
+    QTest::newRow("digits after a monospaced point in a box, close beside the digits before it") << quint64(6000000330)
+                                                                                                 << 2 << "104.12";
 }
 
 void TestOcr::readsRenderedTables()
@@ -715,6 +717,16 @@ void TestOcr::choosesRenderedSeatAmounts_data()
     QTest::newRow("a bet beside a plate whose stack on a tab goes unread") << quint64(5000000452) << 2 << QString()
                                                                             << "0,25";
     QTest::newRow("an outlined label over face-up cards, read as a name") << quint64(1000202) << 1 << "9.03" << "0.30";
+    QTest::newRow("a box's side read as a digit beside the stack in it") << quint64(6000000387) << 4 << "55,609.54"
+                                                                      << "";
+    QTest::newRow("a chip read as a digit beside the one bet, the stack unread") << quint64(6000000039) << 7
+                                                                                 << QString() << "125";
+    QTest::newRow("a name's last digits read apart from its letters") << quint64(6000000466) << 4 << "$15,366.00"
+                                                                      << "";
+    QTest::newRow("a stack read with a letter between the name and a bet far under the plate")
+        << quint64(6000000454) << 4 << QString() << "0.25";
+    QTest::newRow("the plate's amount over the stack's band, a bet under the plate, the name unread")
+        << quint64(5000000334) << 6 << "3.44K" << "600";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

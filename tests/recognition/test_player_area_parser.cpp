@@ -393,6 +393,47 @@ private slots:
             << "joe" << "$1782" << "";
         QTest::newRow("shortened amounts") << Tokens{token("$12K", 0.2), token("Ann", 0.5), token("$1.2M", 0.7)}
                                            << "Ann" << "$1.2M" << "$12K";
+        QTest::newRow("a box's side read as an unsure digit beside the stack in it, no bet")
+            << Tokens{OCRToken{QStringLiteral("card"), Rect{0.33, 0.48, 0.09, 0.11}, 0.97f},
+                      OCRToken{QStringLiteral("1"), Rect{0.13, 0.73, 0.02, 0.13}, 0.57f},
+                      OCRToken{QStringLiteral("55,609.54"), Rect{0.21, 0.72, 0.32, 0.15}, 0.93f}}
+            << "card" << "55,609.54" << "";
+        QTest::newRow("a chip read as an unsure digit beside the one bet, off the plate, the stack unread")
+            << Tokens{OCRToken{QStringLiteral("Fold"), Rect{0.68, 0.20, 0.14, 0.15}, 0.97f},
+                      OCRToken{QStringLiteral("x2tilt"), Rect{0.69, 0.49, 0.12, 0.12}, 0.87f},
+                      OCRToken{QStringLiteral("2"), Rect{0.14, 0.58, 0.06, 0.10}, 0.40f},
+                      OCRToken{QStringLiteral("125"), Rect{0.22, 0.61, 0.08, 0.10}, 0.96f}}
+            << "x2tilt" << "" << "125";
+        QTest::newRow("a name's last digits read apart from its letters, its stack under it")
+            << Tokens{OCRToken{QStringLiteral("river"), Rect{0.24, 0.42, 0.13, 0.11}, 0.96f},
+                      OCRToken{QStringLiteral("049"), Rect{0.43, 0.43, 0.07, 0.11}, 0.96f},
+                      OCRToken{QStringLiteral("$15,366.00"), Rect{0.24, 0.64, 0.23, 0.18}, 0.96f}}
+            << "river" << "$15,366.00" << "";
+        QTest::newRow("a name's digits read apart from its letters a letter's width on, the stack misread")
+            << Tokens{OCRToken{QStringLiteral("Luc"), Rect{0.07, 0.55, 0.13, 0.13}, 0.97f},
+                      OCRToken{QStringLiteral("333"), Rect{0.33, 0.55, 0.13, 0.13}, 0.97f},
+                      OCRToken{QStringLiteral("77"), Rect{0.26, 0.73, 0.10, 0.12}, 0.88f}}
+            << "Luc" << "77" << "";
+        QTest::newRow("a bet beside the plate, lower than the name's letters")
+            << Tokens{OCRToken{QStringLiteral("Master_Viking2"), Rect{0.08, 0.54, 0.48, 0.22}, 0.92f},
+                      OCRToken{QStringLiteral("300"), Rect{0.74, 0.64, 0.10, 0.11}, 0.96f},
+                      OCRToken{QStringLiteral("12.527"), Rect{0.23, 0.75, 0.17, 0.11}, 0.97f}}
+            << "Master_Viking2" << "12.527" << "300";
+        QTest::newRow("a stack read with a letter between the name and a bet far under the plate")
+            << Tokens{OCRToken{QStringLiteral("tigerking1551"), Rect{0.39, 0.38, 0.54, 0.13}, 0.91f},
+                      OCRToken{QStringLiteral("U2.03"), Rect{0.34, 0.48, 0.26, 0.22}, 0.62f},
+                      OCRToken{QStringLiteral("0.25"), Rect{0.65, 0.81, 0.14, 0.08}, 0.95f}}
+            << "tigerking1551" << "" << "0.25";
+        QTest::newRow("an action label read a letter off at the area's foot, the name lifted over the band")
+            << Tokens{token("Ann", 0.35, 0.08), token("Foid", 0.85, 0.12)} << "Ann" << "" << "";
+        QTest::newRow("a stack read surely over an amount read unsurely, the name unread")
+            << Tokens{OCRToken{QStringLiteral("4,94"), Rect{0.35, 0.65, 0.26, 0.11}, 0.96f},
+                      OCRToken{QStringLiteral("183"), Rect{0.57, 0.80, 0.16, 0.10}, 0.27f}}
+            << "" << "4,94" << "183";
+        QTest::newRow("the plate's amount over the stack's band, a bet under the plate, the name unread")
+            << Tokens{OCRToken{QStringLiteral("3.44K"), Rect{0.10, 0.53, 0.32, 0.11}, 0.88f},
+                      OCRToken{QStringLiteral("600"), Rect{0.50, 0.80, 0.13, 0.07}, 0.97f}}
+            << "" << "3.44K" << "600";
     }
     void seatLayouts()
     {

@@ -48,12 +48,23 @@ std::optional<qsizetype> choose(const std::vector<qsizetype> &candidates, Better
 
 bool sharesWidth(const Rect &a, const Rect &b) { return a.maxX() > b.minX() && a.minX() < b.maxX(); }
 
+// An amount with a letter read into it ("C9,04" for "€9,04"): a separator
+// between two digits, which no name holds.
+bool amountReadWithALetter(const QString &text)
+{
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if ((text[i] == u',' || text[i] == u'.') && text[i - 1].isDigit() && text[i + 1].isDigit())
+            return true;
+    }
+    return false;
+}
+
 // Whether another text stands between a name and an amount, within the name's
 // width. A text the recogniser is unsure of that reads as neither a word nor
 // an amount ("—_") is some of a plate's rim or a box's border, and parts them
 // no more than the rim does. With `lettered`, only a text with letters counts
-// (a word, an action label): marks and digits there ("421)") may be a stack
-// misread.
+// (a word, an action label): marks and digits there ("421)"), or an amount
+// with a letter read into it ("U2.03"), may be a stack misread.
 bool textBetween(const std::vector<OCRToken> &tokens, const std::vector<PlayerAreaParser::TokenClass> &classes,
                  qsizetype name, qsizetype amount, bool lettered = false)
 {
@@ -64,7 +75,8 @@ bool textBetween(const std::vector<OCRToken> &tokens, const std::vector<PlayerAr
         if (j != amount && j != name && other.box.midY() > top && other.box.midY() < bottom
             && sharesWidth(other.box, nameBox)
             && (classes[size_t(j)] != PlayerAreaParser::TokenClass::neither || other.confidence >= kUnsure)
-            && (!lettered || std::any_of(other.text.begin(), other.text.end(), isLetter)))
+            && (!lettered
+                || (std::any_of(other.text.begin(), other.text.end(), isLetter) && !amountReadWithALetter(other.text))))
             return true;
     }
     return false;
@@ -195,17 +207,6 @@ bool nearActionWord(const QString &text)
     });
 }
 
-// An amount with a letter read into it ("C9,04" for "€9,04"): a separator
-// between two digits, which no name holds.
-bool amountReadWithALetter(const QString &text)
-{
-    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
-        if ((text[i] == u',' || text[i] == u'.') && text[i - 1].isDigit() && text[i + 1].isDigit())
-            return true;
-    }
-    return false;
-}
-
 // A card's index (its rank, or a pip read as a digit) is one or two
 // characters standing on a face-up card: no amount is drawn on a player's
 // cards. The index is small beside its card, so a rectangle found around a
@@ -301,6 +302,38 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         }
     }
     auto box = [&](qsizetype i) -> const Rect & { return tokens[size_t(i)].box; };
+    // A chip read apart from an amount, as a lone digit right beside it at
+    // its height ("2" before "300", or before a one-digit bet "3"; a box's
+    // side read as "1" before the stack in it), is read less surely than the
+    // amount's own digits: it is no amount, neither bet nor stack, nor a
+    // second amount that keeps a lone bet from being taken for one.
+    std::vector<char> chip(tokens.size(), 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (classes[size_t(i)] != TokenClass::numeric || texts[size_t(i)].size() != 1)
+            continue;
+        for (qsizetype j = 0; j < count && !chip[size_t(i)]; ++j) {
+            const Rect &a = box(i), &b = box(j);
+            const double overlap = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+            const double gap = std::max(a.minX(), b.minX()) - std::min(a.maxX(), b.maxX());
+            chip[size_t(i)] = j != i && classes[size_t(j)] == TokenClass::numeric
+                && tokens[size_t(j)].confidence > tokens[size_t(i)].confidence
+                && overlap >= 0.5 * std::min(a.height, b.height) && gap <= 1.5 * b.height;
+        }
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (chip[size_t(i)]) {
+            classes[size_t(i)] = TokenClass::neither;
+            std::erase(stackCandidates, i);
+        }
+    }
+    // A text found to be no name is no candidate wherever it stands: in the
+    // band, at the area's foot or over the band.
+    auto noName = [&](qsizetype i) {
+        classes[size_t(i)] = TokenClass::neither;
+        std::erase(nameCandidates, i);
+        std::erase(lowNameCandidates, i);
+        std::erase(liftedNameCandidates, i);
+    };
     // An action label read a letter off or cut short is no name beside a
     // smaller lettered text, the name it is drawn over.
     std::vector<char> nearAction(tokens.size(), 0);
@@ -312,8 +345,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         for (qsizetype j = 0; j < count; ++j) {
             if (classes[size_t(j)] == TokenClass::lettered && !nearAction[size_t(j)]
                 && box(i).height - box(j).height >= kSameHeight - kSlack) {
-                classes[size_t(i)] = TokenClass::neither;
-                std::erase(nameCandidates, i);
+                noName(i);
                 break;
             }
         }
@@ -323,12 +355,8 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     // an action label read alone ("ut" of "Sitting Out") or a card's corner.
     auto dropLettered = [&](auto drop) {
         for (qsizetype i = 0; i < count; ++i) {
-            if (classes[size_t(i)] == TokenClass::lettered && drop(i)) {
-                classes[size_t(i)] = TokenClass::neither;
-                std::erase(nameCandidates, i);
-                std::erase(lowNameCandidates, i);
-                std::erase(liftedNameCandidates, i);
-            }
+            if (classes[size_t(i)] == TokenClass::lettered && drop(i))
+                noName(i);
         }
     };
     auto isShort = [&](qsizetype i) { return tokens[size_t(i)].text.size() <= 2; };
@@ -431,40 +459,53 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         && std::abs(box(amount).midY() - box(*name).midY()) < 0.5 * box(*name).height;
     const bool loneAmountOffPlate =
         name && !plateStack && amounts == 1 && !onNameLine && !textBetween(tokens, classes, *name, amount, true);
+    // A stack is read surely; an amount in the band read unsurely is some
+    // other text misread (a bet's chip and digits as one) while a sure one
+    // is there.
     auto stackScore = [&](qsizetype i) { return box(i).height + 0.001 * values[size_t(i)]; };
-    const std::optional<qsizetype> stack = plateStack || loneAmountOffPlate
-        ? plateStack
-        : choose(stackCandidates, [&](qsizetype p, qsizetype q) { return stackScore(q) > stackScore(p); });
+    auto betterStack = [&](qsizetype p, qsizetype q) {
+        const bool sureP = tokens[size_t(p)].confidence >= kUnsure, sureQ = tokens[size_t(q)].confidence >= kUnsure;
+        return sureP != sureQ ? sureQ : stackScore(q) > stackScore(p);
+    };
+    // With the name unread no plate shows where the stack is: an amount
+    // over the stack's band, under the bet's, with another amount under it,
+    // is the plate's, over a bet drawn under the plate.
+    if (!name) {
+        for (qsizetype i = 0; i < count; ++i) {
+            const double midY = box(i).midY();
+            const bool amountUnder = std::any_of(stackCandidates.begin(), stackCandidates.end(),
+                                                 [&](qsizetype j) { return box(j).midY() > midY; });
+            if (classes[size_t(i)] == TokenClass::numeric && midY > kBetBottom + kSlack && midY < kStackTop - kSlack
+                && amountUnder)
+                stackCandidates.push_back(i);
+        }
+    }
+    const std::optional<qsizetype> stack = plateStack || loneAmountOffPlate ? plateStack
+                                                                            : choose(stackCandidates, betterStack);
 
     // Any amount but the stack's token may be the bet, even one that reads as
     // the stack does: a player betting 20 with 20 behind. A chip beside a bet
     // may be read as a digit or two, unsure of itself: such a reading is no
     // bet while the seat holds a surer amount.
     auto isSure = [&](qsizetype i) { return texts[size_t(i)].size() > 2 || tokens[size_t(i)].confidence >= kUnsure; };
+    // The digits that end a name may be read apart from its letters
+    // ("Baron" and "67" of "Baron_67"): bare digits set right after the
+    // name, their tops level with its letters' and no taller, are the
+    // name's and no bet. (A bet drawn beside the plate stands beyond the
+    // plate's rim, further off, and lower: it is not set to the name's line.)
+    auto endsName = [&](qsizetype i) {
+        if (!name || !std::all_of(texts[size_t(i)].begin(), texts[size_t(i)].end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        const Rect &a = box(*name), &b = box(i);
+        const double gap = b.minX() - a.maxX();
+        return b.height <= 1.2 * a.height && std::abs(b.minY() - a.minY()) <= 0.3 * b.height
+            && gap > -0.2 * b.height && gap <= 1.6 * b.height;
+    };
+    auto isAmount = [&](qsizetype i) { return classes[size_t(i)] == TokenClass::numeric && i != stack && !endsName(i); };
     bool sureAmount = false;
     for (qsizetype i = 0; i < count; ++i)
-        sureAmount |= classes[size_t(i)] == TokenClass::numeric && i != stack && isSure(i);
-    // A chip read apart from its bet, as a lone digit right beside it at its
-    // height ("2" before "300", or before a one-digit bet "3"), is read less
-    // surely than the bet's own digits.
-    auto chipBeside = [&](qsizetype i) {
-        if (texts[size_t(i)].size() != 1)
-            return false;
-        for (qsizetype j = 0; j < count; ++j) {
-            const Rect &a = box(i), &b = box(j);
-            const double overlap = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
-            const double gap = std::max(a.minX(), b.minX()) - std::min(a.maxX(), b.maxX());
-            if (j != i && j != stack && classes[size_t(j)] == TokenClass::numeric
-                && tokens[size_t(j)].confidence > tokens[size_t(i)].confidence
-                && overlap >= 0.5 * std::min(a.height, b.height) && gap <= 1.5 * b.height)
-                return true;
-        }
-        return false;
-    };
-    auto isOtherAmount = [&](qsizetype i) {
-        return classes[size_t(i)] == TokenClass::numeric && i != stack && (isSure(i) || !sureAmount)
-            && !chipBeside(i);
-    };
+        sureAmount |= isAmount(i) && isSure(i);
+    auto isOtherAmount = [&](qsizetype i) { return isAmount(i) && (isSure(i) || !sureAmount); };
     std::vector<qsizetype> betCandidates;
     for (qsizetype i = 0; i < count; ++i) {
         if (isOtherAmount(i) && inBand(tokens[size_t(i)].box.midY(), kBetTop, kBetBottom))

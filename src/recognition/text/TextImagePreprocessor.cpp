@@ -2061,11 +2061,15 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             text.inkBreak = at * search.shrink;
     }
     // A line on no wide ground that no other line's ink covers is read in
-    // its close box, if it lies in one, at its place in reading order.
+    // its close box, if it lies in one, at its place in reading order. A
+    // neighbour's margin reaching over its edge covers none of its ink: the
+    // digits after a monospaced point ("12" of "104.12") stand that close to
+    // the digits before it, which were read alone.
     for (const Line &line : unplaced) {
         const int height = medianHeight(line, glyphs);
         const cv::Rect where(line.box.tl() * search.shrink, line.box.size() * search.shrink);
-        if (std::any_of(placed.begin(), placed.end(), [&](const cv::Rect &reach) { return (reach & where).area() > 0; }))
+        if (std::any_of(placed.begin(), placed.end(),
+                        [&](const cv::Rect &reach) { return 2 * (reach & where).area() > where.area(); }))
             continue;
         const BoxedLine boxed =
             readInCloseBox(smoothed, grey, image, search.shrink, line, glyphs, height, line.light ? light : dark);
