@@ -1895,30 +1895,49 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         const auto [footLeft, footRight] = inkSpan(image, ink, ink.y + ink.height - 1, ink.y + ink.height);
         const int flagLeft = stemLeft - std::min(topLeft, stemLeft), flagRight = std::max(topRight, stemRight) - stemRight;
         const int evenFoot = (stemLeft - std::min(footLeft, stemLeft)) - (std::max(footRight, stemRight) - stemRight);
-        if (stem > 0.25 * ink.height || flagLeft < stem || 2 * flagRight > stem)
+        // The flag row by row down the upper half: how deep it reaches left
+        // of the stem, the row where it reaches furthest, where the glyph's
+        // top row begins, and any ink right of the stem.
+        int flagDepth = 0, farthest = stemLeft, farthestRow = 0, firstLeft = -1, rightmost = stemRight;
+        for (int y = ink.y; y < ink.y + ink.height / 2; ++y) {
+            const auto [left, right] = inkSpan(image, ink, y, y + 1);
+            if (left < 0)
+                continue;
+            if (firstLeft < 0)
+                firstLeft = left;
+            if (left < stemLeft - 1)
+                flagDepth = y - ink.y + 1;
+            if (left < farthest) {
+                farthest = left;
+                farthestRow = y - ink.y;
+            }
+            rightmost = std::max(rightmost, right);
+        }
+        // A 1's flag is a stroke falling to the left from the stem's top: the
+        // top row begins clearly right of where the flag reaches furthest. In
+        // many sans faces it reaches out less far than the stem is wide
+        // ("x1kaiser", "J1hunter"); falling away, a fifth of the glyph deep,
+        // with nothing right of the stem (a t's bar), it still is a 1's.
+        const bool fallsAway = firstLeft - farthest >= 2;
+        const bool shortFlag = fallsAway && flagLeft >= 2 && flagDepth >= 0.2 * ink.height && rightmost <= stemRight;
+        if (stem > 0.25 * ink.height || (flagLeft < stem && !shortFlag) || 2 * flagRight > stem)
             continue;
         // A serif face's l (and i) has a flag-like serif and an even foot too,
         // but its serif is a wedge at the top, where a 1's flag is a stroke
         // that reaches down its stem: an l is taken for a 1 only with such a
         // flag, or before a digit ("winl6"). A foot a little off centre is
         // even enough then, unless it leans right as an l's tail does.
-        int flagDepth = 0, farthest = stemLeft, farthestRow = 0;
-        for (int y = ink.y; y < ink.y + ink.height / 2; ++y) {
-            const int left = inkSpan(image, ink, y, y + 1).first;
-            if (left >= 0 && left < stemLeft - 1)
-                flagDepth = y - ink.y + 1;
-            if (left >= 0 && left < farthest) {
-                farthest = left;
-                farthestRow = y - ink.y;
-            }
-        }
         // A typewriter face's l has a slab at the top left instead ("Dealer"),
         // as deep as a short flag: the slab reaches furthest left on the
         // glyph's top row, where a 1's flag falls away from the stem's top.
+        // A slab keeps an l an l before a digit too ("el2vega").
         const bool slab = word.text[i] == u'l' && farthestRow < 0.05 * ink.height;
-        const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= std::max(1, stem / 2)
-            && !slab;
-        const bool evenFooted = 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || beforeDigit);
+        // A flag that falls away goes with a foot off centre by up to a
+        // stem's width (a small monospaced 1, "Vega183").
+        const int footSlack = fallsAway ? stem : std::max(1, stem / 2);
+        const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= footSlack && !slab;
+        const bool evenFooted =
+            flagLeft >= stem && 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || (beforeDigit && !slab));
         // An l with its twin read as an l beside it ("Roll964") stays one.
         const bool twin = word.text[i] == u'l' && twinOfAnL(word, image, i);
         if ((longFlag || evenFooted) && !twin) {
