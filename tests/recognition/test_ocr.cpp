@@ -410,6 +410,7 @@ void TestOcr::readsRenderedTables_data()
                                                                                     << "Vega183";
     QTest::newRow("a serif l with a slab at its top before a digit") << quint64(2000000128) << 7 << "el2vega";
     QTest::newRow("a 1 read as a t whose short flag falls from its top") << quint64(5000000177) << 2 << "J1hunter";
+    QTest::newRow("an i after a capital in two pieces, its dot apart") << quint64(4000000099) << 1 << "RosaMike1870";
     QTest::newRow("a faint hairline underscore read as a space") << quint64(1000261) << 1 << "Baron_shark";
     QTest::newRow("a name across the edge of a glossy plate's lit half") << quint64(5000000334) << 5 << "proTiger976";
     QTest::newRow("a serif name across the edge of a glossy plate's lit half") << quint64(5000000015) << 3

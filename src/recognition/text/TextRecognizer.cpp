@@ -1474,6 +1474,16 @@ void capitalOForLeadingZero(Word &word)
     }
 }
 
+// Whether a piece of ink has its middle column in a glyph's box: as many
+// pieces as letters may still not be the letters, where a capital in two
+// pieces makes up for an i's dot left out ("RosaMike1870", the M's right
+// half counted as the i).
+bool middleInBox(const cv::Rect &piece, const cv::Rect &box)
+{
+    const int middle = piece.x + piece.width / 2;
+    return middle >= box.x && middle < box.br().x;
+}
+
 // The recogniser's boxes of narrow letters side by side are rough (the box
 // of the l in "Oz1life" lying over the 1, the 1's over the "z"). Where each
 // letter of a word is a piece of ink of its own, the pieces from the left are
@@ -1563,7 +1573,7 @@ void oneForUndottedI(Word &word, const cv::Mat &image)
         return;
     std::vector<int> heights;
     for (qsizetype j = 0; j < word.text.size(); ++j) {
-        if (standsAtSmallHeight(word.text[j]))
+        if (standsAtSmallHeight(word.text[j]) && middleInBox(letters[std::size_t(j)], word.glyphs[std::size_t(j)]))
             heights.push_back(letters[std::size_t(j)].height);
     }
     if (heights.empty())
@@ -1571,7 +1581,8 @@ void oneForUndottedI(Word &word, const cv::Mat &image)
     const int height = upperMedian(heights);
     for (qsizetype i = 1; i < word.text.size(); ++i) {
         const cv::Rect &stem = letters[std::size_t(i)];
-        if (word.text[i] != u'i' || !word.text[i - 1].isLetterOrNumber() || stem.height < 1.2 * height)
+        if (word.text[i] != u'i' || !word.text[i - 1].isLetterOrNumber() || stem.height < 1.2 * height
+            || !middleInBox(stem, word.glyphs[std::size_t(i)]))
             continue;
         // An i's dot grown into its stem is no flag: a 1's top reaches
         // further to the left of its stem than to the right.
@@ -1812,8 +1823,7 @@ std::vector<cv::Rect> piecesOrOwn(const Word &word, const cv::Mat &image)
     if (pieces.empty())
         return ownPieces(word, image);
     for (std::size_t j = 0; j < pieces.size(); ++j) {
-        const int middle = pieces[j].x + pieces[j].width / 2;
-        if (middle < word.glyphs[j].x || middle >= word.glyphs[j].br().x)
+        if (!middleInBox(pieces[j], word.glyphs[j]))
             pieces[j] = cv::Rect();
     }
     return pieces;
@@ -1877,7 +1887,12 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         const cv::Rect ink = stemInk(word, *letters, i, image);
         if (ink.height < 6)
             continue;
-        const bool dotted = dotApart(image, ink);
+        // An i read as such has its dot in or over its own box, where the
+        // piece taken for it may be a neighbour's ("RosaMike1870").
+        const bool strayPiece =
+            !letters->empty() && !middleInBox((*letters)[std::size_t(i)], word.glyphs[std::size_t(i)]);
+        const bool dotted = dotApart(image, ink)
+            || (word.text[i] == u'i' && strayPiece && dotApart(image, stemInk(word, {}, i, image)));
         // The stem: the median row's ink in the lower half.
         std::vector<int> lefts, rights;
         for (int y = ink.y + ink.height / 2; y < ink.y + ink.height * 4 / 5; ++y) {
