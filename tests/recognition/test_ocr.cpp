@@ -404,6 +404,13 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a 1 between letters read as an undotted i") << quint64(1000020) << 7 << "el1kaiser";
     QTest::newRow("a 1 between letters read as a t") << quint64(1000262) << 3 << "AA1vega";
     QTest::newRow("a 1 before a digit read as an l") << quint64(1000240) << 6 << "win16";
+    QTest::newRow("a 1 between letters whose flag, shorter than its stem is wide, falls from its top")
+        << quint64(5000000252) << 5 << "x1kaiser";
+    QTest::newRow("a 1 read as an i whose falling flag sits over a foot off centre") << quint64(1000436) << 3
+                                                                                    << "Vega183";
+    QTest::newRow("a serif l with a slab at its top before a digit") << quint64(2000000128) << 7 << "el2vega";
+    QTest::newRow("a 1 read as a t whose short flag falls from its top") << quint64(5000000177) << 2 << "J1hunter";
+    QTest::newRow("an i after a capital in two pieces, its dot apart") << quint64(4000000099) << 1 << "RosaMike1870";
     QTest::newRow("a faint hairline underscore read as a space") << quint64(1000261) << 1 << "Baron_shark";
     QTest::newRow("a name across the edge of a glossy plate's lit half") << quint64(5000000334) << 5 << "proTiger976";
     QTest::newRow("a serif name across the edge of a glossy plate's lit half") << quint64(5000000015) << 3

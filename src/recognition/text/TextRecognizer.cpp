@@ -1477,6 +1477,16 @@ void capitalOForLeadingZero(Word &word)
     }
 }
 
+// Whether a piece of ink has its middle column in a glyph's box: as many
+// pieces as letters may still not be the letters, where a capital in two
+// pieces makes up for an i's dot left out ("RosaMike1870", the M's right
+// half counted as the i).
+bool middleInBox(const cv::Rect &piece, const cv::Rect &box)
+{
+    const int middle = piece.x + piece.width / 2;
+    return middle >= box.x && middle < box.br().x;
+}
+
 // The recogniser's boxes of narrow letters side by side are rough (the box
 // of the l in "Oz1life" lying over the 1, the 1's over the "z"). Where each
 // letter of a word is a piece of ink of its own, the pieces from the left are
@@ -1566,7 +1576,7 @@ void oneForUndottedI(Word &word, const cv::Mat &image)
         return;
     std::vector<int> heights;
     for (qsizetype j = 0; j < word.text.size(); ++j) {
-        if (standsAtSmallHeight(word.text[j]))
+        if (standsAtSmallHeight(word.text[j]) && middleInBox(letters[std::size_t(j)], word.glyphs[std::size_t(j)]))
             heights.push_back(letters[std::size_t(j)].height);
     }
     if (heights.empty())
@@ -1574,7 +1584,8 @@ void oneForUndottedI(Word &word, const cv::Mat &image)
     const int height = upperMedian(heights);
     for (qsizetype i = 1; i < word.text.size(); ++i) {
         const cv::Rect &stem = letters[std::size_t(i)];
-        if (word.text[i] != u'i' || !word.text[i - 1].isLetterOrNumber() || stem.height < 1.2 * height)
+        if (word.text[i] != u'i' || !word.text[i - 1].isLetterOrNumber() || stem.height < 1.2 * height
+            || !middleInBox(stem, word.glyphs[std::size_t(i)]))
             continue;
         // An i's dot grown into its stem is no flag: a 1's top reaches
         // further to the left of its stem than to the right.
@@ -1815,8 +1826,7 @@ std::vector<cv::Rect> piecesOrOwn(const Word &word, const cv::Mat &image)
     if (pieces.empty())
         return ownPieces(word, image);
     for (std::size_t j = 0; j < pieces.size(); ++j) {
-        const int middle = pieces[j].x + pieces[j].width / 2;
-        if (middle < word.glyphs[j].x || middle >= word.glyphs[j].br().x)
+        if (!middleInBox(pieces[j], word.glyphs[j]))
             pieces[j] = cv::Rect();
     }
     return pieces;
@@ -1880,7 +1890,12 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         const cv::Rect ink = stemInk(word, *letters, i, image);
         if (ink.height < 6)
             continue;
-        const bool dotted = dotApart(image, ink);
+        // An i read as such has its dot in or over its own box, where the
+        // piece taken for it may be a neighbour's ("RosaMike1870").
+        const bool strayPiece =
+            !letters->empty() && !middleInBox((*letters)[std::size_t(i)], word.glyphs[std::size_t(i)]);
+        const bool dotted = dotApart(image, ink)
+            || (word.text[i] == u'i' && strayPiece && dotApart(image, stemInk(word, {}, i, image)));
         // The stem: the median row's ink in the lower half.
         std::vector<int> lefts, rights;
         for (int y = ink.y + ink.height / 2; y < ink.y + ink.height * 4 / 5; ++y) {
@@ -1898,30 +1913,49 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
         const auto [footLeft, footRight] = inkSpan(image, ink, ink.y + ink.height - 1, ink.y + ink.height);
         const int flagLeft = stemLeft - std::min(topLeft, stemLeft), flagRight = std::max(topRight, stemRight) - stemRight;
         const int evenFoot = (stemLeft - std::min(footLeft, stemLeft)) - (std::max(footRight, stemRight) - stemRight);
-        if (stem > 0.25 * ink.height || flagLeft < stem || 2 * flagRight > stem)
+        // The flag row by row down the upper half: how deep it reaches left
+        // of the stem, the row where it reaches furthest, where the glyph's
+        // top row begins, and any ink right of the stem.
+        int flagDepth = 0, farthest = stemLeft, farthestRow = 0, firstLeft = -1, rightmost = stemRight;
+        for (int y = ink.y; y < ink.y + ink.height / 2; ++y) {
+            const auto [left, right] = inkSpan(image, ink, y, y + 1);
+            if (left < 0)
+                continue;
+            if (firstLeft < 0)
+                firstLeft = left;
+            if (left < stemLeft - 1)
+                flagDepth = y - ink.y + 1;
+            if (left < farthest) {
+                farthest = left;
+                farthestRow = y - ink.y;
+            }
+            rightmost = std::max(rightmost, right);
+        }
+        // A 1's flag is a stroke falling to the left from the stem's top: the
+        // top row begins clearly right of where the flag reaches furthest. In
+        // many sans faces it reaches out less far than the stem is wide
+        // ("x1kaiser", "J1hunter"); falling away, a fifth of the glyph deep,
+        // with nothing right of the stem (a t's bar), it still is a 1's.
+        const bool fallsAway = firstLeft - farthest >= 2;
+        const bool shortFlag = fallsAway && flagLeft >= 2 && flagDepth >= 0.2 * ink.height && rightmost <= stemRight;
+        if (stem > 0.25 * ink.height || (flagLeft < stem && !shortFlag) || 2 * flagRight > stem)
             continue;
         // A serif face's l (and i) has a flag-like serif and an even foot too,
         // but its serif is a wedge at the top, where a 1's flag is a stroke
         // that reaches down its stem: an l is taken for a 1 only with such a
         // flag, or before a digit ("winl6"). A foot a little off centre is
         // even enough then, unless it leans right as an l's tail does.
-        int flagDepth = 0, farthest = stemLeft, farthestRow = 0;
-        for (int y = ink.y; y < ink.y + ink.height / 2; ++y) {
-            const int left = inkSpan(image, ink, y, y + 1).first;
-            if (left >= 0 && left < stemLeft - 1)
-                flagDepth = y - ink.y + 1;
-            if (left >= 0 && left < farthest) {
-                farthest = left;
-                farthestRow = y - ink.y;
-            }
-        }
         // A typewriter face's l has a slab at the top left instead ("Dealer"),
         // as deep as a short flag: the slab reaches furthest left on the
         // glyph's top row, where a 1's flag falls away from the stem's top.
+        // A slab keeps an l an l before a digit too ("el2vega").
         const bool slab = word.text[i] == u'l' && farthestRow < 0.05 * ink.height;
-        const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= std::max(1, stem / 2)
-            && !slab;
-        const bool evenFooted = 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || beforeDigit);
+        // A flag that falls away goes with a foot off centre by up to a
+        // stem's width (a small monospaced 1, "Vega183").
+        const int footSlack = fallsAway ? stem : std::max(1, stem / 2);
+        const bool longFlag = flagDepth >= 0.15 * ink.height && evenFoot >= -1 && evenFoot <= footSlack && !slab;
+        const bool evenFooted =
+            flagLeft >= stem && 4 * std::abs(evenFoot) <= stem && (word.text[i] != u'l' || (beforeDigit && !slab));
         // An l with its twin read as an l beside it ("Roll964") stays one.
         const bool twin = word.text[i] == u'l' && twinOfAnL(word, image, i);
         if ((longFlag || evenFooted) && !twin) {
