@@ -661,6 +661,12 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a name parted after its underscore read with a point over the next digit") << quint64(5000000168)
                                                                                               << 3 << "TigerJoe_1890";
     QTest::newRow("a bet beside a chip read as a letter and a point") << quint64(1000252) << 9 << "60";
+    QTest::newRow("a shadowed last digit in two pieces, one over the other") << quint64(4000000189) << 2
+                                                                             << "Sharp375";
+    QTest::newRow("a shadowed last digit in two pieces, found at half size") << quint64(4000000195) << 4
+                                                                             << "card_big35";
+    QTest::newRow("a wide capital before narrow letters") << quint64(4000000213) << 7 << "Nit";
+    QTest::newRow("a wide first letter before an underscore") << quint64(4000000192) << 1 << "mr_vega";
 }
 
 void TestOcr::readsRenderedTables()
