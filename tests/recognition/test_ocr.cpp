@@ -667,6 +667,9 @@ void TestOcr::readsRenderedTables_data()
                                                                              << "card_big35";
     QTest::newRow("a wide capital before narrow letters") << quint64(4000000213) << 7 << "Nit";
     QTest::newRow("a wide first letter before an underscore") << quint64(4000000192) << 1 << "mr_vega";
+    QTest::newRow("a first letter whose shadow fills its hole") << quint64(4000000385) << 3 << "Donk503";
+    QTest::newRow("a round first letter whose shadow fills its hole, in a tight box") << quint64(6000000398) << 3
+                                                                                       << "Otter";
 }
 
 void TestOcr::readsRenderedTables()

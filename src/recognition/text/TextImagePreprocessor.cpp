@@ -1689,8 +1689,15 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
             if (face) {
                 const cv::Vec3b inside = pieceColour(piece, pieceLabels, colour);
                 const int fromGround = colourDistance(inside, groundColour(other.box, colour, otherLabels));
+                // A letter's shadow that fills its hole ("O", "D" over a
+                // dark offset copy) stands out from the ground as a face
+                // does, but it runs on outside the letter, blended with the
+                // ground at its edge: beside a lone letter, colours half-way
+                // to the ground count. (Beyond a tight box round a line lies
+                // the plate, which may be as near the letters' colour.)
+                const int reach = other.box.width <= other.box.height ? fromGround / 2 : fromGround / 3;
                 face = fromGround >= settings.minContrast
-                    && shareBesideNear(other, otherLabels, piece.box, colour, inside, fromGround / 3)
+                    && shareBesideNear(other, otherLabels, piece.box, colour, inside, reach)
                         < (filled ? 0.1 : 0.02);
             }
             if (face)
