@@ -672,6 +672,15 @@ void TestOcr::readsRenderedTables_data()
                                                                                      << "mrvega";
     QTest::newRow("digits after a monospaced point in a box, close beside the digits before it") << quint64(6000000330)
                                                                                                  << 2 << "104.12";
+    QTest::newRow("a shadowed last digit in two pieces, one over the other") << quint64(4000000189) << 2
+                                                                             << "Sharp375";
+    QTest::newRow("a shadowed last digit in two pieces, found at half size") << quint64(4000000195) << 4
+                                                                             << "card_big35";
+    QTest::newRow("a wide capital before narrow letters") << quint64(4000000213) << 7 << "Nit";
+    QTest::newRow("a wide first letter before an underscore") << quint64(4000000192) << 1 << "mr_vega";
+    QTest::newRow("a first letter whose shadow fills its hole") << quint64(4000000385) << 3 << "Donk503";
+    QTest::newRow("a round first letter whose shadow fills its hole, in a tight box") << quint64(6000000398) << 3
+                                                                                       << "Otter";
 }
 
 void TestOcr::readsRenderedTables()

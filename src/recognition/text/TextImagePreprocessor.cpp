@@ -1689,8 +1689,15 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
             if (face) {
                 const cv::Vec3b inside = pieceColour(piece, pieceLabels, colour);
                 const int fromGround = colourDistance(inside, groundColour(other.box, colour, otherLabels));
+                // A letter's shadow that fills its hole ("O", "D" over a
+                // dark offset copy) stands out from the ground as a face
+                // does, but it runs on outside the letter, blended with the
+                // ground at its edge: beside a lone letter, colours half-way
+                // to the ground count. (Beyond a tight box round a line lies
+                // the plate, which may be as near the letters' colour.)
+                const int reach = other.box.width <= other.box.height ? fromGround / 2 : fromGround / 3;
                 face = fromGround >= settings.minContrast
-                    && shareBesideNear(other, otherLabels, piece.box, colour, inside, fromGround / 3)
+                    && shareBesideNear(other, otherLabels, piece.box, colour, inside, reach)
                         < (filled ? 0.1 : 0.02);
             }
             if (face)
@@ -1739,6 +1746,56 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
             return box.height <= 0.5 * typicalHeight && box.width <= 0.35 * typicalHeight;
         };
         auto rim = [](const Piece &piece) { return 2 * piece.nearArea < piece.area; };
+        // A letter whose neck is faint ("5", "3" in a small shadowed face)
+        // comes as two pieces, one over the other, that together make one
+        // letter's box: as tall as the letters beside it in its row, and no
+        // wider than high. A picture's stacked parts make a taller shape, or
+        // stand by no letter of their size. The lower piece takes in the
+        // upper (whose ink the line then paints as a mark within its reach).
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t a = 0; a < glyphs.size() && !merged; ++a) {
+                for (std::size_t b = 0; b < glyphs.size() && !merged; ++b) {
+                    const cv::Rect &p = glyphs[a].box, &q = glyphs[b].box;
+                    if (a == b || glyphs[a].light != glyphs[b].light || p.y < q.y)
+                        continue;
+                    const int across = std::min(p.br().x, q.br().x) - std::max(p.x, q.x);
+                    const int apart = p.y - q.br().y;
+                    const cv::Rect joined = p | q;
+                    if (across < 0.5 * std::min(p.width, q.width) || apart > 1 || joined.width > joined.height
+                        || std::min(p.height, q.height) < settings.stackedShare * typicalHeight)
+                        continue;
+                    // Letters beside each other: at one height, close. The
+                    // one beside the pair stands as tall; the next one on
+                    // may be a small letter, or reach below the line. Two
+                    // of them in a row beside the pair (a chip's side and
+                    // its stacked stripes make one such pair and one
+                    // neighbour only).
+                    auto beside = [&](const Piece &other, const cv::Rect &of, double shared, double smaller) {
+                        const cv::Rect &r = other.box;
+                        const int overlap = std::min(r.br().y, of.br().y) - std::max(r.y, of.y);
+                        const int gap = std::max(r.x, of.x) - std::min(r.br().x, of.br().x);
+                        return &other != &glyphs[a] && &other != &glyphs[b] && other.light == glyphs[a].light
+                            && r.height >= smaller * of.height && r.height <= 1.25 * of.height
+                            && overlap >= shared * std::min(r.height, of.height) && gap >= 0 && gap <= 0.5 * of.height
+                            && (r & joined).empty();
+                    };
+                    const bool inRow = std::any_of(glyphs.begin(), glyphs.end(), [&](const Piece &next) {
+                        return beside(next, joined, 0.8, 0.8)
+                            && std::any_of(glyphs.begin(), glyphs.end(), [&](const Piece &far) {
+                                   return &far != &next && beside(far, next.box, 0.6, 0.6)
+                                       && (far.box.x - next.box.x) * (next.box.x - joined.x) > 0;
+                               });
+                    });
+                    if (!inRow)
+                        continue;
+                    glyphs[a].box = joined;
+                    glyphs[a].area += glyphs[b].area;
+                    glyphs.erase(glyphs.begin() + std::ptrdiff_t(b));
+                    merged = true;
+                }
+            }
+        }
         std::vector<char> stacked(glyphs.size(), 0);
         for (std::size_t a = 0; a < glyphs.size(); ++a) {
             for (std::size_t b = a + 1; b < glyphs.size(); ++b) {

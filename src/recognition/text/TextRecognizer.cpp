@@ -204,10 +204,24 @@ struct Reading {
 // taller or wider than they are, or that stands far apart (three times): not a
 // letter of the text but a picture beside it. The cut column lies in the middle
 // of the gap; negative when the intruder leads the line.
-std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
+// A wide letter read in one word with the letter beside it ("N" of "Nit",
+// "m" of "mr_vega") is as wide among narrow letters: width alone does not
+// make it a picture.
+std::optional<int> intruderCut(const std::vector<Symbol> &symbols, const std::vector<Word> &words)
 {
     if (symbols.size() < 3)
         return std::nullopt;
+    auto letterInWord = [&](std::size_t end, std::size_t next) {
+        std::size_t start = 0;
+        for (const Word &word : words) {
+            const std::size_t stop = start + std::size_t(word.text.size());
+            if (std::min(end, next) >= start && std::max(end, next) < stop)
+                return word.text[qsizetype(end - start)].isLetter() && word.text[qsizetype(next - start)].isLetter();
+            start = stop;
+        }
+        return false;
+    };
+    const bool counted = std::size_t(joinedCharacters(words).size()) == symbols.size();
     auto stands = [&](std::size_t end, std::size_t next, std::size_t from, std::size_t to) -> std::optional<int> {
         std::vector<int> heights, widths;
         int widestGap = 1;
@@ -238,7 +252,8 @@ std::optional<int> intruderCut(const std::vector<Symbol> &symbols)
         // stands a pixel or two further from its neighbour than the tightly
         // set others do; a chip as wide stands clearly apart.
         const bool large = (intruder.bottom - intruder.top > 1.25 * height && !letterLike)
-            || (intruder.right - intruder.left > 1.6 * width && (!letterLike || gap > 0.4 * height));
+            || (intruder.right - intruder.left > 1.6 * width && (!letterLike || gap > 0.4 * height)
+                && !(counted && letterInWord(end, next)));
         if ((large && gap > 2 * widestGap && gap > 0.2 * height) || (gap > 3 * widestGap && gap > 0.4 * height))
             return a.right + gap / 2;
         return std::nullopt;
@@ -2134,7 +2149,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         if (!cut)
             cut = misalignedDigitCut(read.words, read.symbols);
         if (!cut)
-            cut = intruderCut(read.symbols);
+            cut = intruderCut(read.symbols, read.words);
         if (!cut)
             cut = intruderWordCut(read.line, read.words, read.symbols);
         if (!cut)
