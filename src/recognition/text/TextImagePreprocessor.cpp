@@ -2049,6 +2049,17 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             }
             line = std::move(*trimmed);
         }
+        // A lone piece far wider than high on wide ground may be a close box
+        // that stands out whole, its letters holes in it: painted, it is a
+        // bar that reads as nothing.
+        if (line.glyphs.size() == 1 && line.box.width >= 2 * line.box.height) {
+            const BoxedLine boxed = readInCloseBox(colour, grey, image, search.shrink, line, glyphs,
+                                                   medianHeight(line, glyphs), line.light ? light : dark);
+            if (!boxed.painted.empty()) {
+                place(boxed.painted, boxed.reach, boxed.glyph, boxed.pieces, prepared.lines.size());
+                continue;
+            }
+        }
         line = withoutBoxSides(line, glyphs, line.light ? light : dark, colour);
         const int height = lineHeight(line, glyphs);
         cv::Rect reach;
