@@ -616,6 +616,7 @@ void TestOcr::readsRenderedTables_data()
                                                                                              << 7 << "2773";
     QTest::newRow("a stack whose box stands out whole on wide ground, its digits holes in it") << quint64(6000000107)
                                                                                                << 5 << "220";
+    QTest::newRow("a two-digit stack whose box stands out whole on wide ground") << quint64(6000000107) << 2 << "32";
     QTest::newRow("a stack in a bordered box that stands out as one wide piece") << quint64(6000000092) << 1
                                                                                   << "3.56K";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";

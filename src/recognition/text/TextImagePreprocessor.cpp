@@ -2049,10 +2049,11 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             }
             line = std::move(*trimmed);
         }
-        // A lone piece far wider than high on wide ground may be a close box
-        // that stands out whole, its letters holes in it: painted, it is a
-        // bar that reads as nothing.
-        if (line.glyphs.size() == 1 && line.box.width >= 2 * line.box.height) {
+        // A lone piece wider than high on wide ground may be a close box that
+        // stands out whole, its letters holes in it: painted, it is a bar
+        // that reads as nothing. (A box round two digits is about half as
+        // wide again as high.)
+        if (line.glyphs.size() == 1 && 2 * line.box.width >= 3 * line.box.height) {
             const BoxedLine boxed = readInCloseBox(colour, grey, image, search.shrink, line, glyphs,
                                                    medianHeight(line, glyphs), line.light ? light : dark);
             if (!boxed.painted.empty()) {
