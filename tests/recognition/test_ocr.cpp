@@ -613,9 +613,17 @@ void TestOcr::readsRenderedTables_data()
         << quint64(6000000005) << 9 << "9.74";
     QTest::newRow("a stack in a tight box under the plate, no wide ground beside it") << quint64(6000000012) << 2
                                                                                        << "4443";
+    QTest::newRow("a stack in a box a pixel or two round its digits, whose ground smoothing parts")
+        << quint64(6000000173) << 1 << "816";
+    QTest::newRow("a stack in a bordered box a pixel round its digits, parted by their faint edges")
+        << quint64(6000000441) << 1 << "22.70";
+    QTest::newRow("a stack in a pill whose ground the digits' halo parts") << quint64(6000000042) << 1 << "100,18";
     QTest::newRow("a stack in a tight box of which the windows find two digits") << quint64(6000000010) << 4 << "5,05";
     QTest::newRow("a stack whose tight box stands out as one wide piece, the digits unfound") << quint64(6000000012)
                                                                                              << 7 << "2773";
+    QTest::newRow("a stack whose box stands out whole on wide ground, its digits holes in it") << quint64(6000000107)
+                                                                                               << 5 << "220";
+    QTest::newRow("a two-digit stack whose box stands out whole on wide ground") << quint64(6000000107) << 2 << "32";
     QTest::newRow("a stack in a bordered box that stands out as one wide piece") << quint64(6000000092) << 1
                                                                                   << "3.56K";
     QTest::newRow("a chip and a small bet close beside it read as one word") << quint64(5000000050) << 8 << "3";

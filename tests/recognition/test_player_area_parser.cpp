@@ -324,6 +324,13 @@ private slots:
         QTest::newRow("a chip read as a word before the bet")
             << Tokens{token("SJ 350.00", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500"
             << "350.00";
+        QTest::newRow("a stack read between its box's sides as brackets")
+            << Tokens{token("Ann", 0.62), token("(2.058)", 0.80)} << "Ann" << "2.058" << "";
+        QTest::newRow("a card's corner read as a bracket and digits over the name, a bet under the plate")
+            << Tokens{token("[20", 0.19), token("poker", 0.42), token("€3898", 0.57), token("€1000", 0.86)} << "poker"
+            << "€3898" << "€1000";
+        QTest::newRow("a stack between its box's sides read as a bracket and a bar")
+            << Tokens{token("Ann", 0.62), token("(17,97|", 0.80)} << "Ann" << "17,97" << "";
         QTest::newRow("a currency sign spaced from the bet")
             << Tokens{token("$ 350", 0.12), token("Ann", 0.62), token("1,500", 0.78)} << "Ann" << "1,500" << "$ 350";
         QTest::newRow("a name lifted over the band by a boxed stack left unread, a bet under it")

@@ -150,6 +150,21 @@ QString withoutChip(const QString &text)
     return AmountParser::parseAmount(amount) ? amount : text;
 }
 
+// The sides of a box that fits an amount closely may be read as marks round
+// it ("(2.058)", "(17,97|"): an amount between an opening and a closing mark
+// is read alone. One mark alone is kept: a 1 may be read as an opening one
+// ("$1,124" read "$4, (124"), a card's corner over the name as an opening
+// mark and a digit ("[20"), a misread amount's end as a closing one ("4,21"
+// read "421)").
+QString withoutBoxSides(const QString &text)
+{
+    static const QString opening = QStringLiteral("([{|\\"), closing = QStringLiteral(")]}|\\");
+    if (text.size() < 3 || !opening.contains(text.front()) || !closing.contains(text.back()))
+        return text;
+    const QString inside = text.mid(1, text.size() - 2);
+    return AmountParser::parseAmount(inside) ? inside : text;
+}
+
 // What a text reads after case, spaces and dashes are dropped.
 QString foldedWord(const QString &text)
 {
@@ -273,7 +288,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     for (qsizetype i = 0; i < count; ++i) {
         const OCRToken &token = tokens[size_t(i)];
         const double midY = token.box.midY();
-        texts[size_t(i)] = withoutChip(token.text);
+        texts[size_t(i)] = withoutBoxSides(withoutChip(token.text));
         classes[size_t(i)] = classify(texts[size_t(i)]);
         switch (classes[size_t(i)]) {
         case TokenClass::lettered:

@@ -1352,6 +1352,10 @@ void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink,
 // own, dark on white. (A line of one piece far wider than high may be the
 // box itself.) Empty when the line lies in no such box or the box holds
 // fewer than two letters.
+// The box's ground is taken from the crop's own colours, not a smoothed copy:
+// a box may leave a pixel or two round its letters, which smoothing blends
+// with the border and the letters' edges until the ground falls apart into
+// pockets between the letters.
 struct BoxedLine {
     cv::Mat painted;
     cv::Rect reach; // in crop pixels
@@ -1359,7 +1363,7 @@ struct BoxedLine {
     int pieces = 0;
 };
 
-BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QImage &crop, int shrink, const Line &line,
+BoxedLine readInCloseBox(const cv::Mat &colour, const cv::Mat &grey, const QImage &crop, int shrink, const Line &line,
                          const std::vector<Piece> &glyphs, int height, const InkMap &ink)
 {
     BoxedLine boxed;
@@ -1383,7 +1387,7 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
     }
     std::vector<uchar> channels[3];
     for (int y = 0; y < line.box.height; ++y) {
-        const cv::Vec3b *row = smoothed.ptr<cv::Vec3b>(line.box.y + y) + line.box.x;
+        const cv::Vec3b *row = colour.ptr<cv::Vec3b>(line.box.y + y) + line.box.x;
         const uchar *m = inked.ptr<uchar>(y);
         for (int x = 0; x < line.box.width; ++x) {
             if (!m[x]) {
@@ -1397,7 +1401,7 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
     const cv::Vec3b ground(upperMedian(channels[0]), upperMedian(channels[1]), upperMedian(channels[2]));
     const int tolerance = 20;
     cv::Mat near;
-    cv::inRange(smoothed(around),
+    cv::inRange(colour(around),
                 cv::Scalar(ground[0] - tolerance, ground[1] - tolerance, ground[2] - tolerance),
                 cv::Scalar(ground[0] + tolerance, ground[1] + tolerance, ground[2] + tolerance), near);
     cv::Mat labels;
@@ -2102,6 +2106,18 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             }
             line = std::move(*trimmed);
         }
+        // A lone piece wider than high on wide ground may be a close box that
+        // stands out whole, its letters holes in it: painted, it is a bar
+        // that reads as nothing. (A box round two digits is about half as
+        // wide again as high.)
+        if (line.glyphs.size() == 1 && 2 * line.box.width >= 3 * line.box.height) {
+            const BoxedLine boxed = readInCloseBox(colour, grey, image, search.shrink, line, glyphs,
+                                                   medianHeight(line, glyphs), line.light ? light : dark);
+            if (!boxed.painted.empty()) {
+                place(boxed.painted, boxed.reach, boxed.glyph, boxed.pieces, prepared.lines.size());
+                continue;
+            }
+        }
         line = withoutBoxSides(line, glyphs, line.light ? light : dark, colour);
         const int height = lineHeight(line, glyphs);
         cv::Rect reach;
@@ -2129,7 +2145,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                         [&](const cv::Rect &reach) { return 2 * (reach & where).area() > where.area(); }))
             continue;
         const BoxedLine boxed =
-            readInCloseBox(smoothed, grey, image, search.shrink, line, glyphs, height, line.light ? light : dark);
+            readInCloseBox(colour, grey, image, search.shrink, line, glyphs, height, line.light ? light : dark);
         if (boxed.painted.empty())
             continue;
         std::size_t at = 0;
