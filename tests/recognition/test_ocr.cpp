@@ -642,6 +642,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("dotted zeros read as rings after a digit") << quint64(5000000073) << 0 << "Blinds 25/50 Ante 5";
     QTest::newRow("a dotted zero read as Q before a separator") << quint64(5000000190) << 0 << "0.05/0.10 Ante";
     QTest::newRow("a bet's dotted zero read as a ring") << quint64(4000000315) << 3 << "0.20";
+    QTest::newRow("zeros marked with a bar half their height") << quint64(2000003071) << 1 << "4,000";
     QTest::newRow("a monospaced underscore short of its letters, found at half size") << quint64(5000000088) << 5
                                                                                        << "x_life";
     QTest::newRow("a faint underscore short of the small letters beside it") << quint64(5000000012) << 4
