@@ -458,7 +458,16 @@ RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional
 
 OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &crop, LineReadingCache *lines) const
 {
-    const std::vector<OCRToken> tokens = crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{};
+    const QSizeF areaPixels = crop ? QSizeF(crop->size()) : QSizeF();
+    auto cutByTheArea = [&](const Rect &box) { return PlayerAreaParser::cutByTheArea(box, areaPixels); };
+    std::vector<OCRToken> tokens = crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{};
+    // An amount the area's side cuts is the pot's or a neighbour's, even where
+    // the player-areas model boxes it as a bet: the zone read again finds it
+    // again, cut as before.
+    std::erase_if(tokens, [&](const OCRToken &token) {
+        return PlayerAreaParser::classify(token.text) == PlayerAreaParser::TokenClass::numeric
+            && cutByTheArea(token.box);
+    });
     // One run gives both the text zones and the hole-card boxes; each set is
     // judged by its own threshold.
     const std::vector<DetectedRect> detections =
@@ -504,9 +513,11 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
         applyZoneDetections(zones, tokens, hypothesis);
         const std::optional<OCRToken> stack =
             amountZoneReadAgain(*crop, PlayerAreaParser::lastZone(zones, u"stack"), tokens, lines);
-        if (stack)
+        if (stack && !cutByTheArea(stack->box))
             hypothesis.stack = PlayerAreaParser::storedAmountText(stack->text);
         betReadAgain = amountZoneReadAgain(*crop, PlayerAreaParser::lastZone(zones, u"bet"), tokens, lines);
+        if (betReadAgain && cutByTheArea(betReadAgain->box))
+            betReadAgain.reset();
         if (betReadAgain)
             hypothesis.bet = PlayerAreaParser::storedAmountText(betReadAgain->text);
         if (!hypothesis.name && !hypothesis.stack)

@@ -526,6 +526,13 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     return hypothesis;
 }
 
+bool PlayerAreaParser::cutByTheArea(const Rect &box, const QSizeF &areaPixels)
+{
+    const double across = std::min(box.x, 1 - box.maxX()) * areaPixels.width();
+    const double down = std::min(box.y, 1 - box.maxY()) * areaPixels.height();
+    return std::min(across, down) < 2;
+}
+
 double PlayerAreaParser::intersectionOverUnion(const Rect &a, const Rect &b)
 {
     const double overlapWidth = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());

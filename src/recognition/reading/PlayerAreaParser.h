@@ -4,6 +4,7 @@
 #include "recognition/types/OCRToken.h"
 #include "recognition/types/PlayerHypothesis.h"
 
+#include <QSizeF>
 #include <QStringView>
 
 #include <optional>
@@ -59,6 +60,12 @@ public:
     static std::optional<qsizetype> matchTokenToZone(const std::optional<Rect> &zone,
                                                      const std::vector<OCRToken> &tokens, double iouThreshold,
                                                      double centerMaxDist);
+
+    // Whether a box, normalised to an area `areaPixels` large, reaches within
+    // 2 px of a side of it. A seat's own texts lie inside its area with room
+    // round them: an amount the area's side cuts is some of what lies beyond
+    // (the pot's line, a neighbour's bet or stack), no field of the seat.
+    static bool cutByTheArea(const Rect &box, const QSizeF &areaPixels);
 
     // 0 when the rectangles do not overlap with a positive area.
     static double intersectionOverUnion(const Rect &a, const Rect &b);
