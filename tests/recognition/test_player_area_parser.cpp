@@ -178,6 +178,30 @@ private slots:
         QCOMPARE(chosen(tokens).bet, Field(winner));
     }
 
+    // A number read on a seat's face-up card (its rank, or pips read as a
+    // digit) with the seat's plate under it: whether it is taken for the bet.
+    // The card spans x 0.25-0.55, y 0.05-0.65.
+    void markOnACard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Rect>("box");
+        QTest::addColumn<bool>("bet");
+        QTest::newRow("the card's rank") << "9" << Rect{0.27, 0.07, 0.05, 0.09} << false;
+        QTest::newRow("two pips side by side read as one digit, over half the card's width")
+            << "4" << Rect{0.29, 0.25, 0.18, 0.12} << false;
+        QTest::newRow("a number in a box round it, no card") << "40" << Rect{0.28, 0.10, 0.24, 0.40} << true;
+    }
+    void markOnACard()
+    {
+        QFETCH(QString, text);
+        QFETCH(Rect, box);
+        QFETCH(bool, bet);
+        const Tokens tokens = {OCRToken{text, box, 0.9f}, token("Ann", 0.75), token("1,500", 0.88)};
+        const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {Rect{0.25, 0.05, 0.30, 0.60}});
+        QCOMPARE(h.stack, QStringLiteral("1,500"));
+        QCOMPARE(h.bet.has_value(), bet);
+    }
+
     void betMayReadAsTheStack()
     {
         // A player betting 20 with 20 behind: the amount that reads as the

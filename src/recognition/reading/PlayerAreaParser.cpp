@@ -210,14 +210,15 @@ bool amountReadWithALetter(const QString &text)
 // characters standing on a face-up card: no amount is drawn on a player's
 // cards. The index is small beside its card, so a rectangle found around a
 // text itself is no card; nor is one spanning most of the area, the seat's
-// frame, whose inside holds the amounts.
+// frame, whose inside holds the amounts. A card's pips side by side may read
+// as one digit as wide as most of the card, yet no taller than the index.
 bool isCardIndex(const QString &text, const Rect &box, const std::vector<Rect> &cards)
 {
     if (text.size() > 2)
         return false;
     return std::any_of(cards.begin(), cards.end(), [&](const Rect &card) {
         return card.width < 0.6 && card.height < 0.65 && box.height < 0.4 * card.height
-            && box.width < 0.5 * card.width && box.midX() > card.minX() && box.midX() < card.maxX()
+            && box.width < 0.8 * card.width && box.midX() > card.minX() && box.midX() < card.maxX()
             && box.midY() > card.minY() && box.midY() < card.maxY();
     });
 }
