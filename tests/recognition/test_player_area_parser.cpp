@@ -544,6 +544,35 @@ private slots:
         QCOMPARE(PlayerAreaParser::storedAmountText(tokens[size_t(*h.stackTokenIndex)].text), stack);
     }
 
+    // A bet chosen by the bands and the zones the model found (labels, each
+    // boxing the bet's token): whether the bet stays.
+    void shortBetBoxedNowhere_data()
+    {
+        QTest::addColumn<QString>("bet");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a digit, no zone") << "2" << QStringList{} << false;
+        QTest::newRow("two digits, zones of other labels only") << "10" << QStringList{"name", "c1"} << false;
+        QTest::newRow("a digit boxed as a bet") << "2" << QStringList{"Bet"} << true;
+        QTest::newRow("three characters, no zone") << "$20" << QStringList{} << true;
+    }
+    void shortBetBoxedNowhere()
+    {
+        QFETCH(QString, bet);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, kept);
+        const Tokens tokens = {token(bet, 0.1), token("Ann", 0.6), token("1,500", 0.8)};
+        PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        QCOMPARE(h.bet, bet);
+        std::vector<DetectedRect> zones;
+        for (const QString &label : labels)
+            zones.push_back(DetectedRect{tokens[0].box, 0.9f, label});
+        PlayerAreaParser::dropShortBetBoxedNowhere(zones, h);
+        QCOMPARE(h.bet.has_value(), kept);
+        QCOMPARE(h.betTokenIndex.has_value(), kept);
+        QCOMPARE(h.stack, QStringLiteral("1,500"));
+    }
+
     void betZoneWithoutMatchKeepsTheBandChoice()
     {
         // (The bet stands well above the name: an amount right over it would be

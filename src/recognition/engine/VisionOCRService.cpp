@@ -520,6 +520,7 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
             betReadAgain.reset();
         if (betReadAgain)
             hypothesis.bet = PlayerAreaParser::storedAmountText(betReadAgain->text);
+        PlayerAreaParser::dropShortBetBoxedNowhere(zones, hypothesis);
         if (!hypothesis.name && !hypothesis.stack)
             CardReadingRules::leaveUnsureBoxesOfAnEmptySeat(cardBoxes, cards, clsMinConf);
         player.cards = CardReadingRules::withBacksPaired(std::move(cards), cardBoxes, clsMinConf);

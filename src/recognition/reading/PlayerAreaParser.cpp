@@ -609,6 +609,14 @@ std::vector<DetectedRect> PlayerAreaParser::zonesFittingTheirTokens(const std::v
     return kept;
 }
 
+void PlayerAreaParser::dropShortBetBoxedNowhere(const std::vector<DetectedRect> &zones, PlayerHypothesis &hypothesis)
+{
+    if (hypothesis.bet && hypothesis.bet->size() <= 2 && !lastZone(zones, u"bet")) {
+        hypothesis.bet.reset();
+        hypothesis.betTokenIndex.reset();
+    }
+}
+
 std::optional<Rect> PlayerAreaParser::lastZone(const std::vector<DetectedRect> &zones, QStringView lowerCaseLabel)
 {
     std::optional<Rect> found;
