@@ -551,10 +551,12 @@ private slots:
         QTest::addColumn<QString>("bet");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("a digit, no zone") << "2" << QStringList{} << false;
-        QTest::newRow("two digits, zones of other labels only") << "10" << QStringList{"name", "c1"} << false;
-        QTest::newRow("a digit boxed as a bet") << "2" << QStringList{"Bet"} << true;
-        QTest::newRow("three characters, no zone") << "$20" << QStringList{} << true;
+        QTest::newRow("a digit, the name and the stack boxed") << "2" << QStringList{"name", "stack"} << false;
+        QTest::newRow("two digits, the stack and a card boxed") << "10" << QStringList{"Stack", "c1"} << false;
+        QTest::newRow("a digit, nothing boxed") << "2" << QStringList{} << true;
+        QTest::newRow("a digit, a card and the name boxed, no amount") << "2" << QStringList{"c1", "name"} << true;
+        QTest::newRow("a digit boxed as a bet") << "2" << QStringList{"stack", "Bet"} << true;
+        QTest::newRow("three characters, the stack boxed") << "$20" << QStringList{"stack"} << true;
     }
     void shortBetBoxedNowhere()
     {

@@ -611,7 +611,7 @@ std::vector<DetectedRect> PlayerAreaParser::zonesFittingTheirTokens(const std::v
 
 void PlayerAreaParser::dropShortBetBoxedNowhere(const std::vector<DetectedRect> &zones, PlayerHypothesis &hypothesis)
 {
-    if (hypothesis.bet && hypothesis.bet->size() <= 2 && !lastZone(zones, u"bet")) {
+    if (hypothesis.bet && hypothesis.bet->size() <= 2 && lastZone(zones, u"stack") && !lastZone(zones, u"bet")) {
         hypothesis.bet.reset();
         hypothesis.betTokenIndex.reset();
     }

@@ -46,11 +46,13 @@ public:
     static void applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                                     PlayerHypothesis &hypothesis, double iouThreshold, double centerMaxDist);
 
-    // With the player-areas model at work, a bet of a character or two that
-    // none of its zones labels "bet" (any case) is some mark read off a
-    // picture, an avatar's figure, a card's pips or a chip's stripe: the
-    // model boxes a seat's bet, and a short one most surely. Such a bet is
-    // dropped, with its token.
+    // Where the player-areas model boxes the seat's stack, a bet of a
+    // character or two that none of its zones labels "bet" (any case) is some
+    // mark read off a picture, an avatar's figure, a card's pips or a chip's
+    // stripe: a model that boxes amounts boxes a seat's bet, and a short one
+    // most surely. Such a bet is dropped, with its token. A model that boxes
+    // no amount of the seat (none at all, or one that knows cards and names
+    // only) tells nothing of its bet.
     static void dropShortBetBoxedNowhere(const std::vector<DetectedRect> &zones, PlayerHypothesis &hypothesis);
 
     // The zones that may override the bands: a "name", "stack" or "bet" zone
