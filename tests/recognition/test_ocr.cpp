@@ -152,8 +152,8 @@ private slots:
     void choosesRenderedSeatAmounts();
     void choosesRenderedSeatNames_data();
     void choosesRenderedSeatNames();
-    void givesASharedBetToItsSeat_data();
-    void givesASharedBetToItsSeat();
+    void takesNoBetTheAreaCuts_data();
+    void takesNoBetTheAreaCuts();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
     void readsDigitsBetweenLetters_data();
@@ -657,6 +657,7 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("dotted zeros read as rings after a digit") << quint64(5000000073) << 0 << "Blinds 25/50 Ante 5";
     QTest::newRow("a dotted zero read as Q before a separator") << quint64(5000000190) << 0 << "0.05/0.10 Ante";
     QTest::newRow("a bet's dotted zero read as a ring") << quint64(4000000315) << 3 << "0.20";
+    QTest::newRow("zeros marked with a bar half their height") << quint64(2000003071) << 1 << "4,000";
     QTest::newRow("a monospaced underscore short of its letters, found at half size") << quint64(5000000088) << 5
                                                                                        << "x_life";
     QTest::newRow("a faint underscore short of the small letters beside it") << quint64(5000000012) << 4
@@ -791,11 +792,12 @@ void TestOcr::choosesRenderedSeatNames()
     QCOMPARE(renderedSeatChoice(seed, seat).name.value_or(QString()), name);
 }
 
-void TestOcr::givesASharedBetToItsSeat_data()
+void TestOcr::takesNoBetTheAreaCuts_data()
 {
-    // Seats of rendered tables, read with the whole table, beside a neighbour
-    // whose bet reaches into their area: a table's seed, the seat and its bet
-    // ("" for none).
+    // Seats of rendered tables, read with the whole table, into whose area
+    // reaches an amount or a chip from beyond it (a neighbour's bet, the
+    // pot's line), cut by the area's side: a table's seed, the seat and its
+    // bet ("" for none).
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<int>("seat");
     QTest::addColumn<QString>("bet");
@@ -803,9 +805,11 @@ void TestOcr::givesASharedBetToItsSeat_data()
     QTest::newRow("a neighbour's bet that the area's foot cuts") << quint64(1000392) << 8 << "";
     QTest::newRow("a neighbour's short bet that the area's side cuts") << quint64(4000000323) << 6 << "";
     QTest::newRow("a neighbour's bet with a point, cut by the area's side") << quint64(63) << 5 << "";
+    QTest::newRow("a neighbour's amount cut by the area's top corner") << quint64(2000000012) << 4 << "";
+    QTest::newRow("a chip cut by the area's foot, read as a digit") << quint64(2000000140) << 3 << "";
 }
 
-void TestOcr::givesASharedBetToItsSeat()
+void TestOcr::takesNoBetTheAreaCuts()
 {
     QFETCH(quint64, seed);
     QFETCH(int, seat);

@@ -178,6 +178,30 @@ private slots:
         QCOMPARE(chosen(tokens).bet, Field(winner));
     }
 
+    // A number read on a seat's face-up card (its rank, or pips read as a
+    // digit) with the seat's plate under it: whether it is taken for the bet.
+    // The card spans x 0.25-0.55, y 0.05-0.65.
+    void markOnACard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Rect>("box");
+        QTest::addColumn<bool>("bet");
+        QTest::newRow("the card's rank") << "9" << Rect{0.27, 0.07, 0.05, 0.09} << false;
+        QTest::newRow("two pips side by side read as one digit, over half the card's width")
+            << "4" << Rect{0.29, 0.25, 0.18, 0.12} << false;
+        QTest::newRow("a number in a box round it, no card") << "40" << Rect{0.28, 0.10, 0.24, 0.40} << true;
+    }
+    void markOnACard()
+    {
+        QFETCH(QString, text);
+        QFETCH(Rect, box);
+        QFETCH(bool, bet);
+        const Tokens tokens = {OCRToken{text, box, 0.9f}, token("Ann", 0.75), token("1,500", 0.88)};
+        const PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {Rect{0.25, 0.05, 0.30, 0.60}});
+        QCOMPARE(h.stack, QStringLiteral("1,500"));
+        QCOMPARE(h.bet.has_value(), bet);
+    }
+
     void betMayReadAsTheStack()
     {
         // A player betting 20 with 20 behind: the amount that reads as the
@@ -566,6 +590,37 @@ private slots:
         // Each text comes with the position of its token.
         QCOMPARE(tokens[size_t(*h.nameTokenIndex)].text, name);
         QCOMPARE(PlayerAreaParser::storedAmountText(tokens[size_t(*h.stackTokenIndex)].text), stack);
+    }
+
+    // A bet chosen by the bands and the zones the model found (labels, each
+    // boxing the bet's token): whether the bet stays.
+    void shortBetBoxedNowhere_data()
+    {
+        QTest::addColumn<QString>("bet");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a digit, the name and the stack boxed") << "2" << QStringList{"name", "stack"} << false;
+        QTest::newRow("two digits, the stack and a card boxed") << "10" << QStringList{"Stack", "c1"} << false;
+        QTest::newRow("a digit, nothing boxed") << "2" << QStringList{} << true;
+        QTest::newRow("a digit, a card and the name boxed, no amount") << "2" << QStringList{"c1", "name"} << true;
+        QTest::newRow("a digit boxed as a bet") << "2" << QStringList{"stack", "Bet"} << true;
+        QTest::newRow("three characters, the stack boxed") << "$20" << QStringList{"stack"} << true;
+    }
+    void shortBetBoxedNowhere()
+    {
+        QFETCH(QString, bet);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, kept);
+        const Tokens tokens = {token(bet, 0.1), token("Ann", 0.6), token("1,500", 0.8)};
+        PlayerHypothesis h = PlayerAreaParser::parseTokens(tokens, {});
+        QCOMPARE(h.bet, bet);
+        std::vector<DetectedRect> zones;
+        for (const QString &label : labels)
+            zones.push_back(DetectedRect{tokens[0].box, 0.9f, label});
+        PlayerAreaParser::dropShortBetBoxedNowhere(zones, h);
+        QCOMPARE(h.bet.has_value(), kept);
+        QCOMPARE(h.betTokenIndex.has_value(), kept);
+        QCOMPARE(h.stack, QStringLiteral("1,500"));
     }
 
     void betZoneWithoutMatchKeepsTheBandChoice()

@@ -8,7 +8,8 @@
 //  - pot: the amount as drawn, or nothing when none is drawn;
 //  - names, stacks and bets of the seats laid out the other way up (stack
 //    above the name, or the bet at the top edge beyond the cards), where the
-//    text bands alone do not tell which line is which; and of all seats.
+//    text bands alone do not tell which line is which; and of all seats
+//    (--misses lists every seat's, marking those laid out the other way up).
 // Cards read where none are drawn are counted as extra. The models' cost is
 // the time their calls take, per frame: OpenCV may spread a run over its own
 // threads, so the calling thread's CPU time would miss part of it; the calls
@@ -341,8 +342,10 @@ int main(int argc, char **argv)
                 allTallies[f]->add(ok);
                 if (hard)
                     hardTallies[f]->add(ok);
-                if (!ok && hard) {
-                    miss(QStringLiteral("seat %1 %2").arg(s + 1).arg(QLatin1String(fieldNames[f])),
+                if (!ok) {
+                    miss(QStringLiteral("seat %1 %2%3")
+                             .arg(s + 1)
+                             .arg(QLatin1String(fieldNames[f]), hard ? QStringLiteral(" (other way up)") : QString()),
                          shown(fields[f].first), shown(fields[f].second));
                     seatMissed = true;
                 }

@@ -459,13 +459,22 @@ RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional
 
 OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &crop, LineReadingCache *lines) const
 {
+    const QSizeF areaPixels = crop ? QSizeF(crop->size()) : QSizeF();
+    auto cutByTheArea = [&](const Rect &box) { return PlayerAreaParser::cutByTheArea(box, areaPixels); };
     // One run gives both the text zones and the hole-card boxes; each set is
     // judged by its own threshold.
     const std::vector<DetectedRect> detections =
         crop && playerAreasDetector ? playerAreasDetector->detect(*crop) : std::vector<DetectedRect>{};
     const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
-    const std::vector<OCRToken> tokens =
-        ZoneTextJoining::joined(zones, crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{});
+    std::vector<OCRToken> texts = crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{};
+    // An amount the area's side cuts is the pot's or a neighbour's, even where
+    // the player-areas model boxes it as a bet: the zone read again finds it
+    // again, cut as before.
+    std::erase_if(texts, [&](const OCRToken &token) {
+        return PlayerAreaParser::classify(token.text) == PlayerAreaParser::TokenClass::numeric
+            && cutByTheArea(token.box);
+    });
+    const std::vector<OCRToken> tokens = ZoneTextJoining::joined(zones, std::move(texts));
     // The model finds a face-up card whose edges the rectangles miss; the
     // index read off it is no bet either.
     std::vector<Rect> cardRects = crop ? detectRectangles(*crop) : std::vector<Rect>{};
@@ -506,11 +515,14 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
         applyZoneDetections(zones, tokens, hypothesis);
         const std::optional<OCRToken> stack =
             amountZoneReadAgain(*crop, PlayerAreaParser::lastZone(zones, u"stack"), tokens, lines);
-        if (stack)
+        if (stack && !cutByTheArea(stack->box))
             hypothesis.stack = PlayerAreaParser::storedAmountText(stack->text);
         betReadAgain = amountZoneReadAgain(*crop, PlayerAreaParser::lastZone(zones, u"bet"), tokens, lines);
+        if (betReadAgain && cutByTheArea(betReadAgain->box))
+            betReadAgain.reset();
         if (betReadAgain)
             hypothesis.bet = PlayerAreaParser::storedAmountText(betReadAgain->text);
+        PlayerAreaParser::dropShortBetBoxedNowhere(zones, hypothesis);
         if (!hypothesis.name && !hypothesis.stack)
             CardReadingRules::leaveUnsureBoxesOfAnEmptySeat(cardBoxes, cards, clsMinConf);
         player.cards = CardReadingRules::withBacksPaired(std::move(cards), cardBoxes, clsMinConf);

@@ -226,14 +226,15 @@ bool nearActionWord(const QString &text)
 // characters standing on a face-up card: no amount is drawn on a player's
 // cards. The index is small beside its card, so a rectangle found around a
 // text itself is no card; nor is one spanning most of the area, the seat's
-// frame, whose inside holds the amounts.
+// frame, whose inside holds the amounts. A card's pips side by side may read
+// as one digit as wide as most of the card, yet no taller than the index.
 bool isCardIndex(const QString &text, const Rect &box, const std::vector<Rect> &cards)
 {
     if (text.size() > 2)
         return false;
     return std::any_of(cards.begin(), cards.end(), [&](const Rect &card) {
         return card.width < 0.6 && card.height < 0.65 && box.height < 0.4 * card.height
-            && box.width < 0.5 * card.width && box.midX() > card.minX() && box.midX() < card.maxX()
+            && box.width < 0.8 * card.width && box.midX() > card.minX() && box.midX() < card.maxX()
             && box.midY() > card.minY() && box.midY() < card.maxY();
     });
 }
@@ -582,6 +583,13 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     return hypothesis;
 }
 
+bool PlayerAreaParser::cutByTheArea(const Rect &box, const QSizeF &areaPixels)
+{
+    const double across = std::min(box.x, 1 - box.maxX()) * areaPixels.width();
+    const double down = std::min(box.y, 1 - box.maxY()) * areaPixels.height();
+    return std::min(across, down) < 2;
+}
+
 double PlayerAreaParser::intersectionOverUnion(const Rect &a, const Rect &b)
 {
     const double overlapWidth = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
@@ -655,6 +663,14 @@ std::vector<DetectedRect> PlayerAreaParser::zonesFittingTheirTokens(const std::v
         kept.push_back(zone);
     }
     return kept;
+}
+
+void PlayerAreaParser::dropShortBetBoxedNowhere(const std::vector<DetectedRect> &zones, PlayerHypothesis &hypothesis)
+{
+    if (hypothesis.bet && hypothesis.bet->size() <= 2 && lastZone(zones, u"stack") && !lastZone(zones, u"bet")) {
+        hypothesis.bet.reset();
+        hypothesis.betTokenIndex.reset();
+    }
 }
 
 std::optional<Rect> PlayerAreaParser::lastZone(const std::vector<DetectedRect> &zones, QStringView lowerCaseLabel)

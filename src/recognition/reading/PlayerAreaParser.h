@@ -4,6 +4,7 @@
 #include "recognition/types/OCRToken.h"
 #include "recognition/types/PlayerHypothesis.h"
 
+#include <QSizeF>
 #include <QStringView>
 
 #include <optional>
@@ -45,6 +46,15 @@ public:
     static void applyZoneDetections(const std::vector<DetectedRect> &zones, const std::vector<OCRToken> &tokens,
                                     PlayerHypothesis &hypothesis, double iouThreshold, double centerMaxDist);
 
+    // Where the player-areas model boxes the seat's stack, a bet of a
+    // character or two that none of its zones labels "bet" (any case) is some
+    // mark read off a picture, an avatar's figure, a card's pips or a chip's
+    // stripe: a model that boxes amounts boxes a seat's bet, and a short one
+    // most surely. Such a bet is dropped, with its token. A model that boxes
+    // no amount of the seat (none at all, or one that knows cards and names
+    // only) tells nothing of its bet.
+    static void dropShortBetBoxedNowhere(const std::vector<DetectedRect> &zones, PlayerHypothesis &hypothesis);
+
     // The zones that may override the bands: a "name", "stack" or "bet" zone
     // (any case) is kept only when the token it matches could be that field,
     // lettered and no action label for a name, an amount as read for a stack or
@@ -59,6 +69,12 @@ public:
     static std::optional<qsizetype> matchTokenToZone(const std::optional<Rect> &zone,
                                                      const std::vector<OCRToken> &tokens, double iouThreshold,
                                                      double centerMaxDist);
+
+    // Whether a box, normalised to an area `areaPixels` large, reaches within
+    // 2 px of a side of it. A seat's own texts lie inside its area with room
+    // round them: an amount the area's side cuts is some of what lies beyond
+    // (the pot's line, a neighbour's bet or stack), no field of the seat.
+    static bool cutByTheArea(const Rect &box, const QSizeF &areaPixels);
 
     // 0 when the rectangles do not overlap with a positive area.
     static double intersectionOverUnion(const Rect &a, const Rect &b);

@@ -1,5 +1,7 @@
 #include "recognition/reading/SharedBets.h"
 
+#include "recognition/reading/PlayerAreaParser.h"
+
 #include <algorithm>
 
 namespace quorvel {
@@ -14,10 +16,8 @@ void SharedBets::settle(std::vector<OCRFullResult::Player> &players, const std::
                       box.width * area.width * frame.width(), box.height * area.height * frame.height());
     };
     auto cut = [&](std::size_t s) {
-        const Rect &box = *players[s].betBox;
-        const double across = std::min(box.x, 1 - box.maxX()) * areas[s].width * frame.width();
-        const double down = std::min(box.y, 1 - box.maxY()) * areas[s].height * frame.height();
-        return std::min(across, down) < 2;
+        return PlayerAreaParser::cutByTheArea(*players[s].betBox, QSizeF(areas[s].width * frame.width(),
+                                                                         areas[s].height * frame.height()));
     };
     std::vector<bool> loses(seats);
     for (std::size_t s = 0; s < seats; ++s) {

@@ -246,12 +246,13 @@ bool contains(const cv::Rect &outer, const cv::Rect &inner)
 }
 
 // Whether a piece is the dot inside a zero among the pieces: a lone narrow
-// letter, not a run of touching letters (which may hold an "i"'s dot).
+// letter, not a run of touching letters (which may hold an "i"'s dot). Some
+// faces draw the dot as an upright bar half the zero's height ("4,000").
 bool marksZero(const Piece &dot, const std::vector<Piece> &pieces)
 {
     return std::any_of(pieces.begin(), pieces.end(), [&](const Piece &zero) {
         const cv::Rect &z = zero.box, &d = dot.box;
-        return zero.light == dot.light && contains(z, d) && 2 * d.height < z.height && 5 * z.width < 4 * z.height
+        return zero.light == dot.light && contains(z, d) && 2 * d.height <= z.height && 5 * z.width < 4 * z.height
             && 2 * d.width < z.width
             && 4 * std::abs(2 * d.x + d.width - 2 * z.x - z.width) <= 2 * z.width
             && 4 * std::abs(2 * d.y + d.height - 2 * z.y - z.height) <= 2 * z.height;
