@@ -661,6 +661,10 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a name parted after its underscore read with a point over the next digit") << quint64(5000000168)
                                                                                               << 3 << "TigerJoe_1890";
     QTest::newRow("a bet beside a chip read as a letter and a point") << quint64(1000252) << 9 << "60";
+    QTest::newRow("a stack whose digits touch its tight box's top") << quint64(6000000129) << 3 << "1,367";
+    QTest::newRow("a stack whose digits touch its bordered box's top and foot") << quint64(6000000477) << 2 << "81,75";
+    QTest::newRow("a shortened stack whose digits touch its box's foot") << quint64(6000000225) << 5 << "4.93K";
+    QTest::newRow("a short stack whose digits blend into its box's edge") << quint64(6000000212) << 2 << "378";
 }
 
 void TestOcr::readsRenderedTables()

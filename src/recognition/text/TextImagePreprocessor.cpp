@@ -1424,12 +1424,17 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
         || (box & within) != within || box.height > 2 * height || box.width <= box.height)
         return boxed;
     const cv::Mat region = labels(box) == part;
+    // Letters set close to the box's top or foot (a pixel of padding) blend
+    // into its edge there, so that its ground leaves a gap along that side
+    // wherever a letter stands: the sides are judged on the ground with the
+    // ink inside it, the box as it is drawn.
+    const cv::Mat drawn = region | (ink.labels(box + around.tl()) != 0);
     auto straight = [&](bool rows) {
         const int length = rows ? box.height : box.width;
         const int inset = std::max(2, length / 5);
         int along = 0;
         for (int i = inset; i < length - inset; ++i) {
-            const cv::Mat cut = rows ? region.row(i) : region.col(i);
+            const cv::Mat cut = rows ? drawn.row(i) : drawn.col(i);
             const int size = rows ? cut.cols : cut.rows;
             // Within a pixel or two of either side: a letter close to the
             // side blends into the ground between.
