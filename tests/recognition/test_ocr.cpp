@@ -665,6 +665,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a stack whose digits touch its bordered box's top and foot") << quint64(6000000477) << 2 << "81,75";
     QTest::newRow("a shortened stack whose digits touch its box's foot") << quint64(6000000225) << 5 << "4.93K";
     QTest::newRow("a short stack whose digits blend into its box's edge") << quint64(6000000212) << 2 << "378";
+    QTest::newRow("a thousands point and a decimal comma read alike") << quint64(6000000008) << 5 << "1.416,18";
+    QTest::newRow("a box's corner read as a comma after a stack") << quint64(6000000087) << 1 << "1.993";
+    QTest::newRow("a box's side read as a comma after a short stack") << quint64(6000000242) << 4 << "4093";
 }
 
 void TestOcr::readsRenderedTables()
