@@ -668,6 +668,10 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a thousands point and a decimal comma read alike") << quint64(6000000008) << 5 << "1.416,18";
     QTest::newRow("a box's corner read as a comma after a stack") << quint64(6000000087) << 1 << "1.993";
     QTest::newRow("a box's side read as a comma after a short stack") << quint64(6000000242) << 4 << "4093";
+    QTest::newRow("a stack in a close box whose first digits the line lost") << quint64(6000000034) << 1 << "41.56";
+    QTest::newRow("a shortened stack in a close box whose first digit the line lost") << quint64(6000000071) << 2
+                                                                                      << "2.18K";
+    QTest::newRow("a bet in a close box whose first digit the line lost") << quint64(6000000273) << 4 << "4.000";
 }
 
 void TestOcr::readsRenderedTables()

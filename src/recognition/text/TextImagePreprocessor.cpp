@@ -1484,7 +1484,12 @@ BoxedLine readInCloseBox(const cv::Mat &smoothed, const cv::Mat &grey, const QIm
         const cv::Rect &b = inkParts[k].box;
         const bool edge = b.x == 0 || b.y == 0 || b.br().x == mask.cols || b.br().y == mask.rows;
         // What touches the box's edge is its border or its corner's blend.
-        if (edge && (b.width <= 2 * shrink || b.height <= 2 * shrink || b.width > 2 * b.height)) {
+        // So is a piece nearly as tall as the box at its side, a stroke
+        // wide, or nearly as wide as well: the border's side or most of its
+        // frame, which no letter of a box holding two or more matches.
+        const bool side = 5 * b.height >= 4 * mask.rows
+            && (((b.x == 0 || b.br().x == mask.cols) && b.width <= b.height / 3) || 5 * b.width >= 4 * mask.cols);
+        if (edge && (b.width <= 2 * shrink || b.height <= 2 * shrink || b.width > 2 * b.height || side)) {
             // An edge across the middle of the region (between two cards'
             // ranks) makes it no box.
             if (b.y == 0 && b.br().y == mask.rows && b.x > 2 * shrink && b.br().x < mask.cols - 2 * shrink)
@@ -2051,6 +2056,23 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             line = std::move(*trimmed);
         }
         line = withoutBoxSides(line, glyphs, line.light ? light : dark, colour);
+        // A line in a close box may have lost a letter at its end: where the
+        // box's edge lies a pixel or two away, the windows that find ink take
+        // the ground beyond the box for the letter's ("41.56" read "15").
+        // Read against the box's own ground, the box showing more letters
+        // than the line holds gives the line.
+        if (boxed && line.glyphs.size() >= 2) {
+            const int median = medianHeight(line, glyphs);
+            const BoxedLine whole =
+                readInCloseBox(smoothed, grey, image, search.shrink, line, glyphs, median, line.light ? light : dark);
+            int tall = 0;
+            for (int g : line.glyphs)
+                tall += glyphs[std::size_t(g)].box.height >= 0.5 * median ? 1 : 0;
+            if (!whole.painted.empty() && whole.pieces > tall) {
+                place(whole.painted, whole.reach, whole.glyph, whole.pieces, prepared.lines.size());
+                continue;
+            }
+        }
         const int height = lineHeight(line, glyphs);
         cv::Rect reach;
         // Two pieces in a close box may be the runs of an outlined word
