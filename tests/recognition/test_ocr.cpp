@@ -690,6 +690,17 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a first letter whose shadow fills its hole") << quint64(4000000385) << 3 << "Donk503";
     QTest::newRow("a round first letter whose shadow fills its hole, in a tight box") << quint64(6000000398) << 3
                                                                                        << "Otter";
+    QTest::newRow("a stack whose digits touch its tight box's top") << quint64(6000000129) << 3 << "1,367";
+    QTest::newRow("a stack whose digits touch its bordered box's top and foot") << quint64(6000000477) << 2 << "81,75";
+    QTest::newRow("a shortened stack whose digits touch its box's foot") << quint64(6000000225) << 5 << "4.93K";
+    QTest::newRow("a short stack whose digits blend into its box's edge") << quint64(6000000212) << 2 << "378";
+    QTest::newRow("a thousands point and a decimal comma read alike") << quint64(6000000008) << 5 << "1.416,18";
+    QTest::newRow("a box's corner read as a comma after a stack") << quint64(6000000087) << 1 << "1.993";
+    QTest::newRow("a box's side read as a comma after a short stack") << quint64(6000000242) << 4 << "4093";
+    QTest::newRow("a stack in a close box whose first digits the line lost") << quint64(6000000034) << 1 << "41.56";
+    QTest::newRow("a shortened stack in a close box whose first digit the line lost") << quint64(6000000071) << 2
+                                                                                      << "2.18K";
+    QTest::newRow("a bet in a close box whose first digit the line lost") << quint64(6000000273) << 4 << "4.000";
 }
 
 void TestOcr::readsRenderedTables()

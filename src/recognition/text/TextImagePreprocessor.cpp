@@ -1429,12 +1429,17 @@ BoxedLine readInCloseBox(const cv::Mat &colour, const cv::Mat &grey, const QImag
         || (box & within) != within || box.height > 2 * height || box.width <= box.height)
         return boxed;
     const cv::Mat region = labels(box) == part;
+    // Letters set close to the box's top or foot (a pixel of padding) blend
+    // into its edge there, so that its ground leaves a gap along that side
+    // wherever a letter stands: the sides are judged on the ground with the
+    // ink inside it, the box as it is drawn.
+    const cv::Mat drawn = region | (ink.labels(box + around.tl()) != 0);
     auto straight = [&](bool rows) {
         const int length = rows ? box.height : box.width;
         const int inset = std::max(2, length / 5);
         int along = 0;
         for (int i = inset; i < length - inset; ++i) {
-            const cv::Mat cut = rows ? region.row(i) : region.col(i);
+            const cv::Mat cut = rows ? drawn.row(i) : drawn.col(i);
             const int size = rows ? cut.cols : cut.rows;
             // Within a pixel or two of either side: a letter close to the
             // side blends into the ground between.
@@ -1484,7 +1489,12 @@ BoxedLine readInCloseBox(const cv::Mat &colour, const cv::Mat &grey, const QImag
         const cv::Rect &b = inkParts[k].box;
         const bool edge = b.x == 0 || b.y == 0 || b.br().x == mask.cols || b.br().y == mask.rows;
         // What touches the box's edge is its border or its corner's blend.
-        if (edge && (b.width <= 2 * shrink || b.height <= 2 * shrink || b.width > 2 * b.height)) {
+        // So is a piece nearly as tall as the box at its side, a stroke
+        // wide, or nearly as wide as well: the border's side or most of its
+        // frame, which no letter of a box holding two or more matches.
+        const bool side = 5 * b.height >= 4 * mask.rows
+            && (((b.x == 0 || b.br().x == mask.cols) && b.width <= b.height / 3) || 5 * b.width >= 4 * mask.cols);
+        if (edge && (b.width <= 2 * shrink || b.height <= 2 * shrink || b.width > 2 * b.height || side)) {
             // An edge across the middle of the region (between two cards'
             // ranks) makes it no box.
             if (b.y == 0 && b.br().y == mask.rows && b.x > 2 * shrink && b.br().x < mask.cols - 2 * shrink)
@@ -2120,6 +2130,23 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             }
         }
         line = withoutBoxSides(line, glyphs, line.light ? light : dark, colour);
+        // A line in a close box may have lost a letter at its end: where the
+        // box's edge lies a pixel or two away, the windows that find ink take
+        // the ground beyond the box for the letter's ("41.56" read "15").
+        // Read against the box's own ground, the box showing more letters
+        // than the line holds gives the line.
+        if (boxed && line.glyphs.size() >= 2) {
+            const int median = medianHeight(line, glyphs);
+            const BoxedLine whole =
+                readInCloseBox(smoothed, grey, image, search.shrink, line, glyphs, median, line.light ? light : dark);
+            int tall = 0;
+            for (int g : line.glyphs)
+                tall += glyphs[std::size_t(g)].box.height >= 0.5 * median ? 1 : 0;
+            if (!whole.painted.empty() && whole.pieces > tall) {
+                place(whole.painted, whole.reach, whole.glyph, whole.pieces, prepared.lines.size());
+                continue;
+            }
+        }
         const int height = lineHeight(line, glyphs);
         cv::Rect reach;
         // Two pieces in a close box may be the runs of an outlined word

@@ -1103,6 +1103,77 @@ int inkBottom(const cv::Mat &ink, const cv::Rect &band, const cv::Rect &box)
     return -1;
 }
 
+// An amount with thousands groups and cents ("1.416,18", "1,200.00") marks
+// them apart: its decimal mark is the other separator. Read all alike
+// ("1.416.18"), the two kinds still differ in ink: the one whose ink reaches
+// clearly lower than the others' is the comma, and they are the points; or
+// the others reach lower, and the decimal mark is the point.
+void tellDecimalMarkApart(Word &word, const cv::Mat &image, int height)
+{
+    const QString &text = word.text;
+    std::vector<qsizetype> separators;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u',' || text[i] == u'.')
+            separators.push_back(i);
+    }
+    if (separators.size() < 2)
+        return;
+    const QChar kind = text[separators.front()];
+    qsizetype start = 0;
+    while (start < text.size() && text[start].category() == QChar::Symbol_Currency)
+        ++start;
+    const qsizetype last = separators.back();
+    // Groups of three between separators, one to three digits before the
+    // first, two cents after the last.
+    if (text.size() - last - 1 != 2 || separators.front() - start < 1 || separators.front() - start > 3)
+        return;
+    for (std::size_t k = 0; k < separators.size(); ++k) {
+        if (text[separators[k]] != kind)
+            return;
+        if (k + 1 < separators.size() && separators[k + 1] - separators[k] != 4)
+            return;
+    }
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (!text[i].isDigit() && text[i] != kind)
+            return;
+    }
+    // A comma's tail is thin and may be faint, and the recogniser's box may
+    // leave it out: its ink is looked for down to a light grey, below the box.
+    auto bottom = [&](qsizetype i) {
+        const cv::Rect &glyph = word.glyphs[std::size_t(i)];
+        const int side = height / 8;
+        const cv::Rect reach = cv::Rect(glyph.x - side, glyph.y, glyph.width + 2 * side, glyph.height + height / 2)
+            & cv::Rect(0, 0, image.cols, image.rows);
+        for (int y = reach.br().y - 1; y >= reach.y; --y) {
+            const uchar *row = image.ptr<uchar>(y);
+            for (int x = reach.x; x < reach.br().x; ++x)
+                if (row[x] < 192)
+                    return y + 1;
+        }
+        return -1;
+    };
+    const int lastBottom = bottom(last);
+    int othersBottom = -1;
+    for (std::size_t k = 0; k + 1 < separators.size(); ++k) {
+        const int b = bottom(separators[k]);
+        if (b < 0)
+            return;
+        othersBottom = othersBottom < 0 ? b : std::max(othersBottom, b);
+    }
+    if (lastBottom < 0)
+        return;
+    const int apart = std::max(2, height / 10);
+    QChar decimal;
+    if (lastBottom >= othersBottom + apart)
+        decimal = u',';
+    else if (othersBottom >= lastBottom + apart)
+        decimal = u'.';
+    else
+        return;
+    for (const qsizetype i : separators)
+        word.text[i] = i == last ? decimal : QChar(decimal == u',' ? u'.' : u',');
+}
+
 // The recogniser tells a point from a comma poorly in small digits
 // ("$21.606" read "$21,606"), yet the two differ plainly: a comma's tail
 // reaches below the digits' baseline, a point stays on it. Each separator
@@ -1163,6 +1234,7 @@ void settleSeparators(Word &word, const cv::Mat &image)
         word = std::move(restored);
     else
         settle(word);
+    tellDecimalMarkApart(word, image, height);
 }
 
 // The first row with ink in a glyph's columns, and whether its top part
@@ -2096,6 +2168,19 @@ void joinPartedNumbers(std::vector<TextObservation> &observations, const QSize &
         observations.erase(observations.begin() + std::ptrdiff_t(i) + 1);
     }
 }
+
+// No amount ends in a separator: a number that still does once the parted
+// ones are joined took in a mark beside it, most often the corner or the
+// side of the box it fits in read as a comma ("1.993,").
+void dropEndingSeparators(std::vector<TextObservation> &observations)
+{
+    for (TextObservation &observation : observations) {
+        QString &text = observation.text;
+        if (text.size() >= 2 && (text.back() == u',' || text.back() == u'.') && text[text.size() - 2].isDigit()
+            && isAmountWord(text))
+            text.chop(1);
+    }
+}
 } // namespace
 
 std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
@@ -2121,6 +2206,7 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
     }
     dropSecondReadings(observations, lineOf);
     joinPartedNumbers(observations, image.size());
+    dropEndingSeparators(observations);
     joinAcrossUnderscores(observations, image.size());
     return observations;
 }
