@@ -701,6 +701,10 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a shortened stack in a close box whose first digit the line lost") << quint64(6000000071) << 2
                                                                                       << "2.18K";
     QTest::newRow("a bet in a close box whose first digit the line lost") << quint64(6000000273) << 4 << "4.000";
+    QTest::newRow("a stack in a close box whose first digit the line lost, its ground in the crop's own colours")
+        << quint64(6000000050) << 1 << "11351";
+    QTest::newRow("a stack in a bordered close box whose first digit the line lost") << quint64(6000000424) << 1
+                                                                                    << "3,019";
 }
 
 void TestOcr::readsRenderedTables()

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -2135,17 +2136,25 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         // the ground beyond the box for the letter's ("41.56" read "15").
         // Read against the box's own ground, the box showing more letters
         // than the line holds gives the line.
+        // The box's ground is looked for in the crop's own colours first, then
+        // in the smoothed copy, where a box's speckled edge is one colour.
         if (boxed && line.glyphs.size() >= 2) {
             const int median = medianHeight(line, glyphs);
-            const BoxedLine whole =
-                readInCloseBox(smoothed, grey, image, search.shrink, line, glyphs, median, line.light ? light : dark);
             int tall = 0;
             for (int g : line.glyphs)
                 tall += glyphs[std::size_t(g)].box.height >= 0.5 * median ? 1 : 0;
-            if (!whole.painted.empty() && whole.pieces > tall) {
-                place(whole.painted, whole.reach, whole.glyph, whole.pieces, prepared.lines.size());
-                continue;
+            bool read = false;
+            for (const cv::Mat *from : std::array<const cv::Mat *, 2>{&colour, &smoothed}) {
+                const BoxedLine whole =
+                    readInCloseBox(*from, grey, image, search.shrink, line, glyphs, median, line.light ? light : dark);
+                if (!whole.painted.empty() && whole.pieces > tall) {
+                    place(whole.painted, whole.reach, whole.glyph, whole.pieces, prepared.lines.size());
+                    read = true;
+                    break;
+                }
             }
+            if (read)
+                continue;
         }
         const int height = lineHeight(line, glyphs);
         cv::Rect reach;
