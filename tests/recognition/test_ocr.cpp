@@ -745,6 +745,12 @@ void TestOcr::choosesRenderedSeatAmounts_data()
                                                                                                 << "623" << "";
     QTest::newRow("two face-up cards' ranks over the cards' edges, each along one rank") << quint64(162) << 1 << "3,795"
                                                                                          << "150";
+    QTest::newRow("a face-up card's suits on its white face, over a seat without a bet") << quint64(2000000006) << 1
+                                                                                         << "52" << "";
+    QTest::newRow("a face-up card's rank on the cards' white face, over a seat without a bet") << quint64(2000000062)
+                                                                                               << 1 << "40.1K" << "";
+    QTest::newRow("a face-up card's suit on its white face over a bet") << quint64(2000000052) << 3 << "49.79"
+                                                                        << "8.50";
     QTest::newRow("a small bet's comma read as a point") << quint64(5000000229) << 2 << "33,46" << "1,50";
     QTest::newRow("a neighbour's bet cut by the area's side") << quint64(5000000050) << 6 << "109" << "";
     QTest::newRow("a stack's comma read as a point beside a bet's") << quint64(4000000244) << 7 << "$79,05" << "$0,50";

@@ -652,7 +652,14 @@ bool onWideGround(const cv::Mat &smoothed, const Line &line, const std::vector<P
     // runs on well past the line at both ends, as no picture round a rank or
     // an icon's part does (further for a text of one or two pieces, which a
     // chip's stripe or a card's pips may be).
+    // The white face of a card or two round a rank or a suit is large, but
+    // it lies wholly within the crop and is about as high as wide, as the
+    // felt and the plates round a short bet are not.
+    const cv::Rect whole(0, 0, smoothed.cols, smoothed.rows);
     auto wideEnough = [&](const cv::Rect &region, int regionArea) {
+        if (short_ && !run && region.x > 0 && region.y > 0 && region.br().x < whole.width && region.br().y < whole.height
+            && region.width < 2 * region.height)
+            return false;
         return region.width >= line.box.width
             && (regionArea >= needed
                 || (region.x <= line.box.x - (short_ ? 3 : 1) * height
