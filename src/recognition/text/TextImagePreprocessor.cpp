@@ -1673,6 +1673,8 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     std::vector<char> hole(unframed.size(), 0), outline(unframed.size(), 0);
     std::vector<int> holeIn(unframed.size(), -1); // the piece that closes round a hole
     std::vector<int> lettersIn(unframed.size(), 0); // the tall pieces of strokes a piece closes round
+    std::vector<int> faceIn(unframed.size(), -1);   // the piece that closes round a face
+    std::vector<char> holed(unframed.size(), 0);    // closes round a piece that is no face
     // The ground of a box barely taller than its text (a stack's tab) stands
     // out as a stroke round the letters, and may close round the first of
     // them as a letter closes round its hole. But a letter holds no letter
@@ -1723,9 +1725,11 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
                     && shareBesideNear(other, otherLabels, piece.box, colour, inside, reach)
                         < (filled ? 0.1 : 0.02);
             }
-            if (face)
+            if (face) {
                 outline[o] = 1;
-            else if (!isGround(o)) {
+                faceIn[i] = int(o);
+            } else if (!isGround(o)) {
+                holed[o] = 1;
                 holeIn[i] = int(o);
                 if (2 * piece.box.height >= other.box.height && 5 * piece.area < 3 * piece.box.area())
                     ++lettersIn[o];
@@ -1741,6 +1745,18 @@ Search searchAt(const cv::Mat &grey, const cv::Mat &colour, int shrink, const Te
     for (std::size_t o = 0; o < unframed.size(); ++o) {
         if (lettersIn[o] >= 2 && unframed[o].box.width >= 2 * unframed[o].box.height)
             outline[o] = 1;
+    }
+    // A letter's hole parted in two (a slashed or dotted zero, an "8") may
+    // hold the letter's light shadow in one part, which then stands out from
+    // the ground as a face does. But an outline round one letter closes round
+    // its face alone: a piece no wider than high that also closes round a
+    // plain hole is the letter, and the shadowed part is a hole as well.
+    for (std::size_t i = 0; i < unframed.size(); ++i) {
+        const int o = faceIn[i];
+        if (o >= 0 && holed[std::size_t(o)] && unframed[std::size_t(o)].box.width <= unframed[std::size_t(o)].box.height) {
+            outline[std::size_t(o)] = 0;
+            holeIn[i] = o;
+        }
     }
     // An outline round a run of letters closes round each of them, the thin
     // ones ("r" among "Shark") too, whose faces fill their pockets less: a
