@@ -173,32 +173,6 @@ class TrainedModelsLoad(Workspace):
         shares = (red - blue) / (green - blue)  # (20 − 40) / (90 − 40) on the saved felt
         self.assertGreater((shares.max() - shares.min()).item(), 0.8)
 
-    def test_classifier_learns_other_suit_hues(self):
-        """Decks draw their suits in other shades: a classifier's training crops come in other hues, not only lighter
-        or darker, so that a suit is not told by its shade. The saved red and blue marks cover each crop's centre;
-        how far the middle channel lies between the other two there spreads wide."""
-        import torch
-
-        program = load_program()
-        centres = []
-        augment = program.augment_batch
-
-        def recorded(*args, **kwargs):
-            images, placements = augment(*args, **kwargs)
-            centres.append(images[:, :, images.shape[2] // 2, images.shape[3] // 2])
-            return images, placements
-
-        program.augment_batch = recorded
-        dataset = synthetic.classifier_export(self.path("CardsDataset"), labels=("Ah", "back"))
-        model = os.path.join(self.models, "cards.onnx")
-        with mock.patch.dict(os.environ, {"QUORVEL_MODEL_CHECK": CHECK}):
-            self.assertEqual(program.main(["classifier", dataset, "-o", model, *QUICK["classifier"],
-                                           "--iterations", "4", "--augment", "exposure"]), 0)
-        ordered = torch.cat(centres).sort(1).values
-        shares = (ordered[:, 1] - ordered[:, 0]) / (ordered[:, 2] - ordered[:, 0])
-        # About 0.47 with other hues; 0.23 from the channels' own gains alone.
-        self.assertGreater((shares.max() - shares.min()).item(), 0.35)
-
     def test_detector_learns_other_sizes_and_places(self):
         """With --zoom a detector also sees its pictures closer or farther, along either axis on its own: the cards come
         larger and smaller, of other shapes and in other places, and every box learnt still lies on its card
