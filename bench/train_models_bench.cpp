@@ -8,10 +8,15 @@
 //
 //     build/bench/train_models_bench [--tables N=300] [--eval N=200] [--threads N=8]
 //                                    [--classifier-iterations N=40] [--detector-iterations N=600]
-//                                    [--keep FOLDER]
+//                                    [--seed N=0] [--apart] [--keep FOLDER]
 //
 // --keep leaves the dataset and the models in FOLDER (otherwise a temporary
-// folder that goes at the end).
+// folder that goes at the end). --seed is quorvel-train's: training runs vary
+// from seed to seed, so a change to the trainer is judged over more than one.
+//
+// --apart measures the same without the held-back decks, to try changes on:
+// it trains on decks drawn without a few of the training looks and reads
+// tables of a tuning range drawn with only those (QUORVEL_DECK_SPLIT).
 #include "tables/TableRenderer.h"
 
 #include <QDir>
@@ -26,11 +31,17 @@ namespace {
 
 // Runs a program with its output passed through; the wall time in seconds,
 // or a negative number when it fails.
-double run(const QString &program, const QStringList &arguments, QString *lastLine = nullptr)
+double run(const QString &program, const QStringList &arguments, QString *lastLine = nullptr,
+           const QString &deckSplit = {})
 {
     std::printf("$ %s %s\n", qPrintable(QFileInfo(program).fileName()), qPrintable(arguments.join(u' ')));
     std::fflush(stdout);
     QProcess process;
+    if (!deckSplit.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVEL_DECK_SPLIT"), deckSplit);
+        process.setProcessEnvironment(environment);
+    }
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
@@ -67,7 +78,8 @@ double run(const QString &program, const QStringList &arguments, QString *lastLi
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    int tables = 300, eval = 200, threads = 8, classifierIterations = 40, detectorIterations = 600;
+    int tables = 300, eval = 200, threads = 8, classifierIterations = 40, detectorIterations = 600, seed = 0;
+    bool apart = false;
     QString keep;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -82,11 +94,16 @@ int main(int argc, char **argv)
             classifierIterations = args[++i].toInt();
         else if (args[i] == u"--detector-iterations" && hasValue)
             detectorIterations = args[++i].toInt();
+        else if (args[i] == u"--seed" && hasValue)
+            seed = args[++i].toInt();
+        else if (args[i] == u"--apart")
+            apart = true;
         else if (args[i] == u"--keep" && hasValue)
             keep = args[++i];
         else {
             std::fprintf(stderr, "usage: train_models_bench [--tables N] [--eval N] [--threads N] "
-                                 "[--classifier-iterations N] [--detector-iterations N] [--keep FOLDER]\n");
+                                 "[--classifier-iterations N] [--detector-iterations N] [--seed N]\n"
+                                 "                          [--apart] [--keep FOLDER]\n");
             return 2;
         }
     }
@@ -103,7 +120,7 @@ int main(int argc, char **argv)
                             {folder.filePath(QStringLiteral("dataset")), QStringLiteral("--first-seed"),
                              QString::number(TableRenderer::cardsFirstSeed), QStringLiteral("--count"),
                              QString::number(tables)},
-                            &dayFolder);
+                            &dayFolder, apart ? QStringLiteral("apart") : QString());
     if (made < 0)
         return 1;
     const QDir day(dayFolder);
@@ -127,7 +144,8 @@ int main(int argc, char **argv)
     for (Model &model : models) {
         model.seconds = run(train, QStringList{model.command, model.dataset, QStringLiteral("-o"), model.output,
                                                QStringLiteral("--iterations"), QString::number(model.iterations),
-                                               QStringLiteral("--threads"), threadCount}
+                                               QStringLiteral("--threads"), threadCount,
+                                               QStringLiteral("--seed"), QString::number(seed)}
                                        + model.options);
         if (model.seconds < 0)
             return 1;
@@ -136,9 +154,12 @@ int main(int argc, char **argv)
             < 0)
             return 1;
     }
+    // The first tuning range: training draws the cards set's first tables only.
+    const quint64 readFirst = apart ? TableRenderer::cardsFirstSeed + 1000 : TableRenderer::cardsReservedFirstSeed;
     if (run(QDir(tools).filePath(QStringLiteral("read_tables")),
-            {folder.filePath(QStringLiteral("models")), QStringLiteral("--first-seed"),
-             QString::number(TableRenderer::cardsReservedFirstSeed), QStringLiteral("--count"), QString::number(eval)})
+            {folder.filePath(QStringLiteral("models")), QStringLiteral("--first-seed"), QString::number(readFirst),
+             QStringLiteral("--count"), QString::number(eval)},
+            nullptr, apart ? QStringLiteral("only") : QString())
         < 0)
         return 1;
 

@@ -29,6 +29,27 @@ private:
     CardClassification m_answer;
 };
 
+// Names a card as tf::FakeClassifier does, but surely only when the crop shows
+// the felt above the card (the card's top corner, where its index lies, in
+// view), or with sureOnTheCard only when it shows the card. The felt is looked
+// for a few rows in: a box's crop rounds outward by a pixel.
+class CornerClassifier final : public CardClassifierProtocol {
+public:
+    explicit CornerClassifier(bool sureOnTheCard) : m_sureOnTheCard(sureOnTheCard) {}
+    CardClassification classify(const QImage &image) const override
+    {
+        CardClassification reading = m_names.classify(image);
+        const bool feltInView = image.height() > 2
+                                && (image.pixel(image.width() / 2, 2) | 0xff000000) == 0xff164a2c;
+        reading.confidence = feltInView != m_sureOnTheCard ? 0.95f : 0.5f;
+        return reading;
+    }
+
+private:
+    tf::FakeClassifier m_names;
+    bool m_sureOnTheCard;
+};
+
 QString dump(const RecognitionResult &result)
 {
     Json::Value value = Json::Value::object();
@@ -117,6 +138,8 @@ private slots:
     void oneSureBoxOverTwoBacksIsTwoCards_data();
     void aBoardCardTheDetectorMissedIsRead_data();
     void aBoardCardTheDetectorMissedIsRead();
+    void aBoardCardIsReadSurerInAWiderView_data();
+    void aBoardCardIsReadSurerInAWiderView();
     void aBoardBoxAstrideTwoCardsIsNoCard_data();
     void aBoardBoxAstrideTwoCardsIsNoCard();
     void oneSureBoxOverTwoBacksIsTwoCards();
@@ -355,10 +378,11 @@ void TestTableRecognition::recognizesARenderedTable()
     QVERIFY(result == tf::expectedResult());
 
     // One detector run per region serves both of its uses; one classification
-    // per card box kept (5 on the board, 2 in each seat).
+    // per card box kept in a seat (2 each), two per board box (5: the box and
+    // its wider view).
     QCOMPARE(std::static_pointer_cast<const tf::FixedDetector>(models.boardDetector)->runs(), 1);
     QCOMPARE(std::static_pointer_cast<const tf::FixedDetector>(models.playerDetector)->runs(), 6);
-    QCOMPARE(std::static_pointer_cast<const tf::FakeClassifier>(models.classifier)->runs(), 5 + 2 * 6);
+    QCOMPARE(std::static_pointer_cast<const tf::FakeClassifier>(models.classifier)->runs(), 2 * 5 + 2 * 6);
 }
 
 void TestTableRecognition::readsTheBenchmarksTable()
@@ -577,6 +601,27 @@ void TestTableRecognition::aBoardCardTheDetectorMissedIsRead()
     for (const OCRCard &card : VisionOCRService(config, models, kStart).recognizeTable(frame).table.communityCards)
         read << card.raw;
     QCOMPARE(read, cards);
+}
+
+void TestTableRecognition::aBoardCardIsReadSurerInAWiderView_data()
+{
+    // Boxes fit to the cards; the classifier is sure with the felt above the
+    // card in view (a box short of the index) or with the card alone.
+    QTest::addColumn<bool>("sureOnTheCard");
+    QTest::newRow("the wider view's reading") << false;
+    QTest::newRow("the box's own reading") << true;
+}
+
+void TestTableRecognition::aBoardCardIsReadSurerInAWiderView()
+{
+    QFETCH(bool, sureOnTheCard);
+    const OCREngineModels models{nullptr, std::make_shared<tf::FixedDetector>(tf::boardDetections()),
+                                 std::make_shared<CornerClassifier>(sureOnTheCard)};
+    QStringList read;
+    for (const OCRCard &card :
+         VisionOCRService(tf::config(), models, kStart).recognizeTable(tableFrame()).table.communityCards)
+        read << card.raw;
+    QCOMPARE(read, (QStringList{"Ah", "Kd", "7c", "2s", "Th"}));
 }
 
 void TestTableRecognition::aBoardBoxAstrideTwoCardsIsNoCard_data()

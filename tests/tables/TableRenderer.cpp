@@ -526,6 +526,36 @@ void drawPortrait(QPainter &painter, const QRectF &box, quint64 look)
     painter.drawEllipse(box);
 }
 
+// How models carry to decks they never saw, measured without the held-back
+// decks: QUORVEL_DECK_SPLIT=apart draws the training decks and felts without a
+// few of their own looks (train on these), =only with just those looks (read
+// these). Unset, every look is drawn as always.
+enum class DeckSplit { none, apart, only };
+
+DeckSplit deckSplit()
+{
+    static const DeckSplit split = [] {
+        const QByteArray value = qgetenv("QUORVEL_DECK_SPLIT");
+        return value == "apart" ? DeckSplit::apart : value == "only" ? DeckSplit::only : DeckSplit::none;
+    }();
+    return split;
+}
+
+// One of `items`, leaving out or keeping only the `apart` ones as the split says.
+template <class T>
+T pickSplit(Random &random, const std::vector<T> &items, const std::vector<T> &apart)
+{
+    const DeckSplit split = deckSplit();
+    if (split == DeckSplit::none)
+        return random.pick(items);
+    std::vector<T> kept;
+    for (const T &item : items) {
+        if ((std::find(apart.begin(), apart.end(), item) != apart.end()) == (split == DeckSplit::only))
+            kept.push_back(item);
+    }
+    return random.pick(kept);
+}
+
 // The look of one table's cards. The held-back decks share the three faces but
 // take their ranks and suits from other faces, in other shades.
 CardDeck makeDeck(Random &random, bool heldBack)
@@ -548,29 +578,33 @@ CardDeck makeDeck(Random &random, bool heldBack)
     CardDeck deck;
     deck.face = std::array{CardFace::corner, CardFace::centre, CardFace::index}[std::size_t(random.integer(0, 2))];
     deck.fourColour = random.chance(0.4);
-    deck.rankFamily = random.pick(heldBack ? heldBackRankFamilies : rankFamilies);
+    deck.rankFamily = heldBack ? random.pick(heldBackRankFamilies)
+                               : pickSplit<QString>(random, rankFamilies,
+                                           {QStringLiteral("Roboto"), QStringLiteral("Liberation Serif"),
+                                            QStringLiteral("Cabin")});
     deck.rankBold = random.chance(0.7);
-    deck.suitFamily = random.pick(heldBack ? heldBackSuitFamilies : suitFamilies);
+    deck.suitFamily = heldBack ? random.pick(heldBackSuitFamilies)
+                               : pickSplit<QString>(random, suitFamilies, {QStringLiteral("Fira Code")});
     deck.tenAsT = random.chance(0.2);
     deck.mirroredIndex = deck.face == CardFace::corner && random.chance(0.5);
     // The training decks spread their shades around the common ones; the
     // held-back decks pick shades of their own.
     const QColor black = heldBack ? random.pick(std::vector<QColor>{QColor(0, 0, 0), QColor(36, 36, 56)})
-                                  : random.pick(std::vector<QColor>{QColor(22, 22, 22), QColor(45, 45, 45), QColor(10, 10, 30)});
+                                  : pickSplit<QColor>(random, {QColor(22, 22, 22), QColor(45, 45, 45), QColor(10, 10, 30)}, {QColor(10, 10, 30)});
     const QColor red = heldBack ? random.pick(std::vector<QColor>{QColor(220, 20, 60), QColor(180, 0, 0)})
-                                : random.pick(std::vector<QColor>{QColor(200, 30, 30), QColor(230, 20, 20), QColor(170, 20, 50)});
+                                : pickSplit<QColor>(random, {QColor(200, 30, 30), QColor(230, 20, 20), QColor(170, 20, 50)}, {QColor(170, 20, 50)});
     const QColor blue = heldBack ? random.pick(std::vector<QColor>{QColor(0, 96, 230), QColor(40, 60, 170)})
-                                 : random.pick(std::vector<QColor>{QColor(30, 80, 200), QColor(20, 110, 220), QColor(50, 50, 180)});
+                                 : pickSplit<QColor>(random, {QColor(30, 80, 200), QColor(20, 110, 220), QColor(50, 50, 180)}, {QColor(50, 50, 180)});
     const QColor green = heldBack ? random.pick(std::vector<QColor>{QColor(0, 150, 70), QColor(60, 120, 20)})
-                                  : random.pick(std::vector<QColor>{QColor(20, 130, 40), QColor(0, 110, 20), QColor(40, 150, 60)});
+                                  : pickSplit<QColor>(random, {QColor(20, 130, 40), QColor(0, 110, 20), QColor(40, 150, 60)}, {QColor(40, 150, 60)});
     deck.suitColours[0] = jitter(random, black, 8);
     deck.suitColours[1] = jitter(random, red, 12);
     deck.suitColours[2] = deck.fourColour ? jitter(random, blue, 12) : deck.suitColours[1];
     deck.suitColours[3] = deck.fourColour ? jitter(random, green, 12) : deck.suitColours[0];
     deck.faceColour = heldBack ? jitter(random, random.pick(std::vector<QColor>{QColor(252, 248, 235), QColor(238, 241, 245),
                                                                                   QColor(255, 255, 255)}), 3)
-                               : jitter(random, random.pick(std::vector<QColor>{QColor(248, 248, 248), QColor(255, 255, 255),
-                                                                                QColor(244, 243, 236)}), 5);
+                               : jitter(random, pickSplit<QColor>(random, {QColor(248, 248, 248), QColor(255, 255, 255), QColor(244, 243, 236)},
+                                                          {QColor(244, 243, 236)}), 5);
     // Some decks have no drawn edge, only the face against the felt.
     deck.border = random.chance(0.25) ? deck.faceColour.darker(112) : jitter(random, QColor(120, 120, 120), 30);
     deck.cornerRadius = random.uniform(0.04, 0.14);
@@ -893,7 +927,7 @@ TableScene TableRenderer::makeScene(quint64 seed)
     static const std::vector<QColor> felts{QColor(24, 92, 52),  QColor(16, 62, 38), QColor(22, 60, 112),
                                            QColor(120, 28, 36), QColor(70, 72, 78), QColor(72, 42, 96),
                                            QColor(16, 92, 96)};
-    scene.felt = jitter(random, random.pick(felts), 10);
+    scene.felt = jitter(random, pickSplit<QColor>(random, felts, {QColor(22, 60, 112), QColor(72, 42, 96)}), 10);
     scene.background = jitter(random, QColor(18, 18, 24), 8);
     scene.rim = jitter(random, random.chance(0.5) ? QColor(60, 38, 24) : QColor(34, 34, 38), 8);
 

@@ -376,6 +376,20 @@ QString VisionOCRService::readHoleCard(const QImage &seatCrop, const Rect &box) 
     return cardCrop ? classifiedCardText(cardClassifier->classify(*cardCrop)) : QString();
 }
 
+CardClassification VisionOCRService::classifyBoardCard(const QImage &boardCrop, const Rect &box,
+                                                       const QImage &cardCrop) const
+{
+    // A box that stops short of the index reads unsure or as another card, the
+    // wider view of the same card surely: the surer reading stands.
+    CardClassification reading = cardClassifier->classify(cardCrop);
+    if (const std::optional<QImage> wider = cropNormalized(boardCrop, CardReadingRules::widerBoardView(box))) {
+        CardClassification widerReading = cardClassifier->classify(*wider);
+        if (!reading.label || widerReading.confidence > reading.confidence)
+            reading = std::move(widerReading);
+    }
+    return reading;
+}
+
 std::vector<OCRCard> VisionOCRService::readBoardCards(const QImage &boardCrop,
                                                       const std::vector<DetectedRect> &detections) const
 {
@@ -383,7 +397,8 @@ std::vector<OCRCard> VisionOCRService::readBoardCards(const QImage &boardCrop,
     std::vector<std::pair<Rect, OCRCard>> read;
     for (const DetectedRect &box : boxes) {
         if (const std::optional<QImage> cardCrop = cropNormalized(boardCrop, box.rect))
-            read.emplace_back(box.rect, OCRCard{cardClassifier ? classifiedCardText(cardClassifier->classify(*cardCrop))
+            read.emplace_back(box.rect, OCRCard{cardClassifier ? classifiedCardText(classifyBoardCard(boardCrop, box.rect,
+                                                                                                       *cardCrop))
                                                                : QString()});
     }
     std::vector<Rect> readBoxes;

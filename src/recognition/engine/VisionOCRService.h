@@ -183,6 +183,9 @@ private:
     QString readHoleCard(const QImage &seatCrop, const Rect &box) const;
     // The cards of boxes already chosen, in their order.
     std::vector<OCRCard> readCardBoxes(const QImage &areaCrop, const std::vector<DetectedRect> &cardBoxes) const;
+    // What the classifier makes of a board box (cut as cardCrop): the surer of
+    // its readings of the box and of the box's wider view.
+    CardClassification classifyBoardCard(const QImage &boardCrop, const Rect &box, const QImage &cardCrop) const;
     // The board's cards out of one detector run over its crop, with the cards
     // the detector missed between two of its boxes.
     std::vector<OCRCard> readBoardCards(const QImage &boardCrop, const std::vector<DetectedRect> &detections) const;

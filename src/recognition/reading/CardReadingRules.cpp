@@ -134,6 +134,12 @@ std::vector<Rect> CardReadingRules::gapsInRow(const std::vector<DetectedRect> &r
     return gaps;
 }
 
+Rect CardReadingRules::widerBoardView(const Rect &box)
+{
+    return Rect{box.x - kBoardViewMargin * box.width, box.y - kBoardViewMargin * box.height,
+                box.width * (1 + 2 * kBoardViewMargin), box.height * (1 + 2 * kBoardViewMargin)};
+}
+
 bool CardReadingRules::isNoBoardCard(QStringView text, const Rect &box, const std::vector<Rect> &readBoxes)
 {
     if (text.compare(u"back", Qt::CaseInsensitive) == 0)

@@ -17,6 +17,10 @@ namespace quorvel {
 // gives. Pure, so they are tested without models.
 class CardReadingRules {
 public:
+    // The classifier learnt cuts shifted and grown by up to a tenth of the card,
+    // so a card it reads whole also reads in a view this much wider each side.
+    static constexpr double kBoardViewMargin = 0.05;
+
     // A box is a card box when it has no label or its lower-cased label starts
     // with "board" or "c" ("Card", "c1", "board_card"); text zones ("name",
     // "stack", "bet") and the "pot" box never are.
@@ -46,6 +50,11 @@ public:
     // spread evenly; each place is a median-wide box at its neighbours' mean
     // height.
     static std::vector<Rect> gapsInRow(const std::vector<DetectedRect> &row, int maxCount);
+
+    // A board box drawn out on every side by kBoardViewMargin of its width and
+    // height: on decks the detector never saw, its box may stop short of the
+    // card's index, which this view keeps inside the classifier's cut.
+    static Rect widerBoardView(const Rect &box);
 
     // Whether a board box, read as `text`, is no card: the board is dealt face
     // up, so a back there is felt or a box astride cards; and a box read as
