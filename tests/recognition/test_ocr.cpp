@@ -706,6 +706,9 @@ void TestOcr::readsRenderedTables_data()
         << quint64(6000000050) << 1 << "11351";
     QTest::newRow("a stack in a bordered close box whose first digit the line lost") << quint64(6000000424) << 1
                                                                                     << "3,019";
+    QTest::newRow("a typewriter 1 whose flag falls far to the left") << quint64(6000000101) << 4 << "21.21";
+    QTest::newRow("a bold 1 whose flag falls down to its middle") << quint64(6000000184) << 1 << "$52.31";
+    QTest::newRow("a shadowed 4 whose bar and slant are left grey") << quint64(6000000010) << 1 << "14,14";
 }
 
 void TestOcr::readsRenderedTables()

@@ -1791,6 +1791,45 @@ void zeroForHollowDigit(Word &word, const cv::Mat &image)
     }
 }
 
+// A 1 whose flag falls far to the left from its top ("21.21" in a
+// typewriter face) reads as a 4, the flag taken for the 4's slant. Yet a 4
+// has its bar across: some row below the slant's middle spans most of its
+// ink's width, where a 1 below its flag is its stem alone down to its foot.
+// Measured on the glyph's own piece of ink, and only where that fills its
+// box from top to foot: a box may take in a chip's edge below, and a faint
+// glyph's piece may be part of it. A shadow may leave a 4's thin bar and
+// slant grey, its piece the stem alone: the bar's grey still reaches past
+// the piece, where a 1's grey edges stay within its flag and foot.
+void oneForBarlessFour(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()) || !word.text.contains(u'4'))
+        return;
+    const std::vector<cv::Rect> pieces = ownPieces(word, image);
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        const cv::Rect &ink = pieces[std::size_t(i)];
+        const cv::Rect &glyph = word.glyphs[std::size_t(i)];
+        if (word.text[i] != u'4' || ink.height < 8 || 5 * ink.height < 4 * glyph.height)
+            continue;
+        const cv::Rect columns = (glyph | ink) & cv::Rect(0, 0, image.cols, image.rows);
+        int widest = 0, widestGrey = 0;
+        for (int y = ink.y + ink.height * 11 / 20; y < ink.y + ink.height * 17 / 20; ++y) {
+            const auto [left, right] = inkSpan(image, ink, y, y + 1);
+            widest = std::max(widest, right - left + 1);
+            const uchar *row = image.ptr<uchar>(y);
+            int greyLeft = -1, greyRight = -1;
+            for (int x = columns.x; x < columns.br().x; ++x) {
+                if (row[x] < 200) {
+                    greyLeft = greyLeft < 0 ? x : greyLeft;
+                    greyRight = x;
+                }
+            }
+            widestGrey = std::max(widestGrey, greyRight - greyLeft + 1);
+        }
+        if (2 * widest <= ink.width && widestGrey < ink.width)
+            word.text[i] = u'1';
+    }
+}
+
 // Whether two glyphs are drawn alike: their ink of one size, pixel for
 // pixel but for a few edge pixels.
 bool drawnAlike(const cv::Mat &image, const cv::Rect &a, const cv::Rect &b)
@@ -2355,6 +2394,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
         zeroForHollowDigit(word, reading.line.image);
+        oneForBarlessFour(word, reading.line.image);
         capitalOForLeadingZero(word);
         oneAfterCurrencySign(word);
         settleSeparators(word, reading.line.image);
