@@ -709,6 +709,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a typewriter 1 whose flag falls far to the left") << quint64(6000000101) << 4 << "21.21";
     QTest::newRow("a bold 1 whose flag falls down to its middle") << quint64(6000000184) << 1 << "$52.31";
     QTest::newRow("a shadowed 4 whose bar and slant are left grey") << quint64(6000000010) << 1 << "14,14";
+    QTest::newRow("a 4 among letters whose box the recogniser set over the letter before") << quint64(2000000018)
+                                                                                             << 1 << "mr4tilt";
 }
 
 void TestOcr::readsRenderedTables()

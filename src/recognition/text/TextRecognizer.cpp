@@ -1799,16 +1799,24 @@ void zeroForHollowDigit(Word &word, const cv::Mat &image)
 // box from top to foot: a box may take in a chip's edge below, and a faint
 // glyph's piece may be part of it. A shadow may leave a 4's thin bar and
 // slant grey, its piece the stem alone: the bar's grey still reaches past
-// the piece, where a 1's grey edges stay within its flag and foot.
+// the piece, where a 1's grey edges stay within its flag and foot. Only a 4
+// in a number is asked: among letters the recogniser's boxes may drift onto
+// a neighbour ("mr4tilt", the 4's box over the r).
 void oneForBarlessFour(Word &word, const cv::Mat &image)
 {
     if (word.glyphs.size() != std::size_t(word.text.size()) || !word.text.contains(u'4'))
         return;
+    const auto ofNumber = [&](qsizetype j) {
+        return j >= 0 && j < word.text.size()
+            && (word.text[j].isDigit() || word.text[j] == u'.' || word.text[j] == u','
+                || word.text[j].category() == QChar::Symbol_Currency);
+    };
     const std::vector<cv::Rect> pieces = ownPieces(word, image);
     for (qsizetype i = 0; i < word.text.size(); ++i) {
         const cv::Rect &ink = pieces[std::size_t(i)];
         const cv::Rect &glyph = word.glyphs[std::size_t(i)];
-        if (word.text[i] != u'4' || ink.height < 8 || 5 * ink.height < 4 * glyph.height)
+        if (word.text[i] != u'4' || !(ofNumber(i - 1) || ofNumber(i + 1)) || ink.height < 8
+            || 5 * ink.height < 4 * glyph.height)
             continue;
         const cv::Rect columns = (glyph | ink) & cv::Rect(0, 0, image.cols, image.rows);
         int widest = 0, widestGrey = 0;
