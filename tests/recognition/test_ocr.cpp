@@ -711,6 +711,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a shadowed 4 whose bar and slant are left grey") << quint64(6000000010) << 1 << "14,14";
     QTest::newRow("a 4 among letters whose box the recogniser set over the letter before") << quint64(2000000018)
                                                                                              << 1 << "mr4tilt";
+    QTest::newRow("a euro sign with long bars before a shortened stack") << quint64(5000000277) << 8 << "€43.2K";
+    QTest::newRow("a pound sign on its flat foot") << quint64(1000461) << 2 << "£41,25";
+    QTest::newRow("a pound sign whose thin foot is grey") << quint64(1000066) << 6 << "£782";
 }
 
 void TestOcr::readsRenderedTables()

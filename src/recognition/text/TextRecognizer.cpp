@@ -1537,15 +1537,15 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
     }
 }
 
-// The leftmost and rightmost ink columns of rows [from, to) of an image;
-// (-1, -1) when the rows hold none.
-std::pair<int, int> inkSpan(const cv::Mat &image, const cv::Rect &columns, int from, int to)
+// The leftmost and rightmost ink columns of rows [from, to) of an image,
+// ink being darker than `level`; (-1, -1) when the rows hold none.
+std::pair<int, int> inkSpan(const cv::Mat &image, const cv::Rect &columns, int from, int to, int level = 128)
 {
     int left = -1, right = -1;
     for (int y = from; y < to; ++y) {
         const uchar *row = image.ptr<uchar>(y);
         for (int x = columns.x; x < columns.x + columns.width; ++x) {
-            if (row[x] < 128) {
+            if (row[x] < level) {
                 left = left < 0 ? x : std::min(left, x);
                 right = std::max(right, x);
             }
@@ -1791,6 +1791,10 @@ void zeroForHollowDigit(Word &word, const cv::Mat &image)
     }
 }
 
+// The level down to which a thin stroke is ink where a fixed level loses it:
+// scaled down, or left grey by a shadow's edge.
+constexpr int kGreyInk = 200;
+
 // A 1 whose flag falls far to the left from its top ("21.21" in a
 // typewriter face) reads as a 4, the flag taken for the 4's slant. Yet a 4
 // has its bar across: some row below the slant's middle spans most of its
@@ -1823,18 +1827,32 @@ void oneForBarlessFour(Word &word, const cv::Mat &image)
         for (int y = ink.y + ink.height * 11 / 20; y < ink.y + ink.height * 17 / 20; ++y) {
             const auto [left, right] = inkSpan(image, ink, y, y + 1);
             widest = std::max(widest, right - left + 1);
-            const uchar *row = image.ptr<uchar>(y);
-            int greyLeft = -1, greyRight = -1;
-            for (int x = columns.x; x < columns.br().x; ++x) {
-                if (row[x] < 200) {
-                    greyLeft = greyLeft < 0 ? x : greyLeft;
-                    greyRight = x;
-                }
-            }
+            const auto [greyLeft, greyRight] = inkSpan(image, columns, y, y + 1, kGreyInk);
             widestGrey = std::max(widestGrey, greyRight - greyLeft + 1);
         }
         if (2 * widest <= ink.width && widestGrey < ink.width)
             word.text[i] = u'1';
+    }
+}
+
+// A euro sign whose bars are drawn long reads as a pound sign ("€43.2K"
+// read "£43.2K"). A pound sign stands on a flat foot as wide as itself; a
+// euro sign's foot is the round end of its bowl, a good deal narrower. A
+// thin foot scaled down is grey ("£782"), and is looked for down to grey.
+void euroForFootlessPound(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i] != u'\u00a3')
+            continue;
+        const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
+        if (ink.height < 8 || ink.width < 5)
+            continue;
+        const auto [left, right] =
+            inkSpan(image, ink, ink.br().y - std::max(2, ink.height / 8), std::min(ink.br().y + 1, image.rows), kGreyInk);
+        if (4 * (right - left + 1) < 3 * ink.width)
+            word.text[i] = QChar(0x20ac);
     }
 }
 
@@ -2403,6 +2421,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         zeroForRing(word);
         zeroForHollowDigit(word, reading.line.image);
         oneForBarlessFour(word, reading.line.image);
+        euroForFootlessPound(word, reading.line.image);
         capitalOForLeadingZero(word);
         oneAfterCurrencySign(word);
         settleSeparators(word, reading.line.image);
