@@ -708,6 +708,14 @@ void TestOcr::readsRenderedTables_data()
         << quint64(6000000050) << 1 << "11351";
     QTest::newRow("a stack in a bordered close box whose first digit the line lost") << quint64(6000000424) << 1
                                                                                     << "3,019";
+    QTest::newRow("a typewriter 1 whose flag falls far to the left") << quint64(6000000101) << 4 << "21.21";
+    QTest::newRow("a bold 1 whose flag falls down to its middle") << quint64(6000000184) << 1 << "$52.31";
+    QTest::newRow("a shadowed 4 whose bar and slant are left grey") << quint64(6000000010) << 1 << "14,14";
+    QTest::newRow("a 4 among letters whose box the recogniser set over the letter before") << quint64(2000000018)
+                                                                                             << 1 << "mr4tilt";
+    QTest::newRow("a euro sign with long bars before a shortened stack") << quint64(5000000277) << 8 << "€43.2K";
+    QTest::newRow("a pound sign on its flat foot") << quint64(1000461) << 2 << "£41,25";
+    QTest::newRow("a pound sign whose thin foot is grey") << quint64(1000066) << 6 << "£782";
 }
 
 void TestOcr::readsRenderedTables()

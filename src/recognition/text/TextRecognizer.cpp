@@ -1537,15 +1537,15 @@ void zeroForNarrowO(Word &word, const cv::Mat &image)
     }
 }
 
-// The leftmost and rightmost ink columns of rows [from, to) of an image;
-// (-1, -1) when the rows hold none.
-std::pair<int, int> inkSpan(const cv::Mat &image, const cv::Rect &columns, int from, int to)
+// The leftmost and rightmost ink columns of rows [from, to) of an image,
+// ink being darker than `level`; (-1, -1) when the rows hold none.
+std::pair<int, int> inkSpan(const cv::Mat &image, const cv::Rect &columns, int from, int to, int level = 128)
 {
     int left = -1, right = -1;
     for (int y = from; y < to; ++y) {
         const uchar *row = image.ptr<uchar>(y);
         for (int x = columns.x; x < columns.x + columns.width; ++x) {
-            if (row[x] < 128) {
+            if (row[x] < level) {
                 left = left < 0 ? x : std::min(left, x);
                 right = std::max(right, x);
             }
@@ -1788,6 +1788,71 @@ void zeroForHollowDigit(Word &word, const cv::Mat &image)
     for (qsizetype i = 0; i < word.text.size(); ++i) {
         if (QStringView(u"689").contains(word.text[i]) && hollowTopToFoot(image, word.glyphs[std::size_t(i)]))
             word.text[i] = u'0';
+    }
+}
+
+// The level down to which a thin stroke is ink where a fixed level loses it:
+// scaled down, or left grey by a shadow's edge.
+constexpr int kGreyInk = 200;
+
+// A 1 whose flag falls far to the left from its top ("21.21" in a
+// typewriter face) reads as a 4, the flag taken for the 4's slant. Yet a 4
+// has its bar across: some row below the slant's middle spans most of its
+// ink's width, where a 1 below its flag is its stem alone down to its foot.
+// Measured on the glyph's own piece of ink, and only where that fills its
+// box from top to foot: a box may take in a chip's edge below, and a faint
+// glyph's piece may be part of it. A shadow may leave a 4's thin bar and
+// slant grey, its piece the stem alone: the bar's grey still reaches past
+// the piece, where a 1's grey edges stay within its flag and foot. Only a 4
+// in a number is asked: among letters the recogniser's boxes may drift onto
+// a neighbour ("mr4tilt", the 4's box over the r).
+void oneForBarlessFour(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()) || !word.text.contains(u'4'))
+        return;
+    const auto ofNumber = [&](qsizetype j) {
+        return j >= 0 && j < word.text.size()
+            && (word.text[j].isDigit() || word.text[j] == u'.' || word.text[j] == u','
+                || word.text[j].category() == QChar::Symbol_Currency);
+    };
+    const std::vector<cv::Rect> pieces = ownPieces(word, image);
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        const cv::Rect &ink = pieces[std::size_t(i)];
+        const cv::Rect &glyph = word.glyphs[std::size_t(i)];
+        if (word.text[i] != u'4' || !(ofNumber(i - 1) || ofNumber(i + 1)) || ink.height < 8
+            || 5 * ink.height < 4 * glyph.height)
+            continue;
+        const cv::Rect columns = (glyph | ink) & cv::Rect(0, 0, image.cols, image.rows);
+        int widest = 0, widestGrey = 0;
+        for (int y = ink.y + ink.height * 11 / 20; y < ink.y + ink.height * 17 / 20; ++y) {
+            const auto [left, right] = inkSpan(image, ink, y, y + 1);
+            widest = std::max(widest, right - left + 1);
+            const auto [greyLeft, greyRight] = inkSpan(image, columns, y, y + 1, kGreyInk);
+            widestGrey = std::max(widestGrey, greyRight - greyLeft + 1);
+        }
+        if (2 * widest <= ink.width && widestGrey < ink.width)
+            word.text[i] = u'1';
+    }
+}
+
+// A euro sign whose bars are drawn long reads as a pound sign ("€43.2K"
+// read "£43.2K"). A pound sign stands on a flat foot as wide as itself; a
+// euro sign's foot is the round end of its bowl, a good deal narrower. A
+// thin foot scaled down is grey ("£782"), and is looked for down to grey.
+void euroForFootlessPound(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i] != u'\u00a3')
+            continue;
+        const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
+        if (ink.height < 8 || ink.width < 5)
+            continue;
+        const auto [left, right] =
+            inkSpan(image, ink, ink.br().y - std::max(2, ink.height / 8), std::min(ink.br().y + 1, image.rows), kGreyInk);
+        if (4 * (right - left + 1) < 3 * ink.width)
+            word.text[i] = QChar(0x20ac);
     }
 }
 
@@ -2355,6 +2420,8 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         capitalJForHookedI(word, reading.line.image);
         zeroForRing(word);
         zeroForHollowDigit(word, reading.line.image);
+        oneForBarlessFour(word, reading.line.image);
+        euroForFootlessPound(word, reading.line.image);
         capitalOForLeadingZero(word);
         oneAfterCurrencySign(word);
         settleSeparators(word, reading.line.image);
