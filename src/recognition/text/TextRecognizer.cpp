@@ -2132,6 +2132,32 @@ void letterFForHookedT(Word &word, const cv::Mat &image)
     }
 }
 
+// Whether a character next to character i of a word is one that `picks` takes.
+template <typename Pick>
+bool besideOne(const Word &word, qsizetype i, Pick picks)
+{
+    return (i > 0 && picks(word.text[i - 1])) || (i + 1 < word.text.size() && picks(word.text[i + 1]));
+}
+
+// A 5 beside a name's digits may read as an S ("Dealer_RatS0"). A 5 has a
+// square corner at its top left, where its stem meets its bar; an S is
+// round there.
+void fiveForCorneredS(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i] != u'S' || !besideOne(word, i, [](QChar c) { return c.isDigit(); }))
+            continue;
+        const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
+        if (ink.height < 8 || ink.width < 4)
+            continue;
+        const cv::Rect corner(ink.x, ink.y, std::max(ink.width / 5, 1), std::max(ink.height / 8, 1));
+        if (cv::countNonZero(image(corner) < 128) > 0)
+            word.text[i] = u'5';
+    }
+}
+
 // A capital J whose hook is short reads as an I ("JI8tilt", "DIBluff"), or
 // as a stroke no name holds beside its letters ("D)_life", "||_life"). A
 // J's stroke bends at its foot to the left and only there; an I stands
@@ -2142,8 +2168,7 @@ void capitalJForHookedI(Word &word, const cv::Mat &image)
     if (word.glyphs.size() != std::size_t(word.text.size()))
         return;
     for (qsizetype i = 0; i < word.text.size(); ++i) {
-        const bool besideLetter = (i > 0 && word.text[i - 1].isLetter())
-            || (i + 1 < word.text.size() && word.text[i + 1].isLetter());
+        const bool besideLetter = besideOne(word, i, [](QChar c) { return c.isLetter(); });
         if (word.text[i] != u'I' && !(besideLetter && QStringView(u"|)\\").contains(word.text[i])))
             continue;
         const cv::Rect box = (word.glyphs[std::size_t(i)] + cv::Size(4, 4) - cv::Point(2, 2))
@@ -2425,6 +2450,7 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         dottedOneAsI(word, reading.line.image);
         letterLForTwinOne(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
+        fiveForCorneredS(word, reading.line.image);
         letterFForHookedT(word, reading.line.image);
         zeroForRing(word);
         zeroForHollowDigit(word, reading.line.image);
