@@ -466,6 +466,9 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("an l beside an underscore that is no piece of its own") << quint64(1000266) << 2 << "kat_lucky";
     QTest::newRow("a capital J with a short hook read as an I") << quint64(5000000064) << 1 << "JJ8tilt";
     QTest::newRow("a capital J with a short hook read as a bracket") << quint64(5000000234) << 2 << "DJ_life";
+    QTest::newRow("an f joined to the f before it read as a t") << quint64(4000000353) << 4 << "JJ2bluff";
+    QTest::newRow("a serif f joined to the f before it read as a t") << quint64(6000000151) << 1 << "JJ4bluff";
+    QTest::newRow("a 5 before a name's last digit read as an S") << quint64(4000000331) << 6 << "Dealer_Rat50";
     QTest::newRow("a leading zero read as an @") << quint64(1000299) << 2 << "0.15";
     QTest::newRow("a slashed zero read as an 8") << quint64(5000000138) << 7 << "0,70";
     QTest::newRow("a slashed zero read as a registered sign") << quint64(5000000138) << 1 << "0,12";

@@ -2121,6 +2121,108 @@ void oneForFlaggedStem(Word &word, const cv::Mat &image)
     }
 }
 
+// A stem's first and last columns: the middle of the leftmost and rightmost
+// ink that `span` finds on rows [from, to); none without a row of ink.
+template <typename Span>
+std::optional<std::pair<int, int>> stemColumns(int from, int to, Span span)
+{
+    std::vector<int> lefts, rights;
+    for (int y = from; y < to; ++y) {
+        const auto [left, right] = span(y);
+        if (left <= right) {
+            lefts.push_back(left);
+            rights.push_back(right);
+        }
+    }
+    if (lefts.empty())
+        return std::nullopt;
+    return std::make_pair(upperMedian(lefts), upperMedian(rights));
+}
+
+// An f set tight after another f (the two often drawn as one joined shape,
+// "bluff") reads as a t. Above the height of the small letters a t is a bare
+// stem, where an f's top bends over to the right of its stem: ink running on
+// from the stem's right edge there, unbroken, is an f's hook (a neighbour's
+// stem beside it stands apart).
+void letterFForHookedT(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()) || !word.text.contains(u"ft"))
+        return;
+    std::vector<int> smallTops = letterTops(word, image, 0, standsAtSmallHeight);
+    if (smallTops.empty())
+        return;
+    const int smallTop = upperMedian(smallTops);
+    for (qsizetype i = 1; i < word.text.size(); ++i) {
+        if (word.text[i] != u't' || word.text[i - 1] != u'f')
+            continue;
+        const cv::Rect box = word.glyphs[std::size_t(i)] & cv::Rect(0, 0, image.cols, image.rows);
+        const int bottom = box.br().y;
+        if (box.empty() || bottom - smallTop < 6 || box.y >= smallTop)
+            continue;
+        // The stem: the rightmost run of ink in the rows under the small
+        // letters' top (the box may take in the f before it).
+        auto rightmostRun = [&](int y) {
+            const uchar *row = image.ptr<uchar>(y);
+            int right = box.br().x - 1;
+            while (right >= box.x && row[right] >= 128)
+                --right;
+            int left = right;
+            while (left > box.x && row[left - 1] < 128)
+                --left;
+            return right < box.x ? std::make_pair(0, -1) : std::make_pair(left, right);
+        };
+        const std::optional<std::pair<int, int>> columns =
+            stemColumns(smallTop + (bottom - smallTop) / 3, smallTop + (bottom - smallTop) * 2 / 3, rightmostRun);
+        if (!columns)
+            continue;
+        const auto [stemLeft, stemRight] = *columns;
+        const int stem = stemRight - stemLeft + 1;
+        // The glyph's top over its stem, and the upper half of what rises
+        // above the small letters: a t's bar lies lower.
+        int top = box.y;
+        while (top < smallTop && inkSpan(image, cv::Rect(stemLeft, top, stem, 1), top, top + 1).first < 0)
+            ++top;
+        int hook = 0;
+        for (int y = top; y < top + (smallTop - top) / 2; ++y) {
+            const uchar *row = image.ptr<uchar>(y);
+            if (row[stemRight] >= 128)
+                continue;
+            int x = stemRight;
+            while (x + 1 < image.cols && row[x + 1] < 128)
+                ++x;
+            hook = std::max(hook, x - stemRight);
+        }
+        if (stem <= 0.3 * (bottom - box.y) && hook >= std::max(2, stem))
+            word.text[i] = u'f';
+    }
+}
+
+// Whether a character next to character i of a word is one that `picks` takes.
+template <typename Pick>
+bool besideOne(const Word &word, qsizetype i, Pick picks)
+{
+    return (i > 0 && picks(word.text[i - 1])) || (i + 1 < word.text.size() && picks(word.text[i + 1]));
+}
+
+// A 5 beside a name's digits may read as an S ("Dealer_RatS0"). A 5 has a
+// square corner at its top left, where its stem meets its bar; an S is
+// round there.
+void fiveForCorneredS(Word &word, const cv::Mat &image)
+{
+    if (word.glyphs.size() != std::size_t(word.text.size()))
+        return;
+    for (qsizetype i = 0; i < word.text.size(); ++i) {
+        if (word.text[i] != u'S' || !besideOne(word, i, [](QChar c) { return c.isDigit(); }))
+            continue;
+        const cv::Rect ink = inkBox(image, word.glyphs[std::size_t(i)]);
+        if (ink.height < 8 || ink.width < 4)
+            continue;
+        const cv::Rect corner(ink.x, ink.y, std::max(ink.width / 5, 1), std::max(ink.height / 8, 1));
+        if (cv::countNonZero(image(corner) < 128) > 0)
+            word.text[i] = u'5';
+    }
+}
+
 // A capital J whose hook is short reads as an I ("JI8tilt", "DIBluff"), or
 // as a stroke no name holds beside its letters ("D)_life", "||_life"). A
 // J's stroke bends at its foot to the left and only there; an I stands
@@ -2131,8 +2233,7 @@ void capitalJForHookedI(Word &word, const cv::Mat &image)
     if (word.glyphs.size() != std::size_t(word.text.size()))
         return;
     for (qsizetype i = 0; i < word.text.size(); ++i) {
-        const bool besideLetter = (i > 0 && word.text[i - 1].isLetter())
-            || (i + 1 < word.text.size() && word.text[i + 1].isLetter());
+        const bool besideLetter = besideOne(word, i, [](QChar c) { return c.isLetter(); });
         if (word.text[i] != u'I' && !(besideLetter && QStringView(u"|)\\").contains(word.text[i])))
             continue;
         const cv::Rect box = (word.glyphs[std::size_t(i)] + cv::Size(4, 4) - cv::Point(2, 2))
@@ -2162,15 +2263,11 @@ void capitalJForHookedI(Word &word, const cv::Mat &image)
             }
             return std::make_pair(left, right);
         };
-        std::vector<int> lefts, rights;
-        for (int y = ink.height * 3 / 10; y < ink.height * 7 / 10; ++y) {
-            const auto [left, right] = span(y, y + 1);
-            lefts.push_back(left);
-            rights.push_back(right);
-        }
-        if (lefts.empty())
+        const std::optional<std::pair<int, int>> columns =
+            stemColumns(ink.height * 3 / 10, ink.height * 7 / 10, [&](int y) { return span(y, y + 1); });
+        if (!columns)
             continue;
-        const int stemLeft = upperMedian(lefts), stemRight = upperMedian(rights);
+        const auto [stemLeft, stemRight] = *columns;
         const int stem = stemRight - stemLeft + 1;
         const auto [footLeft, footRight] = span(ink.height * 85 / 100, ink.height);
         if (stem <= 0.3 * ink.height && stemLeft - footLeft >= stem && 3 * (footRight - stemRight) <= stem)
@@ -2418,6 +2515,8 @@ std::vector<TextObservation> TextRecognizer::readLine(tesseract::TessBaseAPI &ap
         dottedOneAsI(word, reading.line.image);
         letterLForTwinOne(word, reading.line.image);
         capitalJForHookedI(word, reading.line.image);
+        fiveForCorneredS(word, reading.line.image);
+        letterFForHookedT(word, reading.line.image);
         zeroForRing(word);
         zeroForHollowDigit(word, reading.line.image);
         oneForBarlessFour(word, reading.line.image);
