@@ -26,8 +26,22 @@ std::optional<Rect> AmountZoneReading::boxToReadAgain(const Rect &zone, const st
                                                       double iouThreshold, double centerMaxDist)
 {
     const OCRToken *first = firstToken(zone, tokens, iouThreshold, centerMaxDist);
-    if (first && isAmount(first->text) && first->box.width >= kShortShare * zone.width)
+    if (first && isAmount(first->text) && first->box.width >= kShortShare * zone.width
+        && !startsWellInside(*first, zone))
         return std::nullopt;
+    return widened(zone);
+}
+
+bool AmountZoneReading::startsWellInside(const OCRToken &token, const Rect &zone)
+{
+    if (token.text.isEmpty())
+        return false;
+    const double glyph = token.box.width / double(token.text.size());
+    return token.box.minX() - zone.minX() > glyph;
+}
+
+std::optional<Rect> AmountZoneReading::widened(const Rect &zone)
+{
     // Tesseract wants a margin around a line, and a chip or a neighbour the
     // margin takes in reads as a token of its own.
     const double room = kRoom * std::abs(zone.height);
@@ -42,10 +56,10 @@ std::optional<Rect> AmountZoneReading::boxToReadAgain(const Rect &zone, const st
 
 std::optional<OCRToken> AmountZoneReading::amountReadAgain(const Rect &zone, const std::vector<OCRToken> &tokens,
                                                            const std::vector<OCRToken> &again, double iouThreshold,
-                                                           double centerMaxDist)
+                                                           double centerMaxDist, const std::vector<Rect> &cards)
 {
     const OCRToken *read = firstToken(zone, again, iouThreshold, centerMaxDist);
-    if (!read || !isAmount(read->text))
+    if (!read || !isAmount(read->text) || PlayerAreaParser::isCardIndex(read->text, read->box, cards))
         return std::nullopt;
     if (const OCRToken *first = firstToken(zone, tokens, iouThreshold, centerMaxDist)) {
         const qsizetype firstLength = first->text.size();
