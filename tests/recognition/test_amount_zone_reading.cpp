@@ -48,6 +48,8 @@ private slots:
         // (0.032 wide) inside the zone: its first digits went unread.
         QTest::newRow("an amount whose first digits were lost") << std::optional(token("8,083", 0.44, 0.16)) << true;
         QTest::newRow("an amount less than a digit inside") << std::optional(token("1,234", 0.42, 0.16)) << false;
+        // Its right edge more than a digit inside: its last digits went unread.
+        QTest::newRow("an amount whose last digits were lost") << std::optional(token("1,00", 0.4, 0.15)) << true;
     }
     void readAgainWhenTheTokenFallsShort()
     {

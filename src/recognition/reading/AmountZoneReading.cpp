@@ -20,6 +20,12 @@ const OCRToken *firstToken(const Rect &zone, const std::vector<OCRToken> &tokens
     return index ? &tokens[size_t(*index)] : nullptr;
 }
 
+// How wide one of a token's characters is, on average.
+double glyphWidth(const OCRToken &token)
+{
+    return token.box.width / double(token.text.size());
+}
+
 } // namespace
 
 std::optional<Rect> AmountZoneReading::boxToReadAgain(const Rect &zone, const std::vector<OCRToken> &tokens,
@@ -27,17 +33,19 @@ std::optional<Rect> AmountZoneReading::boxToReadAgain(const Rect &zone, const st
 {
     const OCRToken *first = firstToken(zone, tokens, iouThreshold, centerMaxDist);
     if (first && isAmount(first->text) && first->box.width >= kShortShare * zone.width
-        && !startsWellInside(*first, zone))
+        && !startsWellInside(*first, zone) && !endsWellInside(*first, zone))
         return std::nullopt;
     return widened(zone);
 }
 
 bool AmountZoneReading::startsWellInside(const OCRToken &token, const Rect &zone)
 {
-    if (token.text.isEmpty())
-        return false;
-    const double glyph = token.box.width / double(token.text.size());
-    return token.box.minX() - zone.minX() > glyph;
+    return !token.text.isEmpty() && token.box.minX() - zone.minX() > glyphWidth(token);
+}
+
+bool AmountZoneReading::endsWellInside(const OCRToken &token, const Rect &zone)
+{
+    return !token.text.isEmpty() && zone.maxX() - token.box.maxX() > glyphWidth(token);
 }
 
 std::optional<Rect> AmountZoneReading::widened(const Rect &zone)

@@ -19,9 +19,9 @@ class AmountZoneReading {
 public:
     // Where the zone is read again when the token it matches (as
     // PlayerAreaParser::matchTokenToZone matches it) is no amount, is narrower
-    // than kShortShare of the zone, starts well inside it, or is missing: the
-    // zone widened (see widened). Absent when the token is an amount spanning
-    // the zone.
+    // than kShortShare of the zone, starts or ends well inside it, or is
+    // missing: the zone widened (see widened). Absent when the token is an
+    // amount spanning the zone.
     static std::optional<Rect> boxToReadAgain(const Rect &zone, const std::vector<OCRToken> &tokens,
                                               double iouThreshold, double centerMaxDist);
 
@@ -45,6 +45,9 @@ public:
     // laid over the plate parts the line ("ker753" for "poker753", "8,083"
     // for "228,083"), while the model boxes the whole text.
     static bool startsWellInside(const OCRToken &token, const Rect &zone);
+    // The same at the token's right edge: an amount's last digits lost beside
+    // a chip ("$1,00" for "$1,200", "1,000.0" for "1,000.00").
+    static bool endsWellInside(const OCRToken &token, const Rect &zone);
 
     // The zone widened on each side by kRoom of its height, within the area;
     // absent when nothing is left.
