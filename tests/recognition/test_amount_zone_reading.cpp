@@ -29,6 +29,7 @@ const QString kAbsent = QStringLiteral("<absent>");
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<OCRToken>)
+Q_DECLARE_METATYPE(quorvel::Rect)
 
 class TestAmountZoneReading : public QObject {
     Q_OBJECT
@@ -43,6 +44,12 @@ private slots:
         QTest::newRow("an amount spanning the zone") << std::optional(token("1.00", 0.41, 0.18)) << false;
         QTest::newRow("an amount of three quarters of the zone") << std::optional(token("100", 0.45, 0.15)) << false;
         QTest::newRow("the tail of an amount split at its point") << std::optional(token("00", 0.5, 0.1)) << true;
+        // Wide enough, yet its left edge lies more than one of its digits
+        // (0.032 wide) inside the zone: its first digits went unread.
+        QTest::newRow("an amount whose first digits were lost") << std::optional(token("8,083", 0.44, 0.16)) << true;
+        QTest::newRow("an amount less than a digit inside") << std::optional(token("1,234", 0.42, 0.16)) << false;
+        // Its right edge more than a digit inside: its last digits went unread.
+        QTest::newRow("an amount whose last digits were lost") << std::optional(token("1,00", 0.4, 0.15)) << true;
     }
     void readAgainWhenTheTokenFallsShort()
     {
@@ -91,6 +98,24 @@ private slots:
                               OCRToken{read, Rect{0.41, 0.1, 0.18, 0.06}, 0.9f}};
         const std::optional<OCRToken> amount =
             AmountZoneReading::amountReadAgain(kZone, withPlate(first), again, 0.3, 0.12);
+        QCOMPARE(amount ? amount->text : kAbsent, taken);
+    }
+
+    void aCardsIndexIsNoAmount_data()
+    {
+        QTest::addColumn<Rect>("card"); // one of the seat's cards
+        QTest::addColumn<QString>("taken");
+        // The zone lies over the card's corner, where the "10" stands.
+        QTest::newRow("on a card") << Rect{0.35, 0.05, 0.2, 0.4} << kAbsent;
+        QTest::newRow("beside a card") << Rect{0.05, 0.05, 0.2, 0.4} << "10";
+    }
+    void aCardsIndexIsNoAmount()
+    {
+        QFETCH(Rect, card);
+        QFETCH(QString, taken);
+        const Tokens again = {OCRToken{QStringLiteral("10"), Rect{0.42, 0.1, 0.08, 0.06}, 0.9f}};
+        const std::optional<OCRToken> amount =
+            AmountZoneReading::amountReadAgain(kZone, plate(), again, 0.3, 0.12, {card});
         QCOMPARE(amount ? amount->text : kAbsent, taken);
     }
 

@@ -59,6 +59,21 @@ QImage frameWithCardShapes(const Rect &seat)
     return frame;
 }
 
+// A rendered table with `text` painted in one seat's area, in the plate's
+// light letters over a patch of its dark ground, where the area's `box` lies.
+QImage tableWith(std::size_t seat, const Rect &box, const QString &text)
+{
+    QImage frame = tf::render();
+    const QRect area = tf::toPixels(tf::config().playerSlots.at(seat).area, frame.rect());
+    const QRect where = tf::toPixels(box, area);
+    QPainter painter(&frame);
+    painter.fillRect(where, QColor(28, 30, 36));
+    painter.setFont(tf::textFont());
+    painter.setPen(QColor(238, 238, 238));
+    painter.drawText(where, Qt::AlignCenter, text);
+    return frame;
+}
+
 OCRROIConfig oneSeat(const Rect &seat = Rect{0.2, 0.2, 0.4, 0.4})
 {
     OCRROIConfig config = tf::config();
@@ -89,6 +104,9 @@ private slots:
     void seatBoxes_data();
     void seatBoxes();
     void seatWithoutUsableBoxes();
+
+    void seatTextsAsTheLivePathReadsThem_data();
+    void seatTextsAsTheLivePathReadsThem();
 };
 
 void TestSnapshotAnalysis::recordsARenderedTable()
@@ -373,6 +391,48 @@ void TestSnapshotAnalysis::seatWithoutUsableBoxes()
         QVERIFY2(std::abs(rects[0].midX() - 0.225) < 0.02 && std::abs(rects[1].midX() - 0.525) < 0.02,
                  qPrintable(dump(rects)));
     }
+}
+
+void TestSnapshotAnalysis::seatTextsAsTheLivePathReadsThem_data()
+{
+    QTest::addColumn<QImage>("frame");
+    QTest::addColumn<std::vector<DetectedRect>>("detections"); // the player-areas model's, for every seat
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<QString>("bet"); // as both paths read it; empty for none
+
+    // The first seat's left card face up with a "9" on it, in the plate's
+    // colours so that no rectangle is found around it: only the model's box
+    // tells that the digit lies on a card. Higher up than the bet, it would be
+    // taken for the bet.
+    QTest::newRow("an index on the model's card")
+        << tableWith(0, Rect::fromQRectF(tf::seatCardRect(0).toQRectF().adjusted(-0.01, -0.01, 0.01, 0.01)),
+                     QStringLiteral("9"))
+        << std::vector<DetectedRect>{DetectedRect{tf::seatCardRect(0), 0.9f, QStringLiteral("c1")}} << 0 << "200";
+    // A neighbour's amount the second seat's area cuts at its right side, at
+    // the height of a bet; the seat has none.
+    QTest::newRow("an amount the area's side cuts")
+        << tableWith(1, Rect{0.84, 0.34, 0.2, 0.16}, QStringLiteral("850")) << std::vector<DetectedRect>{} << 1
+        << "";
+}
+
+void TestSnapshotAnalysis::seatTextsAsTheLivePathReadsThem()
+{
+    QFETCH(QImage, frame);
+    QFETCH(std::vector<DetectedRect>, detections);
+    QFETCH(int, seat);
+    QFETCH(QString, bet);
+    const OCREngineModels models{std::make_shared<tf::FixedDetector>(detections), nullptr,
+                                 std::make_shared<tf::FakeClassifier>()};
+    const VisionOCRService service(tf::config(), models, kStart);
+    const PlayerHypothesis snapshot = service.analyzeFrame(frame, {}, {}).players.at(std::size_t(seat)).hypothesis;
+    const OCRFullResult::Player live = service.recognizeTable(frame).players.at(std::size_t(seat));
+    const tf::SeatContent &drawn = tf::seats().at(std::size_t(seat));
+    QCOMPARE(live.bet.value_or(QString()), bet);
+    QCOMPARE(snapshot.bet.value_or(QString()), bet);
+    QCOMPARE(snapshot.name, live.name);
+    QCOMPARE(snapshot.name, drawn.name);
+    QCOMPARE(snapshot.stack, live.stack);
+    QCOMPARE(snapshot.stack, drawn.stack);
 }
 
 QTEST_MAIN(TestSnapshotAnalysis)

@@ -4,6 +4,7 @@
 #include "recognition/reading/BlindsText.h"
 #include "recognition/reading/CardEdgeFit.h"
 #include "recognition/reading/CardReadingRules.h"
+#include "recognition/reading/NameZoneReading.h"
 #include "recognition/reading/PlayerAreaParser.h"
 #include "recognition/reading/PotTextParser.h"
 #include "recognition/reading/SharedBets.h"
@@ -76,6 +77,31 @@ std::vector<Rect> firstRects(std::vector<Rect> rects, std::size_t count)
     if (rects.size() > count)
         rects.resize(count);
     return rects;
+}
+
+// Where a seat's cards lie, for telling a card's index from a bet: the
+// card-like rectangles of its crop, and the model's card boxes, which find a
+// face-up card whose edges the rectangles miss.
+std::vector<Rect> withCardBoxes(std::vector<Rect> rects, const std::vector<DetectedRect> &cardBoxes)
+{
+    for (const DetectedRect &box : cardBoxes)
+        rects.push_back(box.rect);
+    return rects;
+}
+
+// The tokens of one box of a seat's crop, read on their own, their boxes
+// normalised to the crop as the area's are.
+std::vector<OCRToken> tokensIn(const QImage &crop, const Rect &box, LineReadingCache *lines)
+{
+    const std::optional<QImage> boxCrop = VisionOCRService::cropNormalized(crop, box);
+    if (!boxCrop)
+        return {};
+    std::vector<OCRToken> tokens = VisionOCRService::recognizeTokens(*boxCrop, lines);
+    for (OCRToken &token : tokens) {
+        token.box = Rect{box.x + token.box.x * box.width, box.y + token.box.y * box.height,
+                         token.box.width * box.width, token.box.height * box.height};
+    }
+    return tokens;
 }
 
 bool labelIs(const DetectedRect &detection, QStringView lowerCaseLabel)
@@ -472,16 +498,13 @@ RegionReadingCache::BoardReading VisionOCRService::readBoard(const std::optional
     return board;
 }
 
-OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &crop, LineReadingCache *lines) const
+VisionOCRService::SeatText VisionOCRService::readSeatText(const QImage &crop, const std::vector<DetectedRect> &zones,
+                                                         const std::vector<Rect> &cardRects,
+                                                         LineReadingCache *lines) const
 {
-    const QSizeF areaPixels = crop ? QSizeF(crop->size()) : QSizeF();
+    const QSizeF areaPixels(crop.size());
     auto cutByTheArea = [&](const Rect &box) { return PlayerAreaParser::cutByTheArea(box, areaPixels); };
-    // One run gives both the text zones and the hole-card boxes; each set is
-    // judged by its own threshold.
-    const std::vector<DetectedRect> detections =
-        crop && playerAreasDetector ? playerAreasDetector->detect(*crop) : std::vector<DetectedRect>{};
-    const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
-    std::vector<OCRToken> texts = crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{};
+    std::vector<OCRToken> texts = recognizeTokens(crop, lines);
     // An amount the area's side cuts is the pot's or a neighbour's, even where
     // the player-areas model boxes it as a bet: the zone read again finds it
     // again, cut as before.
@@ -489,13 +512,53 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
         return PlayerAreaParser::classify(token.text) == PlayerAreaParser::TokenClass::numeric
             && cutByTheArea(token.box);
     });
-    const std::vector<OCRToken> tokens = ZoneTextJoining::joined(zones, std::move(texts));
-    // The model finds a face-up card whose edges the rectangles miss; the
-    // index read off it is no bet either.
-    std::vector<Rect> cardRects = crop ? detectRectangles(*crop) : std::vector<Rect>{};
+    SeatText seat;
+    seat.tokens = ZoneTextJoining::joined(zones, std::move(texts));
+    seat.hypothesis = PlayerAreaParser::parseTokens(seat.tokens, cardRects);
+    PlayerHypothesis &hypothesis = seat.hypothesis;
+    applyZoneDetections(zones, seat.tokens, hypothesis);
+    // Each zone read again is judged against the area's tokens alone.
+    std::optional<OCRToken> name;
+    const std::optional<Rect> nameZone = PlayerAreaParser::lastZone(zones, u"name");
+    if (nameZone && hypothesis.nameTokenIndex) {
+        const OCRToken &first = seat.tokens[std::size_t(*hypothesis.nameTokenIndex)];
+        if (const std::optional<Rect> box = NameZoneReading::boxToReadAgain(*nameZone, first))
+            name = NameZoneReading::nameReadAgain(*nameZone, first, tokensIn(crop, *box, lines), iouThreshold,
+                                                  centerMaxDist);
+    }
+    const std::optional<OCRToken> stack =
+        amountZoneReadAgain(crop, PlayerAreaParser::lastZone(zones, u"stack"), seat.tokens, cardRects, lines);
+    const std::optional<OCRToken> bet =
+        amountZoneReadAgain(crop, PlayerAreaParser::lastZone(zones, u"bet"), seat.tokens, cardRects, lines);
+    // A text read again is a token of its own, which its field then points at.
+    auto take = [&](const OCRToken &token, std::optional<QString> &field, std::optional<qint64> &index) {
+        field = token.text;
+        index = qint64(seat.tokens.size());
+        seat.tokens.push_back(token);
+    };
+    if (name)
+        take(*name, hypothesis.name, hypothesis.nameTokenIndex);
+    if (stack && !cutByTheArea(stack->box))
+        take(*stack, hypothesis.stack, hypothesis.stackTokenIndex);
+    if (bet && !cutByTheArea(bet->box))
+        take(*bet, hypothesis.bet, hypothesis.betTokenIndex);
+    PlayerAreaParser::dropShortBetBoxedNowhere(zones, hypothesis);
+    return seat;
+}
+
+OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &crop, LineReadingCache *lines) const
+{
+    OCRFullResult::Player player;
+    if (!crop)
+        return player;
+    // One run gives both the text zones and the hole-card boxes; each set is
+    // judged by its own threshold.
+    const std::vector<DetectedRect> detections =
+        playerAreasDetector ? playerAreasDetector->detect(*crop) : std::vector<DetectedRect>{};
+    const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
     std::vector<DetectedRect> cardBoxes = CardReadingRules::selectCardBoxes(detections, 2, detMinConfPlayer);
     std::vector<OCRCard> cards;
-    if (crop && playerAreasDetector) {
+    if (playerAreasDetector) {
         // The third box of a seat is mostly a card boxed again off its place,
         // which may be surer than the card's own box; the classifier tells them
         // apart, at a reading more for those few seats.
@@ -521,23 +584,9 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
             }
         }
     }
-    for (const DetectedRect &box : cardBoxes)
-        cardRects.push_back(box.rect);
-    PlayerHypothesis hypothesis = PlayerAreaParser::parseTokens(tokens, cardRects);
-    std::optional<OCRToken> betReadAgain;
-    OCRFullResult::Player player;
-    if (crop && playerAreasDetector) {
-        applyZoneDetections(zones, tokens, hypothesis);
-        const std::optional<OCRToken> stack =
-            amountZoneReadAgain(*crop, PlayerAreaParser::lastZone(zones, u"stack"), tokens, lines);
-        if (stack && !cutByTheArea(stack->box))
-            hypothesis.stack = PlayerAreaParser::storedAmountText(stack->text);
-        betReadAgain = amountZoneReadAgain(*crop, PlayerAreaParser::lastZone(zones, u"bet"), tokens, lines);
-        if (betReadAgain && cutByTheArea(betReadAgain->box))
-            betReadAgain.reset();
-        if (betReadAgain)
-            hypothesis.bet = PlayerAreaParser::storedAmountText(betReadAgain->text);
-        PlayerAreaParser::dropShortBetBoxedNowhere(zones, hypothesis);
+    const SeatText seat = readSeatText(*crop, zones, withCardBoxes(detectRectangles(*crop), cardBoxes), lines);
+    const PlayerHypothesis &hypothesis = seat.hypothesis;
+    if (playerAreasDetector) {
         if (!hypothesis.name && !hypothesis.stack)
             CardReadingRules::leaveUnsureBoxesOfAnEmptySeat(cardBoxes, cards, clsMinConf);
         player.cards = CardReadingRules::withBacksPaired(std::move(cards), cardBoxes, clsMinConf);
@@ -545,29 +594,23 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
     player.name = hypothesis.name;
     player.stack = hypothesis.stack;
     player.bet = hypothesis.bet;
-    if (betReadAgain)
-        player.betBox = betReadAgain->box;
-    else if (hypothesis.betTokenIndex)
-        player.betBox = tokens[std::size_t(*hypothesis.betTokenIndex)].box;
+    if (hypothesis.betTokenIndex)
+        player.betBox = seat.tokens[std::size_t(*hypothesis.betTokenIndex)].box;
     return player;
 }
 
 std::optional<OCRToken> VisionOCRService::amountZoneReadAgain(const QImage &crop, const std::optional<Rect> &zone,
                                                               const std::vector<OCRToken> &tokens,
+                                                              const std::vector<Rect> &cardRects,
                                                               LineReadingCache *lines) const
 {
     if (!zone)
         return std::nullopt;
     const std::optional<Rect> box = AmountZoneReading::boxToReadAgain(*zone, tokens, iouThreshold, centerMaxDist);
-    const std::optional<QImage> zoneCrop = box ? cropNormalized(crop, *box) : std::nullopt;
-    if (!zoneCrop)
+    if (!box)
         return std::nullopt;
-    std::vector<OCRToken> again = recognizeTokens(*zoneCrop, lines);
-    for (OCRToken &token : again) {
-        token.box = Rect{box->x + token.box.x * box->width, box->y + token.box.y * box->height,
-                         token.box.width * box->width, token.box.height * box->height};
-    }
-    return AmountZoneReading::amountReadAgain(*zone, tokens, again, iouThreshold, centerMaxDist);
+    return AmountZoneReading::amountReadAgain(*zone, tokens, tokensIn(crop, *box, lines), iouThreshold,
+                                              centerMaxDist, cardRects);
 }
 
 namespace {
@@ -645,22 +688,28 @@ DatasetManifest::Player VisionOCRService::analyzeSeat(const QImage &frame, const
     player.index = index;
     player.area = slot.area;
     const std::optional<QImage> crop = cropNormalized(frame, slot.area);
-    if (crop)
-        player.tokens = recognizeTokens(*crop);
-    // The same rectangles serve the hypothesis and the last fallback below.
-    const std::vector<Rect> detectedRects = crop ? detectRectangles(*crop) : std::vector<Rect>{};
-    player.hypothesis = PlayerAreaParser::parseTokens(player.tokens, detectedRects);
-
-    if (!crop || !playerAreasDetector) {
+    if (!crop) {
+        player.hypothesis = PlayerAreaParser::parseTokens({}, {});
         player.hypothesis.cardsRects = firstRects(player.hypothesis.cardsRects, 2);
         return player;
     }
     // One detector run stands for both runs of the reading: the model sees the
-    // same crop and gives the same boxes.
-    const std::vector<DetectedRect> detections = playerAreasDetector->detect(*crop);
+    // same crop and gives the same boxes. The texts read as the live path
+    // reads them.
+    const std::vector<DetectedRect> detections =
+        playerAreasDetector ? playerAreasDetector->detect(*crop) : std::vector<DetectedRect>{};
     const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
-    applyZoneDetections(zones, player.tokens, player.hypothesis);
-
+    // The same rectangles serve the last fallback below.
+    const std::vector<Rect> detectedRects = detectRectangles(*crop);
+    SeatText seat = readSeatText(
+        *crop, zones, withCardBoxes(detectedRects, CardReadingRules::selectCardBoxes(detections, 2, detMinConfPlayer)),
+        nullptr);
+    player.tokens = std::move(seat.tokens);
+    player.hypothesis = std::move(seat.hypothesis);
+    if (!playerAreasDetector) {
+        player.hypothesis.cardsRects = firstRects(player.hypothesis.cardsRects, 2);
+        return player;
+    }
     std::vector<DetectedRect> cardZones;
     for (const DetectedRect &zone : zones) {
         if (labelIs(zone, u"c1") || labelIs(zone, u"c2"))

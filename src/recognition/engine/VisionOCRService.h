@@ -95,9 +95,11 @@ public:
     // A stack or bet zone's amount read again from the zone's own pixels where
     // the tokens of the area give it short or not at all (AmountZoneReading);
     // its box is normalised to the area. Absent without a zone, or when the
-    // second reading adds nothing.
+    // second reading adds nothing or finds a card's index on one of the
+    // seat's cards (`cardRects`).
     std::optional<OCRToken> amountZoneReadAgain(const QImage &crop, const std::optional<Rect> &zone,
-                                                const std::vector<OCRToken> &tokens, LineReadingCache *lines) const;
+                                                const std::vector<OCRToken> &tokens,
+                                                const std::vector<Rect> &cardRects, LineReadingCache *lines) const;
 
     // ---- pot ----
 
@@ -194,6 +196,19 @@ private:
     // the frame); each depends on the crop and this service's fields alone.
     std::optional<QString> readBlinds(const std::optional<QImage> &crop, LineReadingCache *lines) const;
     OCRFullResult::Player readSeat(const std::optional<QImage> &crop, LineReadingCache *lines) const;
+    // A seat's texts as both the live path and the snapshot read them: the
+    // tokens of its crop (amounts the area's side cuts left out, fragments
+    // inside a zone joined, a name or an amount a zone gave when read again
+    // added last: NameZoneReading, AmountZoneReading)
+    // and the name, stack and bet chosen among them, by the bands, then by
+    // the zones; the hypothesis's token positions point into those tokens.
+    // Without zones (no player-areas model) the bands alone choose.
+    struct SeatText {
+        std::vector<OCRToken> tokens;
+        PlayerHypothesis hypothesis;
+    };
+    SeatText readSeatText(const QImage &crop, const std::vector<DetectedRect> &zones,
+                          const std::vector<Rect> &cardRects, LineReadingCache *lines) const;
     // Board cards and pot together: both come from one run of the board detector.
     RegionReadingCache::BoardReading readBoard(const std::optional<QImage> &boardCrop, LineReadingCache *lines) const;
     DatasetManifest::Player analyzeSeat(const QImage &frame, const PlayerSlotROI &slot, qint64 index) const;

@@ -20,14 +20,36 @@ const OCRToken *firstToken(const Rect &zone, const std::vector<OCRToken> &tokens
     return index ? &tokens[size_t(*index)] : nullptr;
 }
 
+// How wide one of a token's characters is, on average.
+double glyphWidth(const OCRToken &token)
+{
+    return token.box.width / double(token.text.size());
+}
+
 } // namespace
 
 std::optional<Rect> AmountZoneReading::boxToReadAgain(const Rect &zone, const std::vector<OCRToken> &tokens,
                                                       double iouThreshold, double centerMaxDist)
 {
     const OCRToken *first = firstToken(zone, tokens, iouThreshold, centerMaxDist);
-    if (first && isAmount(first->text) && first->box.width >= kShortShare * zone.width)
+    if (first && isAmount(first->text) && first->box.width >= kShortShare * zone.width
+        && !startsWellInside(*first, zone) && !endsWellInside(*first, zone))
         return std::nullopt;
+    return widened(zone);
+}
+
+bool AmountZoneReading::startsWellInside(const OCRToken &token, const Rect &zone)
+{
+    return !token.text.isEmpty() && token.box.minX() - zone.minX() > glyphWidth(token);
+}
+
+bool AmountZoneReading::endsWellInside(const OCRToken &token, const Rect &zone)
+{
+    return !token.text.isEmpty() && zone.maxX() - token.box.maxX() > glyphWidth(token);
+}
+
+std::optional<Rect> AmountZoneReading::widened(const Rect &zone)
+{
     // Tesseract wants a margin around a line, and a chip or a neighbour the
     // margin takes in reads as a token of its own.
     const double room = kRoom * std::abs(zone.height);
@@ -42,10 +64,10 @@ std::optional<Rect> AmountZoneReading::boxToReadAgain(const Rect &zone, const st
 
 std::optional<OCRToken> AmountZoneReading::amountReadAgain(const Rect &zone, const std::vector<OCRToken> &tokens,
                                                            const std::vector<OCRToken> &again, double iouThreshold,
-                                                           double centerMaxDist)
+                                                           double centerMaxDist, const std::vector<Rect> &cards)
 {
     const OCRToken *read = firstToken(zone, again, iouThreshold, centerMaxDist);
-    if (!read || !isAmount(read->text))
+    if (!read || !isAmount(read->text) || PlayerAreaParser::isCardIndex(read->text, read->box, cards))
         return std::nullopt;
     if (const OCRToken *first = firstToken(zone, tokens, iouThreshold, centerMaxDist)) {
         const qsizetype firstLength = first->text.size();

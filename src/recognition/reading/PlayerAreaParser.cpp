@@ -222,23 +222,6 @@ bool nearActionWord(const QString &text)
     });
 }
 
-// A card's index (its rank, or a pip read as a digit) is one or two
-// characters standing on a face-up card: no amount is drawn on a player's
-// cards. The index is small beside its card, so a rectangle found around a
-// text itself is no card; nor is one spanning most of the area, the seat's
-// frame, whose inside holds the amounts. A card's pips side by side may read
-// as one digit as wide as most of the card, yet no taller than the index.
-bool isCardIndex(const QString &text, const Rect &box, const std::vector<Rect> &cards)
-{
-    if (text.size() > 2)
-        return false;
-    return std::any_of(cards.begin(), cards.end(), [&](const Rect &card) {
-        return card.width < 0.6 && card.height < 0.65 && box.height < 0.4 * card.height
-            && box.width < 0.8 * card.width && box.midX() > card.minX() && box.midX() < card.maxX()
-            && box.midY() > card.minY() && box.midY() < card.maxY();
-    });
-}
-
 // Where an amount's separator before its cents stands: its last separator,
 // with two digits after it that end the text ("33,46", "1,234.56"); -1 when
 // there is none.
@@ -581,6 +564,23 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     }
     hypothesis.cardsRects = detectedRects.empty() ? defaultCardRects() : detectedRects;
     return hypothesis;
+}
+
+// A card's index (its rank, or a pip read as a digit) is one or two
+// characters standing on a face-up card: no amount is drawn on a player's
+// cards. The index is small beside its card, so a rectangle found around a
+// text itself is no card; nor is one spanning most of the area, the seat's
+// frame, whose inside holds the amounts. A card's pips side by side may read
+// as one digit as wide as most of the card, yet no taller than the index.
+bool PlayerAreaParser::isCardIndex(const QString &text, const Rect &box, const std::vector<Rect> &cards)
+{
+    if (text.size() > 2)
+        return false;
+    return std::any_of(cards.begin(), cards.end(), [&](const Rect &card) {
+        return card.width < 0.6 && card.height < 0.65 && box.height < 0.4 * card.height
+            && box.width < 0.8 * card.width && box.midX() > card.minX() && box.midX() < card.maxX()
+            && box.midY() > card.minY() && box.midY() < card.maxY();
+    });
 }
 
 bool PlayerAreaParser::cutByTheArea(const Rect &box, const QSizeF &areaPixels)

@@ -76,6 +76,10 @@ public:
     // (the pot's line, a neighbour's bet or stack), no field of the seat.
     static bool cutByTheArea(const Rect &box, const QSizeF &areaPixels);
 
+    // Whether a text is a card's index: one or two characters standing on one
+    // of the face-up cards (normalised to the area, as the text's box).
+    static bool isCardIndex(const QString &text, const Rect &box, const std::vector<Rect> &cards);
+
     // 0 when the rectangles do not overlap with a positive area.
     static double intersectionOverUnion(const Rect &a, const Rect &b);
 
