@@ -774,6 +774,8 @@ void TestOcr::choosesRenderedSeatAmounts_data()
         << quint64(6000000454) << 4 << QString() << "0.25";
     QTest::newRow("the plate's amount over the stack's band, a bet under the plate, the name unread")
         << quint64(5000000334) << 6 << "3.44K" << "600";
+    QTest::newRow("the one amount between the bands, in the area's middle, the name unread") << quint64(4000000189)
+                                                                                              << 3 << "6.31" << "";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

@@ -485,14 +485,19 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     };
     // With the name unread no plate shows where the stack is: an amount
     // over the stack's band, under the bet's, with another amount under it,
-    // is the plate's, over a bet drawn under the plate.
+    // is the plate's, over a bet drawn under the plate. So is the seat's only
+    // amount there when it stands in the middle half of the area's width,
+    // where the area is framed round the plate: every seat shows a stack and
+    // few a bet, and a bet drawn beside the plate (or a neighbour's, by an
+    // empty seat) stands off to a side.
     if (!name) {
         for (qsizetype i = 0; i < count; ++i) {
             const double midY = box(i).midY();
             const bool amountUnder = std::any_of(stackCandidates.begin(), stackCandidates.end(),
                                                  [&](qsizetype j) { return box(j).midY() > midY; });
+            const bool loneInTheMiddle = amounts == 1 && std::abs(box(i).midX() - 0.5) < 0.25 + kSlack;
             if (classes[size_t(i)] == TokenClass::numeric && midY > kBetBottom + kSlack && midY < kStackTop - kSlack
-                && amountUnder)
+                && (amountUnder || loneInTheMiddle))
                 stackCandidates.push_back(i);
         }
     }
