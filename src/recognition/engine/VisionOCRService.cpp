@@ -467,13 +467,11 @@ OCRFullResult::Player VisionOCRService::readSeat(const std::optional<QImage> &cr
         crop && playerAreasDetector ? playerAreasDetector->detect(*crop) : std::vector<DetectedRect>{};
     const std::vector<DetectedRect> zones = atLeast(detections, textZoneDetMinConf);
     std::vector<OCRToken> texts = crop ? recognizeTokens(*crop, lines) : std::vector<OCRToken>{};
-    // An amount the area's side cuts is the pot's or a neighbour's, even where
+    // A text the area's side cuts is the pot's or a neighbour's, even where
     // the player-areas model boxes it as a bet: the zone read again finds it
-    // again, cut as before.
-    std::erase_if(texts, [&](const OCRToken &token) {
-        return PlayerAreaParser::classify(token.text) == PlayerAreaParser::TokenClass::numeric
-            && cutByTheArea(token.box);
-    });
+    // again, cut as before. A neighbour's name cut so stands over its own
+    // stack as closely as the seat's name over the seat's.
+    std::erase_if(texts, [&](const OCRToken &token) { return cutByTheArea(token.box); });
     const std::vector<OCRToken> tokens = ZoneTextJoining::joined(zones, std::move(texts));
     // The model finds a face-up card whose edges the rectangles miss; the
     // index read off it is no bet either.

@@ -414,7 +414,10 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     // beyond the plate: of two lettered texts beside one amount, over and
     // under it, the clearly nearer is the name on its plate, not an action
     // label or a picture over a plate printed the other way up ("Out",
-    // "iChecki"), however near the area's middle those stand. (A line of the
+    // "iChecki"), however near the area's middle those stand. So too of two
+    // texts each beside an amount of its own: a label drawn big between a bet
+    // and the plate ("Winner" read "nner") stands as far under the bet as a
+    // bet stands off any text, the name right over its stack. (A line of the
     // plate stands apart from the other, and reads as a sure word: a text
     // whose box runs into the amount's, or one the recogniser is unsure of,
     // is some of the plate's rim or a card's edge read as letters.)
@@ -436,7 +439,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && (gapP > 0) != (gapQ > 0))
             return gapQ > 0;
         const qsizetype nearer = gapQ < gapP ? q : p;
-        if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && std::min(gapP, gapQ) > 0
+        if (std::min(gapP, gapQ) > 0
             && (gapQ < 0.75 * gapP - kSlack || gapP < 0.75 * gapQ - kSlack)
             && tokens[size_t(nearer)].confidence >= kUnsure)
             return nearer == q;
