@@ -788,6 +788,12 @@ void TestOcr::choosesRenderedSeatAmounts_data()
         << quint64(5000000334) << 6 << "3.44K" << "600";
     QTest::newRow("the one amount between the bands, in the area's middle, the name unread") << quint64(4000000189)
                                                                                               << 3 << "6.31" << "";
+    QTest::newRow("a bet beside the plate, a neighbour's bet over the cards") << quint64(4000000116) << 1 << "£31"
+                                                                              << "£6";
+    QTest::newRow("a bet beside the plate in a wide area, a neighbour's bet over the cards")
+        << quint64(5000000811) << 1 << "232531.27" << "2000.00";
+    QTest::newRow("a bet beside the plate, a neighbour's bet's cents in the area's corner")
+        << quint64(167) << 1 << "33,195.89" << "800.00";
     QTest::newRow("a label read as letters between a bet over it and the plate") << quint64(4000000017) << 2 << "4124"
                                                                                  << "425";
 }

@@ -536,24 +536,39 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
             betCandidates.push_back(i);
     }
     auto betScore = [&](qsizetype i) { return 0.8 * (1 - box(i).midY()) + 0.2 * (1 - box(i).height); };
-    std::optional<qsizetype> bet =
-        choose(betCandidates, [&](qsizetype p, qsizetype q) { return betScore(q) > betScore(p); });
+    const Rect plate = !name    ? (stack ? box(*stack) : Rect{})
+                       : plateStack ? Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()))
+                                    : box(*name);
+    auto nearerThePlate = [&](qsizetype p, qsizetype q) {
+        auto distance = [&](qsizetype i) {
+            return std::hypot(box(i).midX() - plate.midX(), box(i).midY() - plate.midY());
+        };
+        return distance(q) < distance(p);
+    };
+    // A bet drawn beside the plate, level with its two lines, is the seat's
+    // own: what the bet band over the cards holds then reaches in from beyond
+    // (a neighbour's bet, the pot's line) or is a card's rank. A lone
+    // character there is no such bet, but a chip or an avatar's figure read
+    // as a digit.
+    std::vector<qsizetype> besidePlate;
+    for (qsizetype i = 0; i < count && plateStack; ++i) {
+        if (isOtherAmount(i) && texts[size_t(i)].size() > 1 && box(i).midY() > plate.minY()
+            && box(i).midY() < plate.maxY() && !sharesWidth(box(i), plate))
+            besidePlate.push_back(i);
+    }
+    std::optional<qsizetype> bet = !besidePlate.empty()
+        ? choose(besidePlate, nearerThePlate)
+        : choose(betCandidates, [&](qsizetype p, qsizetype q) { return betScore(q) > betScore(p); });
     // A bet drawn beside or below the plate (off the bet band) is the other
     // amount nearest the plate, even when the plate's stack went unread; or,
     // with the name unread, the other amount nearest the stack.
     if (!bet && (name || stack)) {
-        const Rect plate = !name    ? box(*stack)
-                           : plateStack ? Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()))
-                                        : box(*name);
-        auto distance = [&](qsizetype i) {
-            return std::hypot(box(i).midX() - plate.midX(), box(i).midY() - plate.midY());
-        };
         std::vector<qsizetype> others;
         for (qsizetype i = 0; i < count; ++i) {
             if (isOtherAmount(i))
                 others.push_back(i);
         }
-        bet = choose(others, [&](qsizetype p, qsizetype q) { return distance(q) < distance(p); });
+        bet = choose(others, nearerThePlate);
     }
 
     // A table prints its amounts in one format, yet a small comma, whose tail
