@@ -796,6 +796,11 @@ void TestOcr::choosesRenderedSeatAmounts_data()
         << quint64(167) << 1 << "33,195.89" << "800.00";
     QTest::newRow("a label read as letters between a bet over it and the plate") << quint64(4000000017) << 2 << "4124"
                                                                                  << "425";
+    QTest::newRow("a stack over a bet under the plate, the name unread") << quint64(6000000712) << 3 << "13,192.17"
+                                                                         << "400.00";
+    QTest::newRow("a stack in the name's band over a bet under the plate, the name unread") << quint64(4000000675)
+                                                                                            << 5 << "€41,789"
+                                                                                            << "€8,500";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()

@@ -504,9 +504,19 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
                 stackCandidates.push_back(i);
         }
     }
-    const std::optional<qsizetype> stack = plateStack || loneAmountOffPlate ? plateStack
-                                                                            : choose(stackCandidates, betterStack);
-
+    std::optional<qsizetype> stack = plateStack || loneAmountOffPlate ? plateStack
+                                                                      : choose(stackCandidates, betterStack);
+    // With the name unread, two amounts that both stand no higher than the
+    // name's band may be a plate's line and a bet drawn beside or under the
+    // plate either way round, which their places do not tell: the larger is
+    // the stack, as a stack stands above the bet it backs nearly always.
+    if (!name && amounts == 2) {
+        const auto first = std::find(classes.begin(), classes.end(), TokenClass::numeric) - classes.begin();
+        const auto second = std::find(classes.begin() + first + 1, classes.end(), TokenClass::numeric) - classes.begin();
+        if (std::min(box(first).midY(), box(second).midY()) >= kNameTop - kSlack
+            && values[size_t(first)] != values[size_t(second)])
+            stack = values[size_t(first)] > values[size_t(second)] ? first : second;
+    }
     // Any amount but the stack's token may be the bet, even one that reads as
     // the stack does: a player betting 20 with 20 behind. A chip beside a bet
     // may be read as a digit or two, unsure of itself: such a reading is no
