@@ -506,14 +506,17 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     }
     std::optional<qsizetype> stack = plateStack || loneAmountOffPlate ? plateStack
                                                                       : choose(stackCandidates, betterStack);
-    // With the name unread, two amounts that both stand no higher than the
-    // name's band may be a plate's line and a bet drawn beside or under the
-    // plate either way round, which their places do not tell: the larger is
-    // the stack, as a stack stands above the bet it backs nearly always.
+    // With the name unread, two amounts the higher of which stands in the
+    // name's band over the stack's may be a plate's line over a bet drawn
+    // under the plate as well as a bet over the plate's line, which their
+    // places do not tell: the larger is the stack, as a stack stands above
+    // the bet it backs nearly always. (Two in the stack's band are the
+    // plate's lines, the taller the stack, as above.)
     if (!name && amounts == 2) {
         const auto first = std::find(classes.begin(), classes.end(), TokenClass::numeric) - classes.begin();
         const auto second = std::find(classes.begin() + first + 1, classes.end(), TokenClass::numeric) - classes.begin();
-        if (std::min(box(first).midY(), box(second).midY()) >= kNameTop - kSlack
+        const double higher = std::min(box(first).midY(), box(second).midY());
+        if (higher >= kNameTop - kSlack && higher < kStackTop - kSlack
             && values[size_t(first)] != values[size_t(second)])
             stack = values[size_t(first)] > values[size_t(second)] ? first : second;
     }
