@@ -116,6 +116,16 @@ PlayerHypothesis renderedSeatChoice(quint64 seed, int seat)
     return VisionOCRService::parsePlayerTokens(VisionOCRService::recognizeTokens(*crop), crop);
 }
 
+// What the live reading makes of a seat of a rendered table, read with the
+// whole table.
+OCRFullResult::Player seatReadWithTheTable(quint64 seed, int seat)
+{
+    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
+    const OCRFullResult read = VisionOCRService(scene.layout, OCREngineModels{}, OCRThresholds::startingValues())
+                                   .recognizeTable(tables::TableRenderer::render(scene));
+    return read.players.at(std::size_t(seat - 1));
+}
+
 // An image of uniform noise over `levels` grey levels from black, the same
 // on every run.
 cv::Mat noiseImage(int levels)
@@ -154,6 +164,8 @@ private slots:
     void choosesRenderedSeatNames();
     void takesNoBetTheAreaCuts_data();
     void takesNoBetTheAreaCuts();
+    void takesNoNameTheAreaCuts_data();
+    void takesNoNameTheAreaCuts();
     void readsNoPictureAsText_data();
     void readsNoPictureAsText();
     void readsDigitsBetweenLetters_data();
@@ -787,6 +799,21 @@ void TestOcr::choosesRenderedSeatAmounts_data()
         << quint64(6000000454) << 4 << QString() << "0.25";
     QTest::newRow("the plate's amount over the stack's band, a bet under the plate, the name unread")
         << quint64(5000000334) << 6 << "3.44K" << "600";
+    QTest::newRow("the one amount between the bands, in the area's middle, the name unread") << quint64(4000000189)
+                                                                                              << 3 << "6.31" << "";
+    QTest::newRow("a bet beside the plate, a neighbour's bet over the cards") << quint64(4000000116) << 1 << "£31"
+                                                                              << "£6";
+    QTest::newRow("a bet beside the plate in a wide area, a neighbour's bet over the cards")
+        << quint64(5000000811) << 1 << "232531.27" << "2000.00";
+    QTest::newRow("a bet beside the plate, a neighbour's bet's cents in the area's corner")
+        << quint64(167) << 1 << "33,195.89" << "800.00";
+    QTest::newRow("a label read as letters between a bet over it and the plate") << quint64(4000000017) << 2 << "4124"
+                                                                                 << "425";
+    QTest::newRow("a stack over a bet under the plate, the name unread") << quint64(6000000712) << 3 << "13,192.17"
+                                                                         << "400.00";
+    QTest::newRow("a stack in the name's band over a bet under the plate, the name unread") << quint64(4000000675)
+                                                                                            << 5 << "€41,789"
+                                                                                            << "€8,500";
 }
 
 void TestOcr::choosesRenderedSeatAmounts()
@@ -817,6 +844,8 @@ void TestOcr::choosesRenderedSeatNames_data()
     QTest::newRow("the end of an action label read alone over the plate") << quint64(5000000230) << 1 << "joe";
     QTest::newRow("a name lifted over the band by a boxed stack left unread") << quint64(6000000107) << 1
                                                                              << "hero_739";
+    QTest::newRow("a label read as letters between a bet over it and the plate") << quint64(4000000017) << 2
+                                                                                 << "Zed_Stack1642";
 }
 
 void TestOcr::choosesRenderedSeatNames()
@@ -849,10 +878,27 @@ void TestOcr::takesNoBetTheAreaCuts()
     QFETCH(quint64, seed);
     QFETCH(int, seat);
     QFETCH(QString, bet);
-    const tables::TableScene scene = tables::TableRenderer::makeScene(seed);
-    const OCRFullResult read = VisionOCRService(scene.layout, OCREngineModels{}, OCRThresholds::startingValues())
-                                   .recognizeTable(tables::TableRenderer::render(scene));
-    QCOMPARE(read.players.at(std::size_t(seat - 1)).bet.value_or(QString()), bet);
+    QCOMPARE(seatReadWithTheTable(seed, seat).bet.value_or(QString()), bet);
+}
+
+void TestOcr::takesNoNameTheAreaCuts_data()
+{
+    // Seats of rendered tables, read with the whole table, into whose area
+    // reaches a neighbour's name over its own amount, cut by the area's side:
+    // a table's seed, the seat and its name.
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a neighbour's name and bet that the area's top cuts, over a bet") << quint64(2000000122) << 1
+                                                                                   << "stack";
+}
+
+void TestOcr::takesNoNameTheAreaCuts()
+{
+    QFETCH(quint64, seed);
+    QFETCH(int, seat);
+    QFETCH(QString, name);
+    QCOMPARE(seatReadWithTheTable(seed, seat).name.value_or(QString()), name);
 }
 
 void TestOcr::readsNoPictureAsText_data()

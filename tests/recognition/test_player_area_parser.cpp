@@ -61,7 +61,9 @@ private slots:
         QCOMPARE(PlayerAreaParser::classify(text), kind);
     }
 
-    // Each band is closed at both edges; just outside, the token is not a candidate.
+    // Each band is closed at both edges; just outside, the token is not a
+    // candidate. The tokens stand off the area's middle across, where the
+    // seat's only amount between the bands is no stack (see seatLayouts).
     void bandEdges_data()
     {
         QTest::addColumn<QString>("text");
@@ -90,7 +92,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, midY);
         QFETCH(QString, field);
-        const Chosen c = chosen({token(text, midY)});
+        const Chosen c = chosen({token(text, midY, 0.1, 0.85)});
         QCOMPARE(c.name == Field(0) ? "name" : c.stack == Field(0) ? "stack" : c.bet == Field(0) ? "bet" : "",
                  field);
     }
@@ -457,6 +459,14 @@ private slots:
             << "tigerking1551" << "" << "0.25";
         QTest::newRow("an action label read a letter off at the area's foot, the name lifted over the band")
             << Tokens{token("Ann", 0.35, 0.08), token("Foid", 0.85, 0.12)} << "Ann" << "" << "";
+        QTest::newRow("the seat's only amount between the bands, in the area's middle, the name unread")
+            << Tokens{token("250", 0.60)} << "" << "250" << "";
+        QTest::newRow("the seat's only amount between the bands, at the edge of the area's middle half")
+            << Tokens{token("250", 0.60, 0.1, 0.75)} << "" << "250" << "";
+        QTest::newRow("the seat's only amount between the bands, off the area's middle half")
+            << Tokens{token("250", 0.60, 0.1, 0.76)} << "" << "" << "";
+        QTest::newRow("a plate's line in the name band over a smaller bet under the plate, the name unread")
+            << Tokens{token("13,192.17", 0.51), token("400.00", 0.80)} << "" << "13,192.17" << "400.00";
         QTest::newRow("a stack read surely over an amount read unsurely, the name unread")
             << Tokens{OCRToken{QStringLiteral("4,94"), Rect{0.35, 0.65, 0.26, 0.11}, 0.96f},
                       OCRToken{QStringLiteral("183"), Rect{0.57, 0.80, 0.16, 0.10}, 0.27f}}

@@ -505,13 +505,11 @@ VisionOCRService::SeatText VisionOCRService::readSeatText(const QImage &crop, co
     const QSizeF areaPixels(crop.size());
     auto cutByTheArea = [&](const Rect &box) { return PlayerAreaParser::cutByTheArea(box, areaPixels); };
     std::vector<OCRToken> texts = recognizeTokens(crop, lines);
-    // An amount the area's side cuts is the pot's or a neighbour's, even where
+    // A text the area's side cuts is the pot's or a neighbour's, even where
     // the player-areas model boxes it as a bet: the zone read again finds it
-    // again, cut as before.
-    std::erase_if(texts, [&](const OCRToken &token) {
-        return PlayerAreaParser::classify(token.text) == PlayerAreaParser::TokenClass::numeric
-            && cutByTheArea(token.box);
-    });
+    // again, cut as before. A neighbour's name cut so stands over its own
+    // stack as closely as the seat's name over the seat's.
+    std::erase_if(texts, [&](const OCRToken &token) { return cutByTheArea(token.box); });
     SeatText seat;
     seat.tokens = ZoneTextJoining::joined(zones, std::move(texts));
     seat.hypothesis = PlayerAreaParser::parseTokens(seat.tokens, cardRects);

@@ -397,7 +397,10 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     // beyond the plate: of two lettered texts beside one amount, over and
     // under it, the clearly nearer is the name on its plate, not an action
     // label or a picture over a plate printed the other way up ("Out",
-    // "iChecki"), however near the area's middle those stand. (A line of the
+    // "iChecki"), however near the area's middle those stand. So too of two
+    // texts each beside an amount of its own: a label drawn big between a bet
+    // and the plate ("Winner" read "nner") stands as far under the bet as a
+    // bet stands off any text, the name right over its stack. (A line of the
     // plate stands apart from the other, and reads as a sure word: a text
     // whose box runs into the amount's, or one the recogniser is unsure of,
     // is some of the plate's rim or a card's edge read as letters.)
@@ -419,7 +422,7 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
         if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && (gapP > 0) != (gapQ > 0))
             return gapQ > 0;
         const qsizetype nearer = gapQ < gapP ? q : p;
-        if (plateAmount[size_t(p)] == plateAmount[size_t(q)] && std::min(gapP, gapQ) > 0
+        if (std::min(gapP, gapQ) > 0
             && (gapQ < 0.75 * gapP - kSlack || gapP < 0.75 * gapQ - kSlack)
             && tokens[size_t(nearer)].confidence >= kUnsure)
             return nearer == q;
@@ -468,20 +471,38 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
     };
     // With the name unread no plate shows where the stack is: an amount
     // over the stack's band, under the bet's, with another amount under it,
-    // is the plate's, over a bet drawn under the plate.
+    // is the plate's, over a bet drawn under the plate. So is the seat's only
+    // amount there when it stands in the middle half of the area's width,
+    // where the area is framed round the plate: every seat shows a stack and
+    // few a bet, and a bet drawn beside the plate (or a neighbour's, by an
+    // empty seat) stands off to a side.
     if (!name) {
         for (qsizetype i = 0; i < count; ++i) {
             const double midY = box(i).midY();
             const bool amountUnder = std::any_of(stackCandidates.begin(), stackCandidates.end(),
                                                  [&](qsizetype j) { return box(j).midY() > midY; });
+            const bool loneInTheMiddle = amounts == 1 && std::abs(box(i).midX() - 0.5) < 0.25 + kSlack;
             if (classes[size_t(i)] == TokenClass::numeric && midY > kBetBottom + kSlack && midY < kStackTop - kSlack
-                && amountUnder)
+                && (amountUnder || loneInTheMiddle))
                 stackCandidates.push_back(i);
         }
     }
-    const std::optional<qsizetype> stack = plateStack || loneAmountOffPlate ? plateStack
-                                                                            : choose(stackCandidates, betterStack);
-
+    std::optional<qsizetype> stack = plateStack || loneAmountOffPlate ? plateStack
+                                                                      : choose(stackCandidates, betterStack);
+    // With the name unread, two amounts the higher of which stands in the
+    // name's band over the stack's may be a plate's line over a bet drawn
+    // under the plate as well as a bet over the plate's line, which their
+    // places do not tell: the larger is the stack, as a stack stands above
+    // the bet it backs nearly always. (Two in the stack's band are the
+    // plate's lines, the taller the stack, as above.)
+    if (!name && amounts == 2) {
+        const auto first = std::find(classes.begin(), classes.end(), TokenClass::numeric) - classes.begin();
+        const auto second = std::find(classes.begin() + first + 1, classes.end(), TokenClass::numeric) - classes.begin();
+        const double higher = std::min(box(first).midY(), box(second).midY());
+        if (higher >= kNameTop - kSlack && higher < kStackTop - kSlack
+            && values[size_t(first)] != values[size_t(second)])
+            stack = values[size_t(first)] > values[size_t(second)] ? first : second;
+    }
     // Any amount but the stack's token may be the bet, even one that reads as
     // the stack does: a player betting 20 with 20 behind. A chip beside a bet
     // may be read as a digit or two, unsure of itself: such a reading is no
@@ -511,24 +532,39 @@ PlayerHypothesis PlayerAreaParser::parseTokens(const std::vector<OCRToken> &toke
             betCandidates.push_back(i);
     }
     auto betScore = [&](qsizetype i) { return 0.8 * (1 - box(i).midY()) + 0.2 * (1 - box(i).height); };
-    std::optional<qsizetype> bet =
-        choose(betCandidates, [&](qsizetype p, qsizetype q) { return betScore(q) > betScore(p); });
+    const Rect plate = !name    ? (stack ? box(*stack) : Rect{})
+                       : plateStack ? Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()))
+                                    : box(*name);
+    auto nearerThePlate = [&](qsizetype p, qsizetype q) {
+        auto distance = [&](qsizetype i) {
+            return std::hypot(box(i).midX() - plate.midX(), box(i).midY() - plate.midY());
+        };
+        return distance(q) < distance(p);
+    };
+    // A bet drawn beside the plate, level with its two lines, is the seat's
+    // own: what the bet band over the cards holds then reaches in from beyond
+    // (a neighbour's bet, the pot's line) or is a card's rank. A lone
+    // character there is no such bet, but a chip or an avatar's figure read
+    // as a digit.
+    std::vector<qsizetype> besidePlate;
+    for (qsizetype i = 0; i < count && plateStack; ++i) {
+        if (isOtherAmount(i) && texts[size_t(i)].size() > 1 && box(i).midY() > plate.minY()
+            && box(i).midY() < plate.maxY() && !sharesWidth(box(i), plate))
+            besidePlate.push_back(i);
+    }
+    std::optional<qsizetype> bet = !besidePlate.empty()
+        ? choose(besidePlate, nearerThePlate)
+        : choose(betCandidates, [&](qsizetype p, qsizetype q) { return betScore(q) > betScore(p); });
     // A bet drawn beside or below the plate (off the bet band) is the other
     // amount nearest the plate, even when the plate's stack went unread; or,
     // with the name unread, the other amount nearest the stack.
     if (!bet && (name || stack)) {
-        const Rect plate = !name    ? box(*stack)
-                           : plateStack ? Rect::fromQRectF(box(*name).toQRectF().united(box(*plateStack).toQRectF()))
-                                        : box(*name);
-        auto distance = [&](qsizetype i) {
-            return std::hypot(box(i).midX() - plate.midX(), box(i).midY() - plate.midY());
-        };
         std::vector<qsizetype> others;
         for (qsizetype i = 0; i < count; ++i) {
             if (isOtherAmount(i))
                 others.push_back(i);
         }
-        bet = choose(others, [&](qsizetype p, qsizetype q) { return distance(q) < distance(p); });
+        bet = choose(others, nearerThePlate);
     }
 
     // A table prints its amounts in one format, yet a small comma, whose tail

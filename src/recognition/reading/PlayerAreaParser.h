@@ -72,8 +72,8 @@ public:
 
     // Whether a box, normalised to an area `areaPixels` large, reaches within
     // 2 px of a side of it. A seat's own texts lie inside its area with room
-    // round them: an amount the area's side cuts is some of what lies beyond
-    // (the pot's line, a neighbour's bet or stack), no field of the seat.
+    // round them: a text the area's side cuts is some of what lies beyond
+    // (the pot's line, a neighbour's bet, stack or name), no field of the seat.
     static bool cutByTheArea(const Rect &box, const QSizeF &areaPixels);
 
     // Whether a text is a card's index: one or two characters standing on one
