@@ -706,6 +706,14 @@ void TestOcr::readsRenderedTables_data()
         << quint64(6000000050) << 1 << "11351";
     QTest::newRow("a stack in a bordered close box whose first digit the line lost") << quint64(6000000424) << 1
                                                                                     << "3,019";
+    QTest::newRow("a stack in a close box that differs from the box in hue, hardly in lightness")
+        << quint64(6000000023) << 1 << "12.358";
+    QTest::newRow("a short stack in a bordered close box that differs from the box in hue, hardly in lightness")
+        << quint64(6000000319) << 3 << "6.77";
+    QTest::newRow("a stack on its plate that differs from the plate in hue, hardly in lightness")
+        << quint64(6000000208) << 1 << "59.85";
+    QTest::newRow("a monospaced stack on its plate that differs from it in hue alone, its digits far apart")
+        << quint64(6000000222) << 6 << "236514";
 }
 
 void TestOcr::readsRenderedTables()
