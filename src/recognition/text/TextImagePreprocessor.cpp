@@ -1607,7 +1607,7 @@ BoxedLine readInCloseBox(const cv::Mat &colour, const cv::Mat &grey, const QImag
 // between neighbouring pixels that are large in colour and small on grey.
 // The boxes of the clusters of such steps that are a letter high or more and
 // at least as wide as high: where lines may lie that the grey copy hides.
-// `steps` marks the steps, and a few pixels round them.
+// `steps` marks the steps.
 std::vector<cv::Rect> colourOnlyLines(const cv::Mat &colour, const cv::Mat &grey, int least, cv::Mat &steps)
 {
     const int step = 24;
@@ -1632,16 +1632,24 @@ std::vector<cv::Rect> colourOnlyLines(const cv::Mat &colour, const cv::Mat &grey
     std::vector<cv::Rect> lines;
     if (!any)
         return lines;
-    // Letters a few pixels apart join into one cluster; the dilation is taken
-    // off the cluster's box again.
-    const int join = 2;
-    cv::dilate(steps, steps, cv::Mat(), cv::Point(-1, -1), join);
+    // Letters a few pixels apart join into one cluster. The clusters are
+    // found on a copy half the size each way (a pixel of it marked where any
+    // of its four is), at a quarter of the cost, and each is bounded by its
+    // steps at full size.
+    cv::Mat pooled;
+    cv::resize(steps(cv::Rect(0, 0, steps.cols & ~1, steps.rows & ~1)), pooled, cv::Size(steps.cols / 2, steps.rows / 2), 0,
+               0, cv::INTER_AREA);
+    pooled = pooled > 0;
+    cv::dilate(pooled, pooled, cv::Mat());
     cv::Mat labels;
     std::vector<cv::Rect> clusters;
-    for (const ConnectedComponents::Component &part : ConnectedComponents::label(steps, labels, 8)) {
-        if (part.area > 0 && part.box.height - 2 * join >= least)
-            clusters.push_back(cv::Rect(part.box.x + join, part.box.y + join, part.box.width - 2 * join,
-                                        part.box.height - 2 * join));
+    for (const ConnectedComponents::Component &part : ConnectedComponents::label(pooled, labels, 8)) {
+        if (part.area == 0)
+            continue;
+        const cv::Rect around = cv::Rect(part.box.tl() * 2, part.box.size() * 2) & cv::Rect(0, 0, steps.cols, steps.rows);
+        const cv::Rect box = cv::boundingRect(steps(around)) + around.tl();
+        if (box.height >= least)
+            clusters.push_back(box);
     }
     // A wider gap (the point of a monospaced amount) parts a line into
     // clusters side by side at one height, within half a letter's height.
