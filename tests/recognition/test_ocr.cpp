@@ -731,6 +731,14 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a euro sign with long bars before a shortened stack") << quint64(5000000277) << 8 << "€43.2K";
     QTest::newRow("a pound sign on its flat foot") << quint64(1000461) << 2 << "£41,25";
     QTest::newRow("a pound sign whose thin foot is grey") << quint64(1000066) << 6 << "£782";
+    QTest::newRow("a stack in a close box that differs from the box in hue, hardly in lightness")
+        << quint64(6000000023) << 1 << "12.358";
+    QTest::newRow("a short stack in a bordered close box that differs from the box in hue, hardly in lightness")
+        << quint64(6000000319) << 3 << "6.77";
+    QTest::newRow("a stack on its plate that differs from the plate in hue, hardly in lightness")
+        << quint64(6000000208) << 1 << "59.85";
+    QTest::newRow("a monospaced stack on its plate that differs from it in hue alone, its digits far apart")
+        << quint64(6000000222) << 6 << "236514";
 }
 
 void TestOcr::readsRenderedTables()

@@ -1392,6 +1392,14 @@ void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink,
     }
 }
 
+cv::Mat toColour(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()),
+                    std::size_t(rgb.bytesPerLine()));
+    return wrapped.clone();
+}
+
 // A line that stands on no wide ground may lie in a box that fits it closely
 // (a stack in a tight tab), where the windows that find ink take the ground
 // beyond the box for the letters' ground: the letters stand out from it in
@@ -1401,7 +1409,8 @@ void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink,
 // then measured against the box's own ground: the box, read as a line of its
 // own, dark on white. (A line of one piece far wider than high may be the
 // box itself.) Empty when the line lies in no such box or the box holds
-// fewer than two letters.
+// fewer than two letters. A line of no glyphs, found by its colours alone, is
+// read from them.
 // The box's ground is taken from the crop's own colours, not a smoothed copy:
 // a box may leave a pixel or two round its letters, which smoothing blends
 // with the border and the letters' edges until the ground falls apart into
@@ -1413,104 +1422,62 @@ struct BoxedLine {
     int pieces = 0;
 };
 
-BoxedLine readInCloseBox(const cv::Mat &colour, const cv::Mat &grey, const QImage &crop, int shrink, const Line &line,
-                         const std::vector<Piece> &glyphs, int height, const InkMap &ink)
+// The pixels of about the colour given: a ground's, its grain and gentle
+// shading within reach.
+cv::Mat nearColour(const cv::Mat &colour, const cv::Vec3b &ground)
 {
-    BoxedLine boxed;
-    const cv::Rect frame(0, 0, grey.cols, grey.rows);
-    // The line may be a part of the box's text: the box may reach further
-    // along it than past its top or bottom.
-    const cv::Rect around = cv::Rect(line.box.x - 4 * height, line.box.y - height, line.box.width + 8 * height,
-                                     line.box.height + 2 * height)
-        & frame;
-    // The ground between the letters is the box's, whatever lies round it.
-    // A line of one piece far wider than high may be the box itself, which
-    // stood out round the letters as they did not: its own colour is the
-    // ground then.
-    const bool whole = line.glyphs.size() == 1;
-    cv::Mat inked;
-    if (whole) {
-        inked = ink.labels(line.box) != glyphs[std::size_t(line.glyphs.front())].label;
-    } else {
-        inked = ink.labels(line.box) != 0;
-        cv::dilate(inked, inked, cv::Mat());
-    }
-    std::vector<uchar> channels[3];
-    for (int y = 0; y < line.box.height; ++y) {
-        const cv::Vec3b *row = colour.ptr<cv::Vec3b>(line.box.y + y) + line.box.x;
-        const uchar *m = inked.ptr<uchar>(y);
-        for (int x = 0; x < line.box.width; ++x) {
-            if (!m[x]) {
-                for (int c = 0; c < 3; ++c)
-                    channels[c].push_back(row[x][c]);
-            }
-        }
-    }
-    if (channels[0].empty())
-        return boxed;
-    const cv::Vec3b ground(upperMedian(channels[0]), upperMedian(channels[1]), upperMedian(channels[2]));
     const int tolerance = 20;
     cv::Mat near;
-    cv::inRange(colour(around),
-                cv::Scalar(ground[0] - tolerance, ground[1] - tolerance, ground[2] - tolerance),
+    cv::inRange(colour, cv::Scalar(ground[0] - tolerance, ground[1] - tolerance, ground[2] - tolerance),
                 cv::Scalar(ground[0] + tolerance, ground[1] + tolerance, ground[2] + tolerance), near);
-    cv::Mat labels;
-    const std::vector<ConnectedComponents::Component> parts = ConnectedComponents::label(near, labels, 4);
-    // The box's ground is the region with the most pixels among the letters.
-    const cv::Rect among = line.box - around.tl();
-    // The box's edge blends with what lies beyond it.
-    const int blend = whole ? 2 : 0;
-    const cv::Rect within(among.x + blend, among.y + blend, among.width - 2 * blend, among.height - 2 * blend);
-    std::vector<int> counts(parts.size(), 0);
-    for (int y = among.y; y < among.br().y; ++y) {
-        const int *row = labels.ptr<int>(y);
-        for (int x = among.x; x < among.br().x; ++x)
-            ++counts[std::size_t(row[x])];
-    }
-    counts[0] = 0;
-    const int part = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
-    if (part == 0)
-        return boxed;
-    const cv::Rect box = parts[std::size_t(part)].box;
-    // Closed within reach (not the plate or the felt), round the line, and
-    // not much taller than it.
-    if (box.x == 0 || box.y == 0 || box.br().x == around.width || box.br().y == around.height
-        || (box & within) != within || box.height > 2 * height || box.width <= box.height)
-        return boxed;
-    const cv::Mat region = labels(box) == part;
-    // Letters set close to the box's top or foot (a pixel of padding) blend
-    // into its edge there, so that its ground leaves a gap along that side
-    // wherever a letter stands: the sides are judged on the ground with the
-    // ink inside it, the box as it is drawn.
-    const cv::Mat drawn = region | (ink.labels(box + around.tl()) != 0);
-    auto straight = [&](bool rows) {
-        const int length = rows ? box.height : box.width;
-        const int inset = std::max(2, length / 5);
-        int along = 0;
-        for (int i = inset; i < length - inset; ++i) {
-            const cv::Mat cut = rows ? drawn.row(i) : drawn.col(i);
-            const int size = rows ? cut.cols : cut.rows;
-            // Within a pixel or two of either side: a letter close to the
-            // side blends into the ground between.
-            bool start = false, end = false;
-            for (int k = 0; k < std::min(3, size); ++k) {
-                start = start || cut.at<uchar>(k) != 0;
-                end = end || cut.at<uchar>(size - 1 - k) != 0;
-            }
-            along += start && end ? 1 : 0;
-        }
-        return 10 * along >= 7 * std::max(1, length - 2 * inset);
-    };
-    if (!straight(true) || !straight(false))
-        return boxed;
-    // The box's ground and its ink, on the crop at full detail.
-    const cv::Rect reach(box.tl() + around.tl(), box.size());
+    return near;
+}
+
+// The letters on a ground, read as a line of their own, dark on white, on the
+// crop at full detail: `reach` bounds the ground and `region` (over `reach`)
+// marks it, both in the searched copy's pixels; `light` is the letters' ink
+// on grey, or they are read `byColour`. Empty unless two or more letters
+// stand in one row on the ground.
+BoxedLine readGroundInk(const QImage &crop, const cv::Mat &grey, int shrink, const cv::Rect &reach,
+                        const cv::Mat &region, const cv::Vec3b &ground, bool light, bool byColour, int height,
+                        bool whole)
+{
+    BoxedLine boxed;
     const cv::Rect full(reach.tl() * shrink, reach.size() * shrink);
-    const cv::Mat source = shrink > 1 ? TextImagePreprocessor::toGrey(crop.copy(full.x, full.y, full.width, full.height))
-                                      : grey(reach);
     cv::Mat fill = region;
     if (shrink > 1)
         cv::resize(region, fill, full.size(), 0, 0, cv::INTER_NEAREST);
+    cv::Mat source;
+    if (!byColour) {
+        source = shrink > 1 ? TextImagePreprocessor::toGrey(crop.copy(full.x, full.y, full.width, full.height))
+                            : grey(reach);
+    } else {
+        // Letters that differ from the ground in hue but hardly in
+        // lightness show no ink on grey: they are read from each pixel's
+        // colour distance to the ground, dark on white.
+        const cv::Mat pixels = toColour(crop.copy(full.x, full.y, full.width, full.height));
+        // Every colour but the ground's stands out so: what lies beyond the
+        // ground (the felt past a box's rounded corner) is no ink, only what
+        // the ground closes round.
+        cv::Mat outsideLabels;
+        const std::vector<ConnectedComponents::Component> outside =
+            ConnectedComponents::label(fill == 0, outsideLabels, 4);
+        std::vector<char> beyond(outside.size(), 0);
+        for (std::size_t k = 1; k < outside.size(); ++k) {
+            const cv::Rect &b = outside[k].box;
+            beyond[k] = b.x == 0 || b.y == 0 || b.br().x == fill.cols || b.br().y == fill.rows;
+        }
+        cv::Mat distance(pixels.size(), CV_8UC1);
+        for (int y = 0; y < pixels.rows; ++y) {
+            const cv::Vec3b *c = pixels.ptr<cv::Vec3b>(y);
+            const int *l = outsideLabels.ptr<int>(y);
+            uchar *out = distance.ptr<uchar>(y);
+            for (int x = 0; x < pixels.cols; ++x)
+                out[x] = beyond[std::size_t(l[x])] ? 255 : uchar(255 - colourDistance(c[x], ground));
+        }
+        source = distance;
+        light = false;
+    }
     std::vector<uchar> groundValues, all;
     for (int y = 0; y < source.rows; ++y) {
         const uchar *g = source.ptr<uchar>(y), *f = fill.ptr<uchar>(y);
@@ -1521,8 +1488,6 @@ BoxedLine readInCloseBox(const cv::Mat &colour, const cv::Mat &grey, const QImag
         }
     }
     const double level = percentile(groundValues, 0.5);
-    // The letters of a box that was the line are of the other ink.
-    const bool light = whole ? !line.light : line.light;
     const double inkLevel = percentile(all, light ? 0.97 : 0.03);
     if (std::abs(inkLevel - level) < 40)
         return boxed;
@@ -1586,12 +1551,164 @@ BoxedLine readInCloseBox(const cv::Mat &colour, const cv::Mat &grey, const QImag
     return boxed;
 }
 
-cv::Mat toColour(const QImage &image)
+BoxedLine readInCloseBox(const cv::Mat &colour, const cv::Mat &grey, const QImage &crop, int shrink, const Line &line,
+                         const std::vector<Piece> &glyphs, int height, const InkMap &ink)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()),
-                    std::size_t(rgb.bytesPerLine()));
-    return wrapped.clone();
+    BoxedLine boxed;
+    const cv::Rect frame(0, 0, grey.cols, grey.rows);
+    // The line may be a part of the box's text: the box may reach further
+    // along it than past its top or bottom.
+    const cv::Rect around = cv::Rect(line.box.x - 4 * height, line.box.y - height, line.box.width + 8 * height,
+                                     line.box.height + 2 * height)
+        & frame;
+    // The ground between the letters is the box's, whatever lies round it.
+    // A line of one piece far wider than high may be the box itself, which
+    // stood out round the letters as they did not: its own colour is the
+    // ground then.
+    const bool whole = line.glyphs.size() == 1;
+    cv::Mat inked;
+    if (whole) {
+        inked = ink.labels(line.box) != glyphs[std::size_t(line.glyphs.front())].label;
+    } else {
+        inked = ink.labels(line.box) != 0;
+        cv::dilate(inked, inked, cv::Mat());
+    }
+    std::vector<uchar> channels[3];
+    for (int y = 0; y < line.box.height; ++y) {
+        const cv::Vec3b *row = colour.ptr<cv::Vec3b>(line.box.y + y) + line.box.x;
+        const uchar *m = inked.ptr<uchar>(y);
+        for (int x = 0; x < line.box.width; ++x) {
+            if (!m[x]) {
+                for (int c = 0; c < 3; ++c)
+                    channels[c].push_back(row[x][c]);
+            }
+        }
+    }
+    if (channels[0].empty())
+        return boxed;
+    const cv::Vec3b ground(upperMedian(channels[0]), upperMedian(channels[1]), upperMedian(channels[2]));
+    const cv::Mat near = nearColour(colour(around), ground);
+    cv::Mat labels;
+    const std::vector<ConnectedComponents::Component> parts = ConnectedComponents::label(near, labels, 4);
+    // The box's ground is the region with the most pixels among the letters.
+    const cv::Rect among = line.box - around.tl();
+    // The box's edge blends with what lies beyond it.
+    const int blend = whole ? 2 : 0;
+    const cv::Rect within(among.x + blend, among.y + blend, among.width - 2 * blend, among.height - 2 * blend);
+    std::vector<int> counts(parts.size(), 0);
+    for (int y = among.y; y < among.br().y; ++y) {
+        const int *row = labels.ptr<int>(y);
+        for (int x = among.x; x < among.br().x; ++x)
+            ++counts[std::size_t(row[x])];
+    }
+    counts[0] = 0;
+    const int part = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    if (part == 0)
+        return boxed;
+    const cv::Rect box = parts[std::size_t(part)].box;
+    // Closed within reach (not the plate or the felt), round the line, and
+    // not much taller than it.
+    if (box.x == 0 || box.y == 0 || box.br().x == around.width || box.br().y == around.height
+        || (box & within) != within || box.height > 2 * height || box.width <= box.height)
+        return boxed;
+    const cv::Mat region = labels(box) == part;
+    // Letters set close to the box's top or foot (a pixel of padding) blend
+    // into its edge there, so that its ground leaves a gap along that side
+    // wherever a letter stands: the sides are judged on the ground with the
+    // ink inside it, the box as it is drawn.
+    const cv::Mat drawn = region | (ink.labels(box + around.tl()) != 0);
+    auto straight = [&](bool rows) {
+        const int length = rows ? box.height : box.width;
+        const int inset = std::max(2, length / 5);
+        int along = 0;
+        for (int i = inset; i < length - inset; ++i) {
+            const cv::Mat cut = rows ? drawn.row(i) : drawn.col(i);
+            const int size = rows ? cut.cols : cut.rows;
+            // Within a pixel or two of either side: a letter close to the
+            // side blends into the ground between.
+            bool start = false, end = false;
+            for (int k = 0; k < std::min(3, size); ++k) {
+                start = start || cut.at<uchar>(k) != 0;
+                end = end || cut.at<uchar>(size - 1 - k) != 0;
+            }
+            along += start && end ? 1 : 0;
+        }
+        return 10 * along >= 7 * std::max(1, length - 2 * inset);
+    };
+    if (!straight(true) || !straight(false))
+        return boxed;
+    // The box's ground and its ink, on the crop at full detail.
+    // The letters of a box that was the line are of the other ink.
+    return readGroundInk(crop, grey, shrink, cv::Rect(box.tl() + around.tl(), box.size()), region, ground,
+                         whole ? !line.light : line.light, line.glyphs.empty(), height, whole);
+}
+
+// Letters that differ from their ground in hue but hardly in lightness (olive
+// digits on a green box) show no ink on grey, yet their edges are steps
+// between neighbouring pixels that are large in colour and small on grey.
+// The boxes of the clusters of such steps that are a letter high or more and
+// at least as wide as high: where lines may lie that the grey copy hides.
+// `steps` marks the steps.
+std::vector<cv::Rect> colourOnlyLines(const cv::Mat &colour, const cv::Mat &grey, int least, cv::Mat &steps)
+{
+    const int step = 24;
+    steps = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(0));
+    if (grey.rows < 2 || grey.cols < 2)
+        return {};
+    // Across and down: the largest step of a channel, the step of grey, and
+    // where the one is large and the other a third of it or less.
+    for (const bool across : {true, false}) {
+        const cv::Rect from(0, 0, grey.cols - (across ? 1 : 0), grey.rows - (across ? 0 : 1));
+        const cv::Rect to = from + cv::Point(across ? 1 : 0, across ? 0 : 1);
+        cv::Mat colourStep, channels[3], largest, greyStep;
+        cv::absdiff(colour(from), colour(to), colourStep);
+        cv::split(colourStep, channels);
+        cv::max(channels[0], channels[1], largest);
+        cv::max(largest, channels[2], largest);
+        cv::absdiff(grey(from), grey(to), greyStep);
+        cv::Mat marked = steps(from);
+        marked |= (largest >= step) & (greyStep * 3 <= largest);
+    }
+    const bool any = cv::countNonZero(steps) > 0;
+    std::vector<cv::Rect> lines;
+    if (!any)
+        return lines;
+    // Letters a few pixels apart join into one cluster. The clusters are
+    // found on a copy half the size each way (a pixel of it marked where any
+    // of its four is), at a quarter of the cost, and each is bounded by its
+    // steps at full size.
+    cv::Mat pooled;
+    cv::resize(steps(cv::Rect(0, 0, steps.cols & ~1, steps.rows & ~1)), pooled, cv::Size(steps.cols / 2, steps.rows / 2), 0,
+               0, cv::INTER_AREA);
+    pooled = pooled > 0;
+    cv::dilate(pooled, pooled, cv::Mat());
+    cv::Mat labels;
+    std::vector<cv::Rect> clusters;
+    for (const ConnectedComponents::Component &part : ConnectedComponents::label(pooled, labels, 8)) {
+        if (part.area == 0)
+            continue;
+        const cv::Rect around = cv::Rect(part.box.tl() * 2, part.box.size() * 2) & cv::Rect(0, 0, steps.cols, steps.rows);
+        const cv::Rect box = cv::boundingRect(steps(around)) + around.tl();
+        if (box.height >= least)
+            clusters.push_back(box);
+    }
+    // A wider gap (the point of a monospaced amount) parts a line into
+    // clusters side by side at one height, within half a letter's height.
+    std::sort(clusters.begin(), clusters.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.x < b.x; });
+    for (const cv::Rect &cluster : clusters) {
+        const auto before = std::find_if(lines.begin(), lines.end(), [&](const cv::Rect &line) {
+            const int overlap = std::min(line.br().y, cluster.br().y) - std::max(line.y, cluster.y);
+            const int larger = std::max(line.height, cluster.height);
+            const int smaller = std::min(line.height, cluster.height);
+            return 5 * overlap >= 4 * smaller && 4 * larger <= 5 * smaller && cluster.x - line.br().x <= larger / 2;
+        });
+        if (before != lines.end())
+            *before |= cluster;
+        else
+            lines.push_back(cluster);
+    }
+    std::erase_if(lines, [](const cv::Rect &line) { return line.width < line.height; });
+    return lines;
 }
 
 // What the search for text finds in a crop, at the size it searched at.
@@ -2264,16 +2381,12 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     // neighbour's margin reaching over its edge covers none of its ink: the
     // digits after a monospaced point ("12" of "104.12") stand that close to
     // the digits before it, which were read alone.
-    for (const Line &line : unplaced) {
-        const int height = medianHeight(line, glyphs);
-        const cv::Rect where(line.box.tl() * search.shrink, line.box.size() * search.shrink);
-        if (std::any_of(placed.begin(), placed.end(),
-                        [&](const cv::Rect &reach) { return 2 * (reach & where).area() > where.area(); }))
-            continue;
-        const BoxedLine boxed =
-            readInCloseBox(colour, grey, image, search.shrink, line, glyphs, height, line.light ? light : dark);
-        if (boxed.painted.empty())
-            continue;
+    auto covered = [&](const cv::Rect &box) {
+        const cv::Rect where(box.tl() * search.shrink, box.size() * search.shrink);
+        return std::any_of(placed.begin(), placed.end(),
+                           [&](const cv::Rect &reach) { return 2 * (reach & where).area() > where.area(); });
+    };
+    auto placeInOrder = [&](const BoxedLine &boxed) {
         std::size_t at = 0;
         while (at < placed.size()) {
             const cv::Rect &a = placed[at], &b = boxed.reach;
@@ -2283,6 +2396,42 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
             ++at;
         }
         place(boxed.painted, boxed.reach, boxed.glyph, boxed.pieces, at);
+    };
+    for (const Line &line : unplaced) {
+        const int height = medianHeight(line, glyphs);
+        if (covered(line.box))
+            continue;
+        const BoxedLine boxed =
+            readInCloseBox(colour, grey, image, search.shrink, line, glyphs, height, line.light ? light : dark);
+        if (!boxed.painted.empty())
+            placeInOrder(boxed);
+    }
+    // Where the grey copy hides a line that its colours show, the line is
+    // read from its colours in its close box, if it lies in one, or else on
+    // the ground round it, the plate's or the felt's.
+    cv::Mat steps;
+    for (const cv::Rect &box : colourOnlyLines(colour, grey, settings.minGlyphHeight, steps)) {
+        if (covered(box))
+            continue;
+        BoxedLine boxed =
+            readInCloseBox(colour, grey, image, search.shrink, Line{box, false, {}}, glyphs, box.height, dark);
+        // There it must show no ink on grey at all, and three letters or
+        // more: the stripes of a chip or the rank of a card beside a bet
+        // differ from the felt in colour too, and a few show little ink.
+        const bool shown = 20 * cv::countNonZero((light.labels(box) != 0) | (dark.labels(box) != 0)) > box.area();
+        if (boxed.painted.empty() && !shown) {
+            const int margin = std::max(2, box.height / 3);
+            const cv::Rect reach =
+                cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin)
+                & cv::Rect(0, 0, grey.cols, grey.rows);
+            const cv::Vec3b ground = groundColour(box, colour, steps);
+            boxed = readGroundInk(image, grey, search.shrink, reach, nearColour(colour(reach), ground), ground, false,
+                                  true, box.height, false);
+            if (boxed.pieces < 3)
+                boxed = BoxedLine{};
+        }
+        if (!boxed.painted.empty())
+            placeInOrder(boxed);
     }
     return prepared;
 }
