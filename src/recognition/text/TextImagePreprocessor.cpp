@@ -938,11 +938,8 @@ Line withoutBoxSides(const Line &line, const std::vector<Piece> &glyphs, const I
         if (bar.box.width > std::max(2, bar.box.height / 6) || bar.box.height <= tallest || bar.box.y > top + slack
             || bar.box.br().y < bottom - slack)
             return false;
-        // A box fits its ink, so that its sides reach below the lowest
-        // letter's foot and not under the highest one's top, as a J and an l
-        // at a name's ends do not.
         if (paired)
-            return bar.box.br().y > bottom && bar.box.y <= top;
+            return true;
         std::vector<uchar> channels[3];
         for (const int g : order) {
             if (g != end) {
@@ -956,10 +953,24 @@ Line withoutBoxSides(const Line &line, const std::vector<Piece> &glyphs, const I
             letters[c] = upperMedian(channels[c]);
         return colourDistance(pieceColour(bar, ink.labels, colour), letters) > 60;
     };
-    // Bars at both ends that reach below the letters are the box's two
-    // sides, whatever their colour (a border drawn in about the letters'
-    // own).
-    const bool both = order.size() >= 4 && side(order.front(), true) && side(order.back(), true);
+    // Bars at both ends are the box's two sides, whatever their colour (a
+    // border drawn in about the letters' own), when together they reach at
+    // least as far past the letters' foot as past their top: a box pads its
+    // ink evenly, while a J and an l at a name's ends reach above it only.
+    auto reachesEvenly = [&] {
+        int top = glyphs[std::size_t(order[1])].box.y, bottom = glyphs[std::size_t(order[1])].box.br().y;
+        for (std::size_t i = 1; i + 1 < order.size(); ++i) {
+            top = std::min(top, glyphs[std::size_t(order[i])].box.y);
+            bottom = std::max(bottom, glyphs[std::size_t(order[i])].box.br().y);
+        }
+        int above = 0, below = 0;
+        for (const int end : {order.front(), order.back()}) {
+            above += top - glyphs[std::size_t(end)].box.y;
+            below += glyphs[std::size_t(end)].box.br().y - bottom;
+        }
+        return below >= above;
+    };
+    const bool both = order.size() >= 4 && side(order.front(), true) && side(order.back(), true) && reachesEvenly();
     const bool first = both || side(order.front(), false), last = both || side(order.back(), false);
     if (!first && !last)
         return line;
