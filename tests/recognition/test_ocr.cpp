@@ -617,6 +617,14 @@ void TestOcr::readsRenderedTables_data()
                                                                                      << "3,10";
     QTest::newRow("a stack in a rounded box whose side stands out as ink past its last digit") << quint64(6000000012)
                                                                                                 << 5 << "1111";
+    QTest::newRow("a stack whose box's two sides, in about its digits' colour, join its line") << quint64(6000000014)
+                                                                                              << 1 << "10,490.94";
+    QTest::newRow("a stack whose box's two sides join its line, one right against its last digit")
+        << quint64(6000000191) << 1 << "£399,573";
+    QTest::newRow("a stack whose box's two sides join its line, reaching a pixel past it at one end each")
+        << quint64(6000000335) << 4 << "744.37";
+    QTest::newRow("a name whose J and l at its ends stand as tall as a box's sides") << quint64(1000209) << 2
+                                                                                     << "J3oracle";
     // A light box that fits its dark digits closely on a dark plate: the
     // pixels round the line are mostly the plate's, as dark as the digits.
     QTest::newRow("a stack in a light box on a dark plate") << quint64(6000000311) << 2 << "63918";

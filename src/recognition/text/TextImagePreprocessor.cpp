@@ -922,11 +922,12 @@ Line withoutBoxSides(const Line &line, const std::vector<Piece> &glyphs, const I
     std::vector<int> order = line.glyphs;
     std::sort(order.begin(), order.end(),
               [&](int a, int b) { return glyphs[std::size_t(a)].box.x < glyphs[std::size_t(b)].box.x; });
-    auto side = [&](int end) {
+    auto side = [&](int end, bool paired) {
         const Piece &bar = glyphs[std::size_t(end)];
+        const int opposite = end == order.front() ? order.back() : order.front();
         int tallest = 0, top = bar.box.br().y, bottom = bar.box.y;
         for (const int g : order) {
-            if (g != end) {
+            if (g != end && (!paired || g != opposite)) {
                 const cv::Rect &letter = glyphs[std::size_t(g)].box;
                 tallest = std::max(tallest, letter.height);
                 top = std::min(top, letter.y);
@@ -937,6 +938,8 @@ Line withoutBoxSides(const Line &line, const std::vector<Piece> &glyphs, const I
         if (bar.box.width > std::max(2, bar.box.height / 6) || bar.box.height <= tallest || bar.box.y > top + slack
             || bar.box.br().y < bottom - slack)
             return false;
+        if (paired)
+            return true;
         std::vector<uchar> channels[3];
         for (const int g : order) {
             if (g != end) {
@@ -950,7 +953,25 @@ Line withoutBoxSides(const Line &line, const std::vector<Piece> &glyphs, const I
             letters[c] = upperMedian(channels[c]);
         return colourDistance(pieceColour(bar, ink.labels, colour), letters) > 60;
     };
-    const bool first = side(order.front()), last = side(order.back());
+    // Bars at both ends are the box's two sides, whatever their colour (a
+    // border drawn in about the letters' own), when together they reach at
+    // least as far past the letters' foot as past their top: a box pads its
+    // ink evenly, while a J and an l at a name's ends reach above it only.
+    auto reachesEvenly = [&] {
+        int top = glyphs[std::size_t(order[1])].box.y, bottom = glyphs[std::size_t(order[1])].box.br().y;
+        for (std::size_t i = 1; i + 1 < order.size(); ++i) {
+            top = std::min(top, glyphs[std::size_t(order[i])].box.y);
+            bottom = std::max(bottom, glyphs[std::size_t(order[i])].box.br().y);
+        }
+        int above = 0, below = 0;
+        for (const int end : {order.front(), order.back()}) {
+            above += top - glyphs[std::size_t(end)].box.y;
+            below += glyphs[std::size_t(end)].box.br().y - bottom;
+        }
+        return below >= above;
+    };
+    const bool both = order.size() >= 4 && side(order.front(), true) && side(order.back(), true) && reachesEvenly();
+    const bool first = both || side(order.front(), false), last = both || side(order.back(), false);
     if (!first && !last)
         return line;
     Line rest{cv::Rect(), line.light, {}};
@@ -2336,6 +2357,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                 continue;
             }
         }
+        const Line sided = line;
         line = withoutBoxSides(line, glyphs, line.light ? light : dark, colour);
         // A line in a close box may have lost a letter at its end: where the
         // box's edge lies a pixel or two away, the windows that find ink take
@@ -2371,6 +2393,23 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                                           reach, boxed && line.glyphs.size() >= 3);
         if (painted.empty())
             continue;
+        // A box's side left out of the line may stand close enough to its
+        // end letter that the letter's edges take it in: what lies from the
+        // side outward is the box's. (Not from half-way: a mark the line did
+        // not take in may stand between, such as a digit the windows found
+        // only in part.)
+        for (const int g : sided.glyphs) {
+            if (std::find(line.glyphs.begin(), line.glyphs.end(), g) != line.glyphs.end())
+                continue;
+            const cv::Rect &bar = glyphs[std::size_t(g)].box;
+            const bool before = bar.x < line.box.x;
+            const int cut = (before ? bar.br().x : bar.x) * search.shrink - reach.x;
+            const cv::Rect outward =
+                (before ? cv::Rect(0, 0, cut, painted.rows) : cv::Rect(cut, 0, painted.cols - cut, painted.rows))
+                & cv::Rect(0, 0, painted.cols, painted.rows);
+            if (!outward.empty())
+                painted(outward).setTo(255);
+        }
         const double glyph = glyphHeight(line, glyphs, search.shrink, painted, reach.tl());
         TextLine &text = place(painted, reach, glyph, int(line.glyphs.size()), prepared.lines.size());
         if (const double at = inkBreak(line, glyphs, line.light ? light : dark, colour); at >= 0)
