@@ -668,8 +668,6 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a first serif letter at the lit end of a plate shaded across") << quint64(5000000004) << 3
                                                                                   << "hunter_chip827";
     QTest::newRow("first letters at the lit end of a glossy plate") << quint64(5000000086) << 6 << "vega_Master_65";
-    QTest::newRow("a first word beyond a faint underscore at the lit end of a shaded plate") << quint64(5000000012) << 5
-                                                                                              << "donk_river";
     QTest::newRow("the last digits of a bet fainter than ink on the felt") << quint64(5000000170) << 1 << "250.00";
     QTest::newRow("a bet in a tight box, the felt before it as faint as ink") << quint64(6000000164) << 7 << "5000";
     QTest::newRow("a stack in a grey box on a light plate, its point lost in the box's tone") << quint64(6000000029) << 5

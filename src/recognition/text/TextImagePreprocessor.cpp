@@ -1292,44 +1292,10 @@ void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink,
     if (line.glyphs.size() < 4)
         return;
     const cv::Size crop = colour.size();
-    const int tallest = lineHeight(line, glyphs);
-    const int typical = medianHeight(line, glyphs);
-    const int top = std::max(0, line.box.y - tallest / 2);
-    const int bottom = std::min(crop.height, line.box.br().y + tallest / 2);
-    // A word after an underscore lies further off ("donk_river" on a plate lit
-    // at the left): a gap up to two letters wide is crossed where a bar of the
-    // fainter ink spans its middle half, low in the line or just under it,
-    // with nothing above it in the gap.
-    auto underscored = [&](const cv::Rect &a, const cv::Rect &b) {
-        const int left = std::min(a.br().x, b.br().x), right = std::max(a.x, b.x);
-        const int baseline = std::min(a.br().y, b.br().y);
-        const cv::Rect gap = cv::Rect(cv::Point(left, std::min(a.y, b.y)), cv::Point(right, baseline + tallest / 2 + 1))
-            & cv::Rect(0, 0, crop.width, crop.height);
-        if (gap.width < 2 || gap.height < 2)
-            return false;
-        const cv::Mat strength = ink.strength(gap);
-        cv::Mat labels;
-        const std::vector<ConnectedComponents::Component> parts =
-            ConnectedComponents::label(strength >= settings.minContrast / 2, labels, 8);
-        bool bar = false;
-        for (std::size_t label = 1; label < parts.size(); ++label) {
-            const cv::Rect &part = parts[label].box;
-            if (part.y + gap.y < baseline - tallest / 3 || part.height > std::max(2, tallest / 4)
-                || 4 * part.x > gap.width || 4 * part.br().x < 3 * gap.width)
-                return false;
-            bar = true;
-        }
-        return bar;
-    };
-    // The stem of a faint letter that stood out alone (of an "n") lies wholly
-    // within the letter's piece, no wider than high: it is the letter's, not
-    // another text's. (Its line of one glyph is dropped.)
-    auto strongerPart = [&](int label, const cv::Rect &piece) {
-        const cv::Rect &box = ink.pieces[std::size_t(label - 1)].box;
-        return (box & piece) == box && 2 * box.width <= box.height && piece.width <= piece.height;
-    };
+    const int tallest = lineHeight(line, glyphs), typical = medianHeight(line, glyphs);
+    const int top = std::max(0, line.box.y - tallest / 3);
+    const int bottom = std::min(crop.height, line.box.br().y + tallest / 3);
     for (const bool leftwards : {true, false}) {
-        bool crossed = false; // an underscore, into the word beyond it
         for (;;) {
             const auto end = std::min_element(line.glyphs.begin(), line.glyphs.end(), [&](int a, int b) {
                 const cv::Rect &p = glyphs[std::size_t(a)].box, &q = glyphs[std::size_t(b)].box;
@@ -1356,14 +1322,9 @@ void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink,
                 const cv::Rect at = box + region.tl();
                 const int gap = leftwards ? last.x - at.br().x : at.x - last.br().x;
                 const int overlap = std::min(at.br().y, line.box.br().y) - std::max(at.y, line.box.y);
-                // The word beyond an underscore may hold taller letters than
-                // the line does (an ascender beside small letters only).
-                const bool across = gap > 0.5 * tallest, otherWord = across || crossed;
                 if (box.y == 0 || box.br().y == region.height || box.height < 0.6 * typical
-                    || box.height > (otherWord ? 1.5 * typical : std::min(tallest + 1.0, 1.5 * typical))
-                    || box.width < std::max(2.0, 0.25 * typical) || gap > 2 * tallest
-                    || (across && !underscored(last, at)) || overlap < (otherWord ? 0.6 : 0.8) * box.height
-                    || (nearest >= 0 && gap >= nearestGap))
+                    || box.height > std::min(tallest + 1.0, 1.5 * typical) || box.width < std::max(2.0, 0.25 * typical)
+                    || gap > 0.5 * tallest || overlap < 0.8 * box.height || (nearest >= 0 && gap >= nearestGap))
                     continue;
                 Piece piece;
                 piece.box = box;
@@ -1382,8 +1343,7 @@ void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink,
                     const uchar *mine = own.ptr<uchar>(y);
                     for (int x = 0; x < box.width && !taken; ++x)
                         taken = mine[x] && found[x] > 0
-                            && ((glyphOf[std::size_t(found[x])] && !strongerPart(found[x], at))
-                                || ink.picture[std::size_t(found[x])]);
+                            && (glyphOf[std::size_t(found[x])] || ink.picture[std::size_t(found[x])]);
                 }
                 if (taken || colourDistance(groundColour(at, colour, ink.labels), endGround) > 60)
                     continue;
@@ -1407,7 +1367,6 @@ void continueIntoFainterInk(Line &line, std::vector<Piece> &glyphs, InkMap &ink,
             glyphOf.push_back(1);
             line.glyphs.push_back(int(glyphs.size()));
             line.box |= piece.box;
-            crossed = crossed || nearestGap > 0.5 * tallest;
             glyphs.push_back(piece);
         }
     }
@@ -2186,31 +2145,6 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         for (Line &line : lines)
             continueIntoFainterInk(line, glyphs, line.light ? light : dark, line.light ? dark : light,
                                    line.light ? lightGlyph : darkGlyph, colour, settings);
-    }
-    // A faint letter taken in holds the stem that stood out as a line of its
-    // own: that line is the letter's.
-    {
-        std::vector<char> withinLetter(lines.size(), 0);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const Line &lone = lines[i];
-            if (lone.glyphs.size() != 1)
-                continue;
-            const cv::Rect &stem = glyphs[std::size_t(lone.glyphs.front())].box;
-            withinLetter[i] = std::any_of(lines.begin(), lines.end(), [&](const Line &line) {
-                return &line != &lone && line.light == lone.light
-                    && std::any_of(line.glyphs.begin(), line.glyphs.end(), [&](int g) {
-                           const cv::Rect &box = glyphs[std::size_t(g)].box;
-                           return (stem & box) == stem && 2 * stem.width <= stem.height && box.width <= box.height
-                               && box != stem;
-                       });
-            });
-        }
-        std::vector<Line> kept;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (!withinLetter[i])
-                kept.push_back(std::move(lines[i]));
-        }
-        lines = std::move(kept);
     }
     // A line of its own is not painted into its neighbour's (the "1" of a bet
     // "10" into the chips beside it); a lone mark (a comma, a point) is.
