@@ -354,6 +354,8 @@ void TestOcr::readsRenderedTables_data()
     QTest::newRow("a chip read as letters before a bet") << quint64(88) << 1 << "3.00";
     QTest::newRow("a bet's cents after a monospaced point, read as a wide ring") << quint64(6000000262) << 3 << "600.00";
     QTest::newRow("a slashed zero whose shadow fills half its hole") << quint64(6000000098) << 6 << "455.026,96";
+    QTest::newRow("a boxed stack whose box's sides read as marks") << quint64(6000000202) << 5 << "99,34";
+    QTest::newRow("a boxed stack whose comma reads as a slash") << quint64(6000000386) << 2 << "$3,942.23";
     QTest::newRow("a bet whose chips read as a digit") << quint64(104) << 4 << "12,000";
     QTest::newRow("chips and a bet read as one unsure word") << quint64(108) << 8 << "6";
     QTest::newRow("a stack near its plate's corner") << quint64(96) << 2 << "452";

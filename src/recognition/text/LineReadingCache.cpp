@@ -85,6 +85,9 @@ void LineReadingCache::store(const TextImagePreprocessor::TextLine &line, const 
     Entry entry{hash, line, sourceSize, std::move(observations), bytes};
     // The caller may reuse its line's buffer; the kept line must not change with it.
     entry.line.image = line.image.clone();
+    // Its close box's copy is read through the cache on its own, and kept
+    // here it would hold memory the entry's bytes leave out.
+    entry.line.inBox.reset();
     std::lock_guard lock(m_mutex);
     if (const auto found = locate(hash, line, sourceSize); found != m_entries.end()) {
         // Two readers read the same line at once; their readings are the same.

@@ -2204,10 +2204,7 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
     prepared.page = cv::Mat(image.height(), image.width(), CV_8UC1, cv::Scalar(255));
     std::vector<Line> unplaced; // lines of two or more glyphs, or of one wide piece, on no wide ground
     std::vector<cv::Rect> placed; // where each prepared line lies, in crop pixels
-    auto place = [&](const cv::Mat &painted, const cv::Rect &reach, double glyph, int pieces,
-                     std::size_t at) -> TextLine & {
-        cv::Mat onPage = prepared.page(reach);
-        cv::min(onPage, painted, onPage);
+    auto toText = [&](const cv::Mat &painted, const cv::Rect &reach, double glyph, int pieces) {
         TextLine text;
         text.origin = cv::Point2d(reach.x, reach.y);
         text.scale = std::clamp(settings.targetGlyphHeight / glyph, settings.minScale, settings.maxScale);
@@ -2223,7 +2220,13 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
                            cv::BORDER_CONSTANT, cv::Scalar(255));
         text.margin = settings.margin;
         text.pieces = pieces;
-        prepared.lines.insert(prepared.lines.begin() + std::ptrdiff_t(at), std::move(text));
+        return text;
+    };
+    auto place = [&](const cv::Mat &painted, const cv::Rect &reach, double glyph, int pieces,
+                     std::size_t at) -> TextLine & {
+        cv::Mat onPage = prepared.page(reach);
+        cv::min(onPage, painted, onPage);
+        prepared.lines.insert(prepared.lines.begin() + std::ptrdiff_t(at), toText(painted, reach, glyph, pieces));
         placed.insert(placed.begin() + std::ptrdiff_t(at), reach);
         return prepared.lines[at];
     };
@@ -2348,6 +2351,13 @@ TextImagePreprocessor::Prepared TextImagePreprocessor::prepare(const QImage &ima
         TextLine &text = place(painted, reach, glyph, int(line.glyphs.size()), prepared.lines.size());
         if (const double at = inkBreak(line, glyphs, line.light ? light : dark, colour); at >= 0)
             text.inkBreak = at * search.shrink;
+        if (line.glyphs.size() >= 2) {
+            const BoxedLine inBox = readInCloseBox(colour, grey, image, search.shrink, line, glyphs,
+                                                   medianHeight(line, glyphs), line.light ? light : dark);
+            if (!inBox.painted.empty())
+                text.inBox = std::make_shared<const TextLine>(
+                    toText(inBox.painted, inBox.reach, inBox.glyph, inBox.pieces));
+        }
     }
     // A line on no wide ground that no other line's ink covers is read in
     // its close box, if it lies in one, at its place in reading order. A

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QImage>
 
 #include <opencv2/core/mat.hpp>
@@ -72,6 +74,11 @@ public:
         // wider than letters leave (a chip beside a bet); negative when it
         // does not.
         double inkBreak = -1;
+        // The line as its close box shows it, read against the box's own
+        // ground, for when the line itself reads as nothing usable: the box's
+        // sides taken for brackets, or its ground painted as ink. Null when
+        // the line lies in no close box.
+        std::shared_ptr<const TextLine> inBox;
     };
 
     struct Prepared {

@@ -2343,6 +2343,23 @@ void dropEndingSeparators(std::vector<TextObservation> &observations)
             text.chop(1);
     }
 }
+
+// Whether a reading is an amount: digits, with separators and a currency
+// sign at most.
+bool readAsAmount(const TextObservation &observation)
+{
+    const QString &text = observation.text;
+    return isAmountWord(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// Whether a reading may be a seat's amount or name: an amount, or a text
+// with two letters or more.
+bool usable(const TextObservation &observation)
+{
+    const QString &text = observation.text;
+    return readAsAmount(observation) || std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }) >= 2;
+}
+
 } // namespace
 
 std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, const QImage &image,
@@ -2353,15 +2370,27 @@ std::vector<TextObservation> TextRecognizer::read(tesseract::TessBaseAPI &api, c
         return observations;
     const TextImagePreprocessor::Prepared prepared = TextImagePreprocessor::prepare(image, settings.preprocessing);
     std::vector<std::size_t> lineOf;
-    for (std::size_t l = 0; l < prepared.lines.size(); ++l) {
-        const TextImagePreprocessor::TextLine &line = prepared.lines[l];
+    auto readOnce = [&](const TextImagePreprocessor::TextLine &line) {
         std::optional<std::vector<TextObservation>> read = lines ? lines->find(line, image.size()) : std::nullopt;
         if (!read) {
             read = readLine(api, line, settings, image.size());
             if (lines)
                 lines->store(line, image.size(), *read);
         }
-        for (TextObservation &observation : *read) {
+        return std::move(*read);
+    };
+    for (std::size_t l = 0; l < prepared.lines.size(); ++l) {
+        const TextImagePreprocessor::TextLine &line = prepared.lines[l];
+        std::vector<TextObservation> read = readOnce(line);
+        // A line in a close box that reads as nothing usable (the box's sides
+        // as brackets, "421)", or its ground painted as ink) may read as an
+        // amount against the box's own ground.
+        if (line.inBox && !std::any_of(read.begin(), read.end(), usable)) {
+            std::vector<TextObservation> again = readOnce(*line.inBox);
+            if (!again.empty() && std::all_of(again.begin(), again.end(), readAsAmount))
+                read = std::move(again);
+        }
+        for (TextObservation &observation : read) {
             observations.push_back(std::move(observation));
             lineOf.push_back(l);
         }
